@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMutex>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// The program's one settings store: an INI file under the user's config folder
+// ("VuviroVudorave/VuviroVudorave.ini"). Every write is synced to disk at once, so a later read,
+// also after a restart, returns it. Keys are flat ("pid") or grouped with "/" ("Path/VideoFolder").
+// All operations are static so that both RySettings::op() and RySettings::instance()->op() work.
+class RySettings {
+public:
+    static RySettings* instance();
+
+    // Points the store at another INI file (tests use a temporary one) and reopens it, so values
+    // are read anew from that file. An empty path returns to the default file.
+    static void setStorePath(const QString& iniPath);
+    static QString storePath();
+
+    static QVariant applicationParam(const QString& key, const QVariant& defaultValue = QVariant());
+    // Stores and syncs; false when the file could not be written.
+    static bool setApplicationParam(const QString& key, const QVariant& value);
+
+    // The framework's list of log files (gathered for feedback); kept for this run, no duplicates.
+    static void appendLogPath(const QString& path);
+    static QStringList logPaths();
+
+    static QString currentLanguage(const QString& defaultLanguage = QString());
+    static void setCurrentLanguage(const QString& language);
+    static QString currentSkin(const QString& defaultSkin = QString());
+    static void setCurrentSkin(const QString& skin);
+
+    static bool appAutoUpdateEnabled();
+    static void setAppAutoUpdateEnabled(bool enabled);
+    static int updateMode();
+    static void setUpdateMode(int mode);
+
+private:
+    RySettings();
+    QSettings& store();
+    void reopen(const QString& iniPath);
+
+    QMutex m_mutex;
+    QString m_path;
+    std::unique_ptr<QSettings> m_store;
+    QStringList m_logPaths;
+};

@@ -1,0 +1,12 @@
+// The countdown picture.
+
+#include "SkippedCalls.h"
+#include "engine/ScreenCast.h"
+
+using screencast::LogSkippedOnce;
+
+CBasePtr<CPictureObject> ShowPictureOnScreen(const QString& path)
+{
+    LogSkippedOnce("ShowPictureOnScreen");
+    return nullptr;
+}

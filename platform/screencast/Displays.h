@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/EngineTypes.h"
+
+#include <mutex>
+#include <optional>
+
+namespace screencast {
+
+// The displays as the X screen has them, in physical pixels.
+std::optional<DisplayInfo> QueryDisplay(int index);
+
+// The display the engine records, selects and converts on. Its rectangle is kept
+// here because engine threads convert rectangles while the user drags a region,
+// and screens may only be queried on the UI thread.
+class SelectedDisplay {
+public:
+    static SelectedDisplay& instance();
+
+    // Called on the UI thread. False, keeping the previous choice, when there is no such display.
+    bool select(int index);
+    CRect bounds() const;
+
+private:
+    SelectedDisplay() = default;
+
+    mutable std::mutex m_mutex;
+    CRect m_bounds;
+};
+
+} // namespace screencast

@@ -1,0 +1,21 @@
+#include "EngineSettings.h"
+
+using screencast::EngineSettings;
+
+EngineSettings& EngineSettings::instance()
+{
+    static EngineSettings settings;
+    return settings;
+}
+
+EngineSettings::Values EngineSettings::values() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_values;
+}
+
+void EngineSettings::change(const std::function<void(Values&)>& edit)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    edit(m_values);
+}
