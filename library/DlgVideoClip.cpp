@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const char* const kLogTag = "DlgVideoClip";
@@ -72,8 +73,7 @@ PlaceResult copyThenDelete(const QString& source, const QString& target)
         out.remove();
         return PlaceResult::Failed;
     }
-    in.close();
-    if (!QFile::remove(source))
+    if (!in.remove())
         Log(kLogTag, 2, "copied, but the temporary file %s stays: %s", qUtf8Printable(source),
             qUtf8Printable(in.errorString()));
     return PlaceResult::Placed;
@@ -110,8 +110,7 @@ DlgVideoClip::DlgVideoClip(QString path, MainWindowBase* frame, QWidget* parent,
 
 int DlgVideoClip::exec()
 {
-    Log(kLogTag, 1, "place recording %s (video:%d, save at once:%d)", qUtf8Printable(m_path), m_isVideo,
-        m_saveAtOnce);
+    Log(kLogTag, 1, "place recording %s (video:%d, save at once:%d)", qUtf8Printable(m_path), m_isVideo, m_saveAtOnce);
     const QString placed = placeRecording();
     const int result = placed.isEmpty() ? Rejected : Accepted;
     if (placed.isEmpty())

@@ -10,10 +10,9 @@ RyComboboxViewItemDelegate::RyComboboxViewItemDelegate(QWidget* parent)
 {
 }
 
-void RyComboboxViewItemDelegate::setCheckImage(const QString& spec)
+void RyComboboxViewItemDelegate::setCheckImage(const QString& paths)
 {
-    m_checkImageSpec = spec;
-    const QStringList parts = spec.split(QLatin1Char('*'));
+    const QStringList parts = paths.split(QLatin1Char('*'));
     if (parts.size() != 2)
         return;
     m_checkImage = QPixmap(parts.at(0));

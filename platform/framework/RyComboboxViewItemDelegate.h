@@ -17,10 +17,11 @@ public:
     void setItemHeight(int height) { m_itemHeight = height; }
     void setItemWidth(int width) { m_itemWidth = width; }
     void setTextLeftMargin(int margin) { m_textLeftMargin = margin; }
+    // Kept for the skin; the check picture is painted at its own size.
     void setCheckImageHeight(int height) { m_checkImageHeight = height; }
     void setCheckImageWidth(int width) { m_checkImageWidth = width; }
-    // "normal*hovered": two picture paths; any other spec loads nothing.
-    void setCheckImage(const QString& spec);
+    // "normal*hovered": two picture paths; any other text loads nothing and keeps the pictures.
+    void setCheckImage(const QString& paths);
     void setTextColorH(const QColor& color) { m_textColorHover = color; }
     void setTextColorN(const QColor& color) { m_textColorNormal = color; }
     void setBacColorH(const QColor& color) { m_backColorHover = color; }
@@ -36,7 +37,6 @@ private:
     int m_textLeftMargin = 30;
     int m_checkImageHeight = 16;
     int m_checkImageWidth = 16;
-    QString m_checkImageSpec;
     QColor m_textColorHover { "#ffffff" };
     QColor m_textColorNormal { "#454545" };
     QColor m_backColorHover { "#008aff" };

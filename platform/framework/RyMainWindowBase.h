@@ -51,7 +51,10 @@ public slots:
     // The About entry: asks derivedProcShowAboutDialog first; shows the framework's About dialog
     // through the installed RyCommonMainWindowInt (or directly) unless vetoed.
     void showAboutDialog();
-    // Re-applies the current skin to the frame (called on RyResourceMgr::skinChanged).
+
+public:
+    // Fits the frame to the new skin; called on RyResourceMgr::skinChanged. Not a slot of this
+    // class, so forms' name-based slot wiring does not look for a "changeSkin" object.
     virtual void on_changeSkin();
 
 protected:
