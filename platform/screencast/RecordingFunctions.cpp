@@ -1,4 +1,4 @@
-// Screen and audio recordings, and what the program sets up for them.
+// Screen recordings, and what the program sets up for them.
 
 #include "EngineSettings.h"
 #include "Log.h"
@@ -13,30 +13,6 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
 {
     LogSkippedOnce("scVideoRecord");
     return nullptr;
-}
-
-CBasePtr<CAudioRecoderObject> scAudioRecord(
-    CRecoderCallback* callback, bool systemSound, bool microphone, const QString& path)
-{
-    LogSkippedOnce("scAudioRecord");
-    return nullptr;
-}
-
-double GetAudioRecordDuration()
-{
-    LogSkippedOnce("GetAudioRecordDuration");
-    return 0.0;
-}
-
-bool RestoreAudioRecordTempFiles()
-{
-    LogSkippedOnce("RestoreAudioRecordTempFiles");
-    return false;
-}
-
-void DeleteAudioRecordTempFiles()
-{
-    LogSkippedOnce("DeleteAudioRecordTempFiles");
 }
 
 void SetHEVC10BITEnabled(bool enabled)
