@@ -1,0 +1,40 @@
+#include "SignalsTransfer.h"
+
+#include <QFileInfo>
+
+SignalsTransfer* SignalsTransfer::m_pInstance = nullptr;
+
+SignalsTransfer::SignalsTransfer()
+    : QObject(nullptr)
+{
+    // So that a receiver may also take the entry through a queued connection.
+    qRegisterMetaType<HistoryFileUtils::HistoryFile>("HistoryFile");
+    qRegisterMetaType<HistoryFileUtils::HistoryFile>();
+}
+
+SignalsTransfer* SignalsTransfer::instance()
+{
+    if (!m_pInstance)
+        m_pInstance = new SignalsTransfer;
+    return m_pInstance;
+}
+
+void SignalsTransfer::release()
+{
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+void SignalsTransfer::addHistoryFile(
+    const QString& path, int type, const QString& resolution, const QString& duration, const QString& size)
+{
+    HistoryFileUtils::addSavefileHistroy(path, type, resolution, duration, size);
+    HistoryFileUtils::HistoryFile entry;
+    entry.fileName = QFileInfo(path).fileName();
+    entry.filePath = path;
+    entry.type = type;
+    entry.resolution = resolution;
+    entry.duration = duration;
+    entry.size = size;
+    emit onAddHistoryFile(entry);
+}

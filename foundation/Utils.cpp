@@ -1,0 +1,693 @@
+#include "Utils.h"
+
+#include "Log.h"
+#include "RyMessageBox.h"
+#include "RyModalAnswerer.h"
+#include "RyProductInfo.h"
+#include "RySettings.h"
+#include "engine/ScreenCast.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPalette>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QWidget>
+#include <QWindow>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kTempFolderName = QStringLiteral("Vuviro Vudorave");
+const QString kKeyTempFilePath = QStringLiteral("Path/TempFilePath");
+const QString kKeyVideoFolder = QStringLiteral("Path/VideoFolder");
+const QString kKeyScreenshotsFolder = QStringLiteral("Path/ScreenshotsFolder");
+const QString kKeyFileSuffix = QStringLiteral("FileSuffix");
+
+constexpr qint64 kBytesPerKB = 1024;
+constexpr qint64 kBytesPerMB = 1024 * kBytesPerKB;
+constexpr qint64 kBytesPerGB = 1024 * kBytesPerMB;
+
+constexpr ColorRef kBoxLineColor = 0xFFDE621E;
+constexpr ColorRef kBoxSecondColor = 0xFFFFFFFF;
+
+constexpr int kProgramWaitMs = 30000;
+
+// Levels of the program's windows: floating windows and file dialogs stay above other
+// applications' windows; a parent drops to the normal level while its file dialog runs.
+enum WindowLevel { NormalLevel = 0, TopLevel = 100, PanelLevel = 101 };
+
+// _NET_WM_DESKTOP value of a window shown on every workspace.
+constexpr quint32 kAllDesktops = 0xFFFFFFFF;
+
+QString settingText(const QString& key, const QString& defaultValue)
+{
+    return RySettings::applicationParam(key, defaultValue).toString();
+}
+
+// The folder rule: the default is always made; a stored folder wins when not empty and is made again
+// when it was deleted.
+QString storedOrDefaultFolder(
+    const QString& key, const QString& defaultFolder, const QString& storedDefault, const char* logFormat)
+{
+    Utils::ensureExists(defaultFolder);
+    const QString stored = settingText(key, storedDefault);
+    Log("Utils", 1, logFormat, qUtf8Printable(stored));
+    if (stored.isEmpty())
+        return defaultFolder;
+    Utils::ensureExists(stored);
+    return stored;
+}
+
+QString documentsCompanyFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + RyProductInfo::companyFullName();
+}
+
+bool isGif(const QString& path)
+{
+    return QFileInfo(path).suffix() == QLatin1String("gif");
+}
+
+// RP_Format to the engine's OutputVideoFileType: MOV, M4V and GIF keep their number, all else is MP4.
+int engineFileType(RP_Format format)
+{
+    switch (format) {
+    case RP_MOV:
+    case RP_M4V:
+    case RP_GIF:
+        return int(format);
+    default:
+        return OutputVideo_MP4;
+    }
+}
+
+const QMap<RP_CodecType, QString>& codecNames()
+{
+    static const QMap<RP_CodecType, QString> names = {
+        { RP_H264, QStringLiteral("H.264") },
+        { RP_HEVC, QStringLiteral("HEVC") },
+        { RP_ProRes422, QStringLiteral("Apple ProRes 422") },
+        { RP_ProRes4444, QStringLiteral("Apple ProRes 4444") },
+        { RP_GIFCodec, QStringLiteral("GIF") },
+    };
+    return names;
+}
+
+// Brand to brand group, and group to the display name of the system-sound source.
+const QMap<QString, QString>& brandGroups()
+{
+    static const QMap<QString, QString> groups = { { QStringLiteral("vuviro"), QStringLiteral("vuviro") } };
+    return groups;
+}
+
+const QMap<QString, QString>& audioDriverNames()
+{
+    static const QMap<QString, QString> names = { { QStringLiteral("vuviro"), QStringLiteral("Vuviro System Sound") } };
+    return names;
+}
+
+// Changes one window flag without hiding the window (QWidget::setWindowFlags would hide a shown one).
+void setWindowFlagInPlace(QWidget* window, Qt::WindowType flag, bool on)
+{
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(flag, on);
+    if (flags == window->windowFlags())
+        return;
+    window->overrideWindowFlags(flags);
+    if (QWindow* handle = window->windowHandle())
+        handle->setFlags(flags);
+}
+
+void setWindowLevel(QWidget* window, WindowLevel level)
+{
+    setWindowFlagInPlace(window, Qt::WindowStaysOnTopHint, level > NormalLevel);
+}
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Puts the window on every workspace: a property before it is mapped, a request to the window
+// manager afterwards (EWMH).
+void showOnAllDesktops(QWidget* window)
+{
+    if (!QX11Info::isPlatformX11())
+        return;
+    xcb_connection_t* connection = QX11Info::connection();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
+    if (desktop == XCB_ATOM_NONE)
+        return;
+    if (!window->isVisible()) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+    } else {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = desktop;
+        message.data.data32[0] = kAllDesktops;
+        message.data.data32[1] = 1; // sent by a normal application
+        xcb_send_event(connection, 0, QX11Info::appRootWindow(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+    }
+    xcb_flush(connection);
+}
+
+// What a floating window is: shown without taking the focus, on every workspace. Its level is
+// left to the caller.
+void makeFloating(QWidget* window)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    showOnAllDesktops(window);
+}
+
+// The file dialogs' allowed types ("mp4*mov") as a name filter ("*.mp4 *.mov"); empty allows all.
+QStringList typeList(const QString& types)
+{
+    return types.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+}
+
+QString nameFilter(const QStringList& types)
+{
+    QStringList patterns;
+    for (const QString& type : types)
+        patterns << QStringLiteral("*.") + type;
+    return patterns.join(QLatin1Char(' '));
+}
+
+// Runs one file dialog, or lets the modal answerer answer it. The parent drops to the normal
+// level while it runs and goes back to the top level afterwards.
+std::optional<RyModalAnswer> runFileDialog(
+    RyModalRequest::Kind kind, const QString& title, const QString& start, const QString& types, QWidget* parent)
+{
+    RyModalRequest request;
+    request.kind = kind;
+    request.title = title;
+    request.value = start;
+    request.filter = types;
+
+    QWidget* parentWindow = parent ? parent->window() : nullptr;
+    if (parentWindow)
+        setWindowLevel(parentWindow, NormalLevel);
+
+    std::optional<RyModalAnswer> answer = RyModalAnswerer::answer(request);
+    if (!answer) {
+        QFileDialog dialog(parentWindow, title);
+        // Qt's own dialog, so that it can be kept above the floating windows like them.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        const QStringList allowed = typeList(types);
+        switch (kind) {
+        case RyModalRequest::OpenDirectory:
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            break;
+        case RyModalRequest::OpenFiles:
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+            break;
+        case RyModalRequest::SaveFile:
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            if (!allowed.isEmpty())
+                dialog.setDefaultSuffix(allowed.first());
+            break;
+        default:
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        }
+        if (!allowed.isEmpty())
+            dialog.setNameFilter(nameFilter(allowed));
+        if (kind == RyModalRequest::SaveFile) {
+            const QFileInfo proposed(start);
+            if (!proposed.path().isEmpty())
+                dialog.setDirectory(proposed.path());
+            dialog.selectFile(proposed.fileName());
+        } else if (!start.isEmpty()) {
+            dialog.setDirectory(start);
+        }
+        makeFloating(&dialog);
+        setWindowLevel(&dialog, PanelLevel);
+
+        RyModalAnswer result;
+        result.result = dialog.exec() == QDialog::Accepted ? 1 : 0;
+        result.paths = dialog.selectedFiles();
+        result.text = result.paths.value(0);
+        answer = result;
+    }
+
+    if (parentWindow)
+        setWindowLevel(parentWindow, TopLevel);
+    if (answer->result == 0)
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
+void Utils::ensureExists(const QString& path)
+{
+    if (!QDir().exists(path))
+        QDir().mkpath(path);
+}
+
+QString Utils::appDataLocation()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString Utils::getAppDataLocation()
+{
+    QString folder = appDataLocation();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    ensureExists(folder);
+    return folder;
+}
+
+QString Utils::selectRecorderTmpRoot()
+{
+    return getAppDataLocation();
+}
+
+QString Utils::getAppLogPath()
+{
+    return getAppDataLocation() + "/sr.log";
+}
+
+QString Utils::getRecorderTmpRoot()
+{
+    const QString defaultFolder
+        = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/" + kTempFolderName;
+    return storedOrDefaultFolder(kKeyTempFilePath, defaultFolder, QString(), "get Path/TempFilePath: %s");
+}
+
+QString Utils::getOriginalRecorderTmpPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/" + kTempFolderName;
+    ensureExists(folder);
+    return folder;
+}
+
+void Utils::removeTempRoot()
+{
+    const QString folder = QDir::cleanPath(getRecorderTmpRoot());
+    const QFileInfo info(folder);
+    // A stored folder is the user's choice; only one named as the program names its own holds
+    // nothing but the program's files.
+    if (info.fileName() != kTempFolderName || info.isSymLink()) {
+        Log("Utils", 2, "removeTempRoot: %s is not the program's temporary folder, left in place",
+            qUtf8Printable(folder));
+        return;
+    }
+    if (!QDir(folder).removeRecursively())
+        Log("Utils", 2, "removeTempRoot: %s could not be removed completely", qUtf8Printable(folder));
+}
+
+QString Utils::getVideoOutputPath()
+{
+    const QString defaultFolder = documentsCompanyFolder();
+    return storedOrDefaultFolder(kKeyVideoFolder, defaultFolder, defaultFolder, "get Path/VideoFolder: %s");
+}
+
+void Utils::setVideoOutputPath(const QString& path)
+{
+    Log("Utils", 1, "set Path/VideoFolder: %s", qUtf8Printable(path));
+    RySettings::setApplicationParam(kKeyVideoFolder, path);
+}
+
+QString Utils::getOriginalVideoOutputPath()
+{
+    const QString folder = documentsCompanyFolder();
+    ensureExists(folder);
+    return folder;
+}
+
+QString Utils::getSnapshotPath()
+{
+    const QString defaultFolder = documentsCompanyFolder() + "/Snapshot";
+    return storedOrDefaultFolder(kKeyScreenshotsFolder, defaultFolder, defaultFolder, "get Path/ScreenshotsFolder: %s");
+}
+
+void Utils::setSnapshotPath(const QString& path)
+{
+    Log("Utils", 1, "set Path/ScreenshotsFolder: %s", qUtf8Printable(path));
+    RySettings::setApplicationParam(kKeyScreenshotsFolder, path);
+}
+
+QString Utils::getOriginalSnapshotPath()
+{
+    const QString folder = documentsCompanyFolder() + "/Snapshot";
+    ensureExists(folder);
+    return folder;
+}
+
+void Utils::setFileSuffix(const QString& suffix)
+{
+    // Kept without the dot, so that rules comparing it with "gif" hold whatever the caller passed.
+    QString bare = suffix;
+    while (bare.startsWith(QLatin1Char('.')))
+        bare.remove(0, 1);
+    RySettings::setApplicationParam(kKeyFileSuffix, bare);
+}
+
+QString Utils::getFileSuffix()
+{
+    QString suffix = settingText(kKeyFileSuffix, QString());
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    return suffix;
+}
+
+qint64 Utils::freeDiskSize(const QString& path, bool& ok)
+{
+    const QString folder = QFileInfo(path).path();
+    ensureExists(folder);
+    ok = false;
+    const qint64 freeBytes = GetFileSystemFreeSize(folder);
+    if (freeBytes < 0)
+        return 0;
+    ok = true;
+    return freeBytes;
+}
+
+QString Utils::getUtilOfSize(qint64 bytes, double& value)
+{
+    if (bytes > kBytesPerGB) {
+        value = double(bytes) / double(kBytesPerGB);
+        return QStringLiteral("GB");
+    }
+    if (bytes > kBytesPerMB) {
+        value = double(bytes) / double(kBytesPerMB);
+        return QStringLiteral("MB");
+    }
+    value = double(bytes) / double(kBytesPerKB);
+    return QStringLiteral("KB");
+}
+
+QString Utils::toDoubleNumber(int n)
+{
+    const QString text = QString::number(n);
+    return text.size() < 2 ? QStringLiteral("0") + text : text;
+}
+
+QStringList Utils::strSplitSkipEmpty(const QString& text, const QString& separator)
+{
+    return text.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+}
+
+qint64 Utils::getFileSize(const QString& path)
+{
+    return GetFileSize(path);
+}
+
+double Utils::getMediaDuration(const QString& path)
+{
+    if (isGif(path))
+        return GetGIFFileInfo(path).duration;
+    return GetMediaFileInfo(path).duration;
+}
+
+QRect Utils::getVideoRect(const QString& path)
+{
+    if (isGif(path)) {
+        const GifFileInfo gif = GetGIFFileInfo(path);
+        return gif.duration == 0.0 ? QRect() : QRect(0, 0, gif.width, gif.height);
+    }
+    const MediaFileInfo media = GetMediaFileInfo(path);
+    return media.hasVideo ? QRect(0, 0, media.width, media.height) : QRect();
+}
+
+double Utils::getAudioDuration()
+{
+    return GetAudioRecordDuration();
+}
+
+bool Utils::RestorreAudioTempFiles()
+{
+    return RestoreAudioRecordTempFiles();
+}
+
+void Utils::setLineColor()
+{
+    SetBoxColor(kBoxLineColor, kBoxSecondColor);
+    SetBoxCornerColor(kBoxLineColor);
+    SetRecordBox(kBoxLineColor, kBoxSecondColor);
+    SetPauseBox(kBoxLineColor, kBoxSecondColor);
+}
+
+bool Utils::suportVidoeType(RP_Format format)
+{
+    const int fileType = engineFileType(format);
+    const int* codecs = GetAVFormatCodecs(fileType);
+    if (!codecs)
+        return false;
+    Log("downloadFile", 1, "Video fileFormate is %d ,code format is %d", fileType, codecs[0]);
+    return codecs[0] != 0;
+}
+
+QMap<RP_CodecType, QString> Utils::getSupportCodecs(RP_Format format)
+{
+    QMap<RP_CodecType, QString> supported;
+    const int* codecs = GetAVFormatCodecs(engineFileType(format));
+    if (!codecs)
+        return supported;
+    for (const int* codec = codecs; *codec != 0; ++codec) {
+        const auto name = codecNames().constFind(RP_CodecType(*codec));
+        if (name != codecNames().constEnd())
+            supported.insert(name.key(), name.value());
+    }
+    return supported;
+}
+
+void* Utils::createAutoreleasePool()
+{
+    Log("Utils", 1, "createAutoreleasePool: no autorelease pool on this system");
+    return nullptr;
+}
+
+void Utils::releaseAutoreleasePool(void* pool) { }
+
+void Utils::autoreleasePoolPrint(const char* tag)
+{
+    std::printf("autorelease pool dump at %s\n", tag ? tag : "");
+    std::fflush(stdout);
+}
+
+bool Utils::excuteFileUseQProcess(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments, QIODevice::ReadWrite);
+    process.waitForFinished(kProgramWaitMs);
+    if (process.error() == QProcess::FailedToStart) {
+        Log("excuteFile", 2, "file excute failed, %s", qUtf8Printable(program));
+        return false;
+    }
+    return true;
+}
+
+void Utils::setTopWindowLevel(QWidget* widget, bool top)
+{
+    if (!widget)
+        return;
+    QWidget* window = widget->window();
+    makeFloating(window);
+    if (top)
+        setWindowLevel(window, TopLevel);
+}
+
+void Utils::changeActivateWindow(QWidget* widget, bool activate)
+{
+    if (!widget)
+        return;
+    QWidget* window = widget->window();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    if (activate) {
+        window->raise();
+        widget->activateWindow();
+    }
+}
+
+void Utils::changeWindowLevel(QWidget* widget, bool top)
+{
+    if (!widget)
+        return;
+    setWindowLevel(widget->window(), top ? TopLevel : NormalLevel);
+}
+
+void Utils::setFullScreenChanged(QWidget* widget, bool flag) { }
+
+int Utils::showMacWindowMessage(int type, QWidget* parent, const QString& text, int buttons)
+{
+    RyMessageBox box(parent, false);
+    makeFloating(&box);
+
+    switch (buttons) {
+    case MsgButton_YesNoCancel:
+        box.setButtons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        box.setDefaultButton(QDialogButtonBox::Yes);
+        break;
+    case MsgButton_OkCancel:
+        box.setButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        box.setDefaultButton(QDialogButtonBox::Ok);
+        break;
+    case MsgButton_Ok:
+        box.setDefaultButton(QDialogButtonBox::Ok);
+        break;
+    default:
+        break;
+    }
+
+    switch (type) {
+    case MsgType_Question:
+        box.setIcon(RyMessageBox::Question);
+        break;
+    case MsgType_Other:
+        box.setIcon(RyMessageBox::ProductIcon);
+        break;
+    case MsgType_Warning:
+        box.setIcon(RyMessageBox::Warning);
+        break;
+    default:
+        box.setIcon(RyMessageBox::Information);
+        break;
+    }
+
+    box.setMsgTitle(RyProductInfo::productName(QString()));
+    box.setWindowModality(Qt::WindowModal);
+    box.setLabelInfo(text);
+    box.adjustSize();
+    box.show();
+    return box.exec();
+}
+
+void Utils::showNativeFileDialogGetDir(QString& path, const QString& title, QWidget* parent)
+{
+    const std::optional<RyModalAnswer> answer
+        = runFileDialog(RyModalRequest::OpenDirectory, title, path, QString(), parent);
+    path = answer ? answer->text : QString();
+}
+
+void Utils::showNativeFileDialogGetFiles(const QString& dir, QStringList& files, const QString& title, QWidget* parent)
+{
+    const std::optional<RyModalAnswer> answer = runFileDialog(RyModalRequest::OpenFiles, title, dir, QString(), parent);
+    if (answer)
+        files += answer->paths;
+    else
+        files.clear();
+}
+
+void Utils::showNativeFileDialogGetFile(QString& path, const QString& title, const QString& types, QWidget* parent)
+{
+    const std::optional<RyModalAnswer> answer = runFileDialog(RyModalRequest::OpenFile, title, path, types, parent);
+    path = answer ? answer->text : QString();
+}
+
+void Utils::showNativeFileDialogSaveFile(QString& path, const QString& name, const QString& title, const QString& types)
+{
+    const QString proposed = path.isEmpty() ? name : QDir(path).filePath(name);
+    const std::optional<RyModalAnswer> answer
+        = runFileDialog(RyModalRequest::SaveFile, title, proposed, types, nullptr);
+    path = answer ? answer->text : QString();
+}
+
+bool Utils::applicationIsInDarkMode()
+{
+    // A dark theme paints light text on dark windows.
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+QRect Utils::screenGeometry()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect();
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
+        qRound(logical.height() * ratio));
+}
+
+QRect Utils::DisplayRectToScreen(int display, const QRect& rect)
+{
+    const CRect displayRect { double(rect.left()), double(rect.top()), double(rect.right()), double(rect.bottom()) };
+    const CRect screen = ConvertDisplayRectToScreen(display, displayRect);
+    Log("downloadFile", 1, "rcDisplay use index:%d leftTop(%1f,%1f),size: %1f*%1f ", display, screen.left, screen.top,
+        screen.right - screen.left, screen.bottom - screen.top);
+    return QRect(QPoint(int(screen.left), int(screen.top)), QPoint(int(screen.right), int(screen.bottom)));
+}
+
+bool Utils::isSameStorage(const QString& pathA, const QString& pathB)
+{
+    const QStorageInfo first(pathA);
+    ensureExists(pathB);
+    const QStorageInfo second(pathB);
+    Log("downloadFile", 2, "storage1 name%s, storage2 name%s", qUtf8Printable(first.name()),
+        qUtf8Printable(second.name()));
+    // Volumes on this system rarely carry a name; the device and the mount point tell them apart,
+    // and a rename works only within one mount.
+    return first.isValid() && second.isValid() && first.device() == second.device()
+        && first.rootPath() == second.rootPath();
+}
+
+QString Utils::appBundleIdentifier()
+{
+    return QGuiApplication::desktopFileName();
+}
+
+bool Utils::processIsRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": a zombie has ended and only waits for its parent.
+    const QByteArray line = status.readAll();
+    const int nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= line.size() || line.at(nameEnd + 2) == 'Z')
+        return false;
+    qDebug() << "current pid is running " << pid;
+    return true;
+}
+
+quint32 Utils::toSecsSinceEpoch(const QDateTime& dateTime)
+{
+    return quint32(dateTime.toSecsSinceEpoch());
+}
+
+QDateTime Utils::fromSecsSinceEpoch(quint32 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds));
+}
+
+QString Utils::getProductBrandName()
+{
+    const QString brand = RyProductInfo::brand();
+    Log("downloadFile", 1, "product brand : %s", qUtf8Printable(brand));
+    return brandGroups().value(brand);
+}
+
+QString Utils::getAudioDriverName()
+{
+    return audioDriverNames().value(brandGroups().value(RyProductInfo::brand()));
+}

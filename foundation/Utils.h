@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/RecordEnums.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Static helpers every part of the program uses: the folders it writes into, sizes, media facts and
+// codec names, the common message box, the file dialogs, window levels and small desktop queries.
+class Utils {
+public:
+    Utils() = delete;
+
+    // Folders and files. Every folder getter creates the folder before returning it.
+    static void ensureExists(const QString& path);
+    static QString appDataLocation();
+    static QString getAppDataLocation();
+    static QString selectRecorderTmpRoot();
+    static QString getAppLogPath();
+    static QString getRecorderTmpRoot();
+    static QString getOriginalRecorderTmpPath();
+    // Deletes the temporary folder with what the program made in it, but only when that folder is
+    // the program's own (named like the default one); anything else is left in place.
+    static void removeTempRoot();
+    static QString getVideoOutputPath();
+    static void setVideoOutputPath(const QString& path);
+    static QString getOriginalVideoOutputPath();
+    static QString getSnapshotPath();
+    static void setSnapshotPath(const QString& path);
+    static QString getOriginalSnapshotPath();
+    // The extension of the last recording, kept without its dot ("gif").
+    static void setFileSuffix(const QString& suffix);
+    static QString getFileSuffix();
+    // Free bytes of the file system holding the folder of path (created first); ok false and 0
+    // when they cannot be measured.
+    static qint64 freeDiskSize(const QString& path, bool& ok);
+
+    // Sizes and numbers. The unit is "KB", "MB" or "GB" (binary multiples); value gets the count
+    // in that unit.
+    static QString getUtilOfSize(qint64 bytes, double& value);
+    static QString toDoubleNumber(int n);
+    static QStringList strSplitSkipEmpty(const QString& text, const QString& separator);
+
+    // Media facts, through the recording engine.
+    static qint64 getFileSize(const QString& path);
+    static double getMediaDuration(const QString& path);
+    // (0, 0, width, height) of the picture; the null rectangle for a file without one.
+    static QRect getVideoRect(const QString& path);
+    static double getAudioDuration();
+    static bool RestorreAudioTempFiles();
+    // Gives the engine the colours of its region and recording boxes.
+    static void setLineColor();
+
+    // Formats and codecs.
+    static bool suportVidoeType(RP_Format format);
+    static QMap<RP_CodecType, QString> getSupportCodecs(RP_Format format);
+
+    // Run-time support. There is no autorelease pool on this system: the handle is null and the
+    // calls only mark the place in the log.
+    static void* createAutoreleasePool();
+    static void releaseAutoreleasePool(void* pool);
+    static void autoreleasePoolPrint(const char* tag);
+    // Runs the program and waits up to 30 s; false only when it could not be started.
+    static bool excuteFileUseQProcess(const QString& program, const QStringList& arguments);
+
+    // Window level and activation. Floating windows do not take the focus when shown, are on
+    // every workspace and, with top, stay above other applications' windows.
+    static void setTopWindowLevel(QWidget* widget, bool top);
+    static void changeActivateWindow(QWidget* widget, bool activate);
+    static void changeWindowLevel(QWidget* widget, bool top);
+    static void setFullScreenChanged(QWidget* widget, bool flag);
+
+    // The common message box: a MsgType icon, a MsgButton set; returns the standard button chosen.
+    static int showMacWindowMessage(int type, QWidget* parent, const QString& text, int buttons);
+
+    // File dialogs, kept above the program's floating windows. Allowed types are extensions joined
+    // by "*" ("mp4*mov"). Cancel empties the result.
+    static void showNativeFileDialogGetDir(QString& path, const QString& title, QWidget* parent);
+    // OK appends the chosen files to files; Cancel empties it.
+    static void showNativeFileDialogGetFiles(
+        const QString& dir, QStringList& files, const QString& title, QWidget* parent);
+    // path: the starting folder on entry, the chosen file on return.
+    static void showNativeFileDialogGetFile(QString& path, const QString& title, const QString& types, QWidget* parent);
+    // path: the starting folder on entry, the full chosen path on return.
+    static void showNativeFileDialogSaveFile(
+        QString& path, const QString& name, const QString& title, const QString& types);
+
+    // Desktop and process queries.
+    static bool applicationIsInDarkMode();
+    // The default screen, in the engine's physical pixels; null without a screen.
+    static QRect screenGeometry();
+    // A rectangle of display `display` in global screen coordinates.
+    static QRect DisplayRectToScreen(int display, const QRect& rect);
+    // Whether a file moves between the two paths without being copied (pathB is created first).
+    static bool isSameStorage(const QString& pathA, const QString& pathB);
+    static QString appBundleIdentifier();
+    static bool processIsRunning(qint64 pid);
+    static quint32 toSecsSinceEpoch(const QDateTime& dateTime);
+    static QDateTime fromSecsSinceEpoch(quint32 seconds);
+    static QString getProductBrandName();
+    static QString getAudioDriverName();
+};
