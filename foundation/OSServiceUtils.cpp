@@ -1,0 +1,328 @@
+#include "OSServiceUtils.h"
+
+#include "Log.h"
+#include "Utils.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+const QString kDefaultPrivilegedRunner = QStringLiteral("pkexec");
+const QString kShell = QStringLiteral("/bin/bash");
+
+// pkexec's answers for a dismissed prompt and for a refused or failed authorisation.
+constexpr int kPromptDismissed = 126;
+constexpr int kNotAuthorised = 127;
+// The exit code callers take as "cancelled".
+constexpr int kCancelledExitCode = 1;
+// A shell's status for a command that could not be found or run.
+constexpr int kNotRunStatus = 127 << 8;
+// The status of a runner that did not end by itself.
+constexpr int kCrashedStatus = -1;
+
+constexpr qint64 kCopyChunkBytes = 1 << 20;
+
+QString& privilegedRunner()
+{
+    static QString runner = kDefaultPrivilegedRunner;
+    return runner;
+}
+
+OSServiceUtils::PowerActionRunner& powerActionRunner()
+{
+    static OSServiceUtils::PowerActionRunner runner;
+    return runner;
+}
+
+QString privilegedScript(int install, bool audioDriver)
+{
+    if (audioDriver)
+        return install != 0 ? QStringLiteral("install_AudioDriver.sh") : QStringLiteral("uninstall_AudioDriver.sh");
+    return install != 0 ? QStringLiteral("TaskXPC/install_TaskXPC.sh") : QStringLiteral("TaskXPC/uninstall_TaskXPC.sh");
+}
+
+QString shellQuoted(const QString& word)
+{
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The command a privileged run executes, as a script an operator can read or run by hand.
+void writeCommandFile(const QString& path, const QStringList& command)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Log("OSServiceUtils", 2, "command file %s cannot be written", qUtf8Printable(path));
+        return;
+    }
+    QStringList words;
+    for (const QString& word : command)
+        words << shellQuoted(word);
+    file.write("#!/bin/bash\n");
+    file.write(words.join(QLatin1Char(' ')).toUtf8());
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+        | QFileDevice::ExeOther);
+}
+
+// Copies src over dst through a temporary file beside dst, so dst is either the old or the
+// complete new file. 0 or an errno value.
+int copyReplacing(const QString& src, const QString& dst)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        return QFileInfo(src).exists() ? EACCES : ENOENT;
+    QSaveFile out(dst);
+    if (!out.open(QIODevice::WriteOnly))
+        return EACCES;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunkBytes);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return EIO;
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return ENOSPC;
+        }
+    }
+    if (!out.commit())
+        return EIO;
+    QFile::setPermissions(dst, in.permissions());
+    return 0;
+}
+
+// rename(2) where it can, else copy and remove. 0 or an errno value.
+int moveReplacing(const QString& src, const QString& dst)
+{
+    if (std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0)
+        return 0;
+    const int renameError = errno;
+    if (renameError != EXDEV)
+        return renameError;
+    if (QFileInfo(src).isDir())
+        return EXDEV;
+    if (const int copyError = copyReplacing(src, dst))
+        return copyError;
+    // The copy is complete; a source that cannot be removed is reported, and both stay.
+    return QFile::remove(src) ? 0 : EACCES;
+}
+
+} // namespace
+
+int OSServiceUtils::UserExecute(const QString& folder, int install, bool audioDriver)
+{
+    const QString commandFile = folder + "/command.sh";
+    QFile::remove(commandFile);
+    const QString script
+        = QCoreApplication::applicationDirPath() + "/../Resources/" + privilegedScript(install, audioDriver);
+    writeCommandFile(commandFile, { privilegedRunner(), kShell, script });
+    const int status = runScriptAsAdministrator(script);
+    Log("OSServiceUtils", 1, "install:%d, osascript status code: %d", install, status);
+    return status;
+}
+
+int OSServiceUtils::runScriptAsAdministrator(const QString& script, const QStringList& arguments)
+{
+    // No password prompt for a script that is not there.
+    if (!QFileInfo(script).isFile()) {
+        Log("OSServiceUtils", 2, "privileged script not found: %s", qUtf8Printable(script));
+        return kNotRunStatus;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(privilegedRunner(), QStringList { kShell, script } + arguments);
+    if (!process.waitForStarted(-1)) {
+        Log("OSServiceUtils", 2, "%s cannot be started: %s", qUtf8Printable(privilegedRunner()),
+            qUtf8Printable(process.errorString()));
+        return kNotRunStatus;
+    }
+    // The user interface waits for the prompt and the script, as the callers expect.
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return kCrashedStatus;
+    int exitCode = process.exitCode();
+    if (exitCode == kPromptDismissed || exitCode == kNotAuthorised)
+        exitCode = kCancelledExitCode;
+    return exitCode << 8;
+}
+
+void OSServiceUtils::setPrivilegedRunner(const QString& program)
+{
+    privilegedRunner() = program.isEmpty() ? kDefaultPrivilegedRunner : program;
+}
+
+void OSServiceUtils::executeFile(const QString& path)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Log("OSServiceUtils", 2, "no application opens %s", qUtf8Printable(path));
+}
+
+bool OSServiceUtils::moveFile(const QString& src, const QString& dst)
+{
+    const int slash = dst.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        Utils::ensureExists(dst.left(slash));
+    Log("OSServiceUtils", 1, "mv: %s to %s", qUtf8Printable(src), qUtf8Printable(dst));
+    const int error = moveReplacing(src, dst);
+    if (error != 0) {
+        Log("OSServiceUtils", 2, "mv command error, error code: %d", error);
+        return false;
+    }
+    return true;
+}
+
+void OSServiceUtils::setHiddenFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.fileName().startsWith(QLatin1Char('.')))
+        return;
+    if (!QFile::rename(path, file.dir().filePath(QLatin1Char('.') + file.fileName())))
+        Log("OSServiceUtils", 2, "chflags command error, hidden file: %s", qUtf8Printable(path));
+}
+
+void OSServiceUtils::shutdown()
+{
+    static const QString kPowerOff = QStringLiteral("PowerOff");
+    if (const PowerActionRunner& runner = powerActionRunner()) {
+        if (!runner(kPowerOff))
+            Log("OSServiceUtils", 2, "shut down was refused");
+        return;
+    }
+    QDBusInterface manager(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
+    // Interactive, so that the system may ask for rights the user lacks.
+    const QDBusMessage reply = manager.call(kPowerOff, true);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        Log("OSServiceUtils", 2, "shut down failed: %s", qUtf8Printable(reply.errorMessage()));
+}
+
+void OSServiceUtils::setPowerActionRunner(PowerActionRunner runner)
+{
+    powerActionRunner() = std::move(runner);
+}
+
+void OSServiceUtils::openSetting(Privacy_Setting setting)
+{
+    if (setting < Privacy_Camera || setting > Privacy_Accessibility)
+        return;
+    // X11 grants screen capture and input without a privacy pane.
+    Log("OSServiceUtils", 1, "openSetting(%d): this system has no privacy settings pane", int(setting));
+}
+
+void OSServiceUtils::beep()
+{
+    QApplication::beep();
+}
+
+void OSServiceUtils::setDockHide(bool visible)
+{
+    Log("OSServiceUtils", 1, "setDockHide(%d): there is no menu bar to hide on this system", int(visible));
+}
+
+bool OSServiceUtils::dockIsHide()
+{
+    // The menu bar is never hidden here, so it always counts as visible.
+    return true;
+}
+
+void OSServiceUtils::setHideDesktopIcon(bool restore)
+{
+    Log("OSServiceUtils", 1, "setHideDesktopIcon(%d): other applications are not hidden on this system", int(restore));
+}
+
+QString OSServiceUtils::getLocalLanguage()
+{
+    const QString first = QLocale().uiLanguages().value(0);
+    if (first.contains(QLatin1String("zh-Hans")))
+        return QStringLiteral("zh_CN");
+    if (first.contains(QLatin1String("zh-Hant")))
+        return QStringLiteral("zh_TW");
+    for (const char* code : { "en", "fr", "de", "ja", "es", "pt" }) {
+        if (first.contains(QLatin1String(code)))
+            return QLatin1String(code);
+    }
+    return QStringLiteral("en");
+}
+
+bool OSServiceUtils::isRunningProcess(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+        bool isPid = false;
+        const qint64 pid = entry->toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QString path = getProcessPathWithPid(pid);
+        if (!path.isEmpty() && path.contains(name)) {
+            Log("OSServiceUtils", 1, "      PID:%lld  |  ProcessPath:%s  ", pid, qUtf8Printable(path));
+            return true;
+        }
+    }
+    return false;
+}
+
+QString OSServiceUtils::getProcessPathWithPid(qint64 pid)
+{
+    if (pid <= 0)
+        return QString();
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+}
+
+QString OSServiceUtils::getProcessNameWithPid(qint64 pid)
+{
+    const QString path = getProcessPathWithPid(pid);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool OSServiceUtils::isLaterThenMacOS10_15()
+{
+    Log("OSServiceUtils", 1, "ProductVersion: %s", qUtf8Printable(systemVersion()));
+    return false;
+}
+
+QString OSServiceUtils::systemVersion(const QString& osReleasePath)
+{
+    QFile file(osReleasePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream lines(&file);
+    const QString key = QStringLiteral("VERSION_ID=");
+    while (!lines.atEnd()) {
+        const QString line = lines.readLine().trimmed();
+        if (!line.startsWith(key))
+            continue;
+        QString value = line.mid(key.size());
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\'')))
+            && value.endsWith(value.at(0)))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return QString();
+}
+
+void OSServiceUtils::openFileFolder(const QString& path, bool select, bool checkExists)
+{
+    if (checkExists && !QFileInfo::exists(path))
+        return;
+    const QString target = select ? QFileInfo(path).absolutePath() : path;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
+        Log("OSServiceUtils", 2, "no application opens %s", qUtf8Printable(target));
+}

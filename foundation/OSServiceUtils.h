@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/RecordEnums.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Operating-system services beyond Qt: opening files, moving them, the process table, the system
+// version, and running installer scripts with administrator rights. Desktop services this system
+// has no counterpart for (privacy panes, hiding the menu bar or other applications) are logged and
+// skipped.
+class OSServiceUtils {
+public:
+    OSServiceUtils() = delete;
+
+    // Runs the installer (install non-zero) or uninstaller of the audio plug-in or of the task
+    // daemon, from the application's Resources folder, with administrator rights, and waits until
+    // it ends. A record of the command is left in folder/"command.sh". Returns the exit code times
+    // 256: 0 on success, 256 when the user cancelled or was refused the administrator prompt.
+    static int UserExecute(const QString& folder, int install, bool audioDriver);
+    // The same for any script and its arguments, handed over as separate arguments, never through
+    // a shell string.
+    static int runScriptAsAdministrator(const QString& script, const QStringList& arguments = QStringList());
+    // The program that grants administrator rights ("pkexec"); tests put a fake in its place.
+    // An empty program restores pkexec.
+    static void setPrivilegedRunner(const QString& program);
+
+    // Opens the file with its default application.
+    static void executeFile(const QString& path);
+    // Moves src to dst, replacing dst, creating dst's folder first; across file systems the file
+    // is copied and the source removed. False with a log line when it did not move.
+    static bool moveFile(const QString& src, const QString& dst);
+    // Hides a file the way this system does: a name starting with a dot.
+    static void setHiddenFile(const QString& path);
+    // Asks the login manager to power the machine off.
+    static void shutdown();
+    // What carries a power request ("PowerOff") to the login manager; tests put a recorder here so
+    // nothing is ever powered off. Null restores the login manager. The answer: whether it was taken.
+    using PowerActionRunner = std::function<bool(const QString& method)>;
+    static void setPowerActionRunner(PowerActionRunner runner);
+
+    static void openSetting(Privacy_Setting setting);
+    static void beep();
+    static void setDockHide(bool visible);
+    static bool dockIsHide();
+    static void setHideDesktopIcon(bool restore);
+    // "zh_CN", "zh_TW", "en", "fr", "de", "ja", "es" or "pt" for the user's first language, else "en".
+    static QString getLocalLanguage();
+
+    // Whether a running program's executable path contains name; an empty name matches nothing.
+    static bool isRunningProcess(const QString& name);
+    static QString getProcessPathWithPid(qint64 pid);
+    static QString getProcessNameWithPid(qint64 pid);
+    // Whether the system asks the user before the screen may be captured; never on X11. The
+    // system version is logged.
+    static bool isLaterThenMacOS10_15();
+    // VERSION_ID of the os-release file; empty when it cannot be read.
+    static QString systemVersion(const QString& osReleasePath = QStringLiteral("/etc/os-release"));
+    // Opens the folder holding path (select) or path itself; with checkExists, nothing when it is gone.
+    static void openFileFolder(const QString& path, bool select, bool checkExists);
+};
