@@ -1,0 +1,71 @@
+#include "WindowComposition.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+using screencast::TopLevelWindow;
+
+namespace {
+
+QRect toQRect(const CRect& r)
+{
+    const int left = int(std::floor(r.left));
+    const int top = int(std::floor(r.top));
+    return QRect(left, top, int(std::ceil(r.right)) - left, int(std::ceil(r.bottom)) - top);
+}
+
+const TopLevelWindow* findWindow(const QVector<TopLevelWindow>& windows, quint32 id)
+{
+    for (const TopLevelWindow& window : windows) {
+        if (window.id == id)
+            return &window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QImage screencast::ComposeWindowPicture(const QImage& screen, const QRect& display,
+    const QVector<TopLevelWindow>& windows, WindowListOption option, const QVector<quint32>& included,
+    const QVector<quint32>& excluded)
+{
+    if (option == WindowListOption_Single) {
+        const TopLevelWindow* window = included.isEmpty() ? nullptr : findWindow(windows, included.first());
+        if (!window)
+            return QImage();
+        const QRect area = toQRect(window->bounds);
+        QImage picture(area.size(), QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        painter.drawImage(QPoint(0, 0), screen, area);
+        return picture;
+    }
+
+    QImage picture(display.size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.translate(-display.topLeft());
+    switch (option) {
+    case WindowListOption_Include:
+        // Back to front, so that a window in front covers the one behind it as on the screen.
+        for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
+            if (included.contains(window->id) && window->viewable && !window->minimised) {
+                const QRect area = toQRect(window->bounds);
+                painter.drawImage(area.topLeft(), screen, area);
+            }
+        }
+        break;
+    case WindowListOption_Exclude:
+        painter.drawImage(display.topLeft(), screen, display);
+        for (const TopLevelWindow& window : windows) {
+            if (excluded.contains(window.id) && window.viewable && !window.minimised)
+                painter.fillRect(toQRect(window.bounds), Qt::black);
+        }
+        break;
+    default:
+        painter.drawImage(display.topLeft(), screen, display);
+        break;
+    }
+    return picture;
+}
