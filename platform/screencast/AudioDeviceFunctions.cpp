@@ -1,52 +1,75 @@
-// Sound devices and the system-sound source.
+// Sound devices and the system-sound source, as the sound server has them.
 
 #include "EngineSettings.h"
-#include "SkippedCalls.h"
+#include "audio/SoundServer.h"
 #include "engine/ScreenCast.h"
 
 using screencast::EngineSettings;
-using screencast::LogSkippedOnce;
+using screencast::audio::CurrentSoundDevices;
+using screencast::audio::PulseDevices;
+using screencast::audio::PulseSink;
+using screencast::audio::PulseSource;
+
+namespace {
+
+// Answers of the status and driver checks; callers only tell 0 from the rest.
+constexpr int DevicePresent = 0;
+constexpr int DeviceMissing = 1;
+constexpr int NoSoundServer = 2;
+
+template <class Device> std::optional<DeviceInfo> deviceAt(const QVector<Device>& devices, int index)
+{
+    if (index < 0 || index >= devices.size())
+        return std::nullopt;
+    return DeviceInfo { devices.at(index).description, devices.at(index).name };
+}
+
+} // namespace
 
 int GetAudioRenderDeviceCount()
 {
-    LogSkippedOnce("GetAudioRenderDeviceCount");
-    return 0;
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    return devices ? devices->sinks.size() : 0;
 }
 
 std::optional<DeviceInfo> GetAudioRenderDeviceInfo(int index)
 {
-    LogSkippedOnce("GetAudioRenderDeviceInfo");
-    return std::nullopt;
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    return devices ? deviceAt(devices->sinks, index) : std::nullopt;
 }
 
 int GetAudioCaptureDeviceCount()
 {
-    LogSkippedOnce("GetAudioCaptureDeviceCount");
-    return 0;
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    return devices ? devices->inputs().size() : 0;
 }
 
 std::optional<DeviceInfo> GetAudioCaptureDeviceInfo(int index)
 {
-    LogSkippedOnce("GetAudioCaptureDeviceInfo");
-    return std::nullopt;
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    return devices ? deviceAt(devices->inputs(), index) : std::nullopt;
 }
 
 QString GetAudioCaptureDefaultDevice()
 {
-    LogSkippedOnce("GetAudioCaptureDefaultDevice");
-    return QString();
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    return devices ? devices->microphoneSource() : QString();
 }
 
 int GetAudioCaptureDeviceStatus()
 {
-    LogSkippedOnce("GetAudioCaptureDeviceStatus");
-    return 1;
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    if (!devices)
+        return NoSoundServer;
+    return devices->microphoneSource().isEmpty() ? DeviceMissing : DevicePresent;
 }
 
 int CheckVirtualAudioDriver()
 {
-    LogSkippedOnce("CheckVirtualAudioDriver");
-    return 1;
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    if (!devices)
+        return NoSoundServer;
+    return devices->systemSoundSource().isEmpty() ? DeviceMissing : DevicePresent;
 }
 
 QString GetVirtualAudioDriverName()

@@ -52,8 +52,20 @@ bool SelectedDisplay::select(int index)
     if (!display)
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_index = index;
     m_bounds = display->bounds;
     return true;
+}
+
+void SelectedDisplay::refresh()
+{
+    int index = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        index = m_index;
+    }
+    if (!select(index) && !select(0))
+        Log("Screencast", 2, "no display left to record on");
 }
 
 CRect SelectedDisplay::bounds() const

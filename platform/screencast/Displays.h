@@ -19,12 +19,15 @@ public:
 
     // Called on the UI thread. False, keeping the previous choice, when there is no such display.
     bool select(int index);
+    // After the screens changed: the same display again, or the first when it is gone.
+    void refresh();
     CRect bounds() const;
 
 private:
     SelectedDisplay() = default;
 
     mutable std::mutex m_mutex;
+    int m_index = 0;
     CRect m_bounds;
 };
 

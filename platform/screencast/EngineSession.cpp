@@ -1,5 +1,6 @@
 #include "EngineSession.h"
 
+#include "DeviceMonitor.h"
 #include "Displays.h"
 #include "Log.h"
 #include "engine/ScreenCast.h"
@@ -48,6 +49,7 @@ int scInitialize(CDeviceNotifies* notifies)
     // Callbacks on engine threads convert rectangles with the selected display, so
     // a selection must exist before anything records; the program changes it later.
     SelectedDisplay::instance().select(0);
+    screencast::StartDeviceMonitor(notifies);
     Log("Screencast", 1, "engine initialised, %d display(s)", GetDisplayCount());
     return 0;
 }
@@ -58,5 +60,6 @@ void scUninitialize()
         Log("Screencast", 2, "scUninitialize: the engine was not initialised");
         return;
     }
+    screencast::StopDeviceMonitor();
     Log("Screencast", 1, "engine uninitialised");
 }

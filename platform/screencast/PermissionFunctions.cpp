@@ -1,10 +1,9 @@
 // Permissions. X11 has no privacy settings: screen capture and the mouse are always
-// granted; the camera is granted when a video device opens.
+// granted; the camera is granted when a video device opens, the microphone when
+// the sound server answers.
 
-#include "SkippedCalls.h"
+#include "audio/SoundServer.h"
 #include "engine/ScreenCast.h"
-
-using screencast::LogSkippedOnce;
 
 #include <QDir>
 
@@ -39,8 +38,7 @@ int RequestPermissionCamera()
 
 int RequestPermissionMicrophone()
 {
-    LogSkippedOnce("RequestPermissionMicrophone");
-    return PermissionDenied;
+    return screencast::audio::CurrentSoundDevices() ? PermissionGranted : PermissionDenied;
 }
 
 int RequestPermissionMouseEvent()
