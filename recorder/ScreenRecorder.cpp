@@ -1,0 +1,548 @@
+#include "ScreenRecorder.h"
+
+#include "Device.h"
+#include "DeviceManager.h"
+#include "EngineConvert.h"
+#include "Log.h"
+#include "RYGA.h"
+#include "RecordParameter.h"
+#include "RyFileUtils.h"
+#include "RyMessageBox.h"
+#include "RyProductInfo.h"
+#include "RySettings.h"
+#include "ScreenCanvasEvent.h"
+#include "ScreenRecorderPrivate.h"
+#include "ScreenRegion.h"
+#include "WindowListManger.h"
+#include "engine/ScreenCast.h"
+#include "foundation/Utils.h"
+#include "watermark/WaterMarkDataManage.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QVector>
+
+namespace {
+const char* const kTag = "ScreenRecorder";
+const char* const kTempFolderKey = "Path/TempFilePath";
+// The product's own subfolder inside any temporary folder.
+const char* const kProductSubfolder = "/Vuviro Vudorave";
+
+const qint64 kMinTempSpaceBytes = 4LL * 1024 * 1024 * 1024;
+const qint64 kGoodTempSpaceBytes = 8LL * 1024 * 1024 * 1024;
+// A GIF recording stops when its frames' estimated size reaches 1.5 GiB.
+const qint64 kGifLimitBytes = 1610612736LL;
+
+// Canvas shapes with rules of their own.
+const int kShapeNumberedCallout = 6;
+const int kShapeText = 7;
+// Shapes are filled translucently so that what they cover stays visible.
+const int kCanvasFillAlpha = 0x64;
+
+std::unique_ptr<Device> s_device;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+// The two 0-ended lists of GetAVFormatCodecs: video codecs, then audio codecs.
+struct CodecLists {
+    QVector<int> video;
+    QVector<int> audio;
+};
+
+CodecLists readCodecLists(const int* lists)
+{
+    CodecLists result;
+    const int* entry = lists;
+    for (; *entry != 0; ++entry)
+        result.video.append(*entry);
+    for (++entry; *entry != 0; ++entry)
+        result.audio.append(*entry);
+    return result;
+}
+
+struct Container {
+    OutputVideoFileType type;
+    const char* extension;
+};
+
+Container containerFor(RP_Format format)
+{
+    switch (format) {
+    case RP_GIF:
+        return { OutputVideo_GIF, ".gif" };
+    case RP_MOV:
+        return { OutputVideo_MOV, ".mov" };
+    default:
+        return { OutputVideo_MP4, ".mp4" };
+    }
+}
+
+struct StillFormat {
+    const char* extension;
+    ImageFileType type;
+};
+
+StillFormat stillFormatFor(int format)
+{
+    switch (format) {
+    case RP_GIF:
+        return { ".gif", ImageFile_GIF };
+    case RP_JPG:
+        return { ".jpg", ImageFile_JPG };
+    case RP_BMP:
+        return { ".bmp", ImageFile_BMP };
+    case RP_TIFF:
+        return { ".tiff", ImageFile_TIFF };
+    case RP_TIFF + 1: // the second JPEG entry of the image formats
+        return { ".jpg", ImageFile_JPG2 };
+    default:
+        return { ".png", ImageFile_PNG };
+    }
+}
+
+int audioCodecFor(int videoCodec, const CodecLists& codecs)
+{
+    int audioCodec = AudioCodec_AAC;
+    if (videoCodec == RP_ProRes422)
+        audioCodec = AudioCodec_PCM16;
+    else if (videoCodec == RP_ProRes4444)
+        audioCodec = AudioCodec_PCM24;
+    else if (!codecs.audio.isEmpty())
+        audioCodec = codecs.audio.first();
+    return codecs.audio.contains(audioCodec) ? audioCodec : int(AudioCodec_AAC);
+}
+
+int clickEffectFor(RP_MouseClick click)
+{
+    return click == RP_MouseClick_Show || click == RP_MouseClick_Blink ? int(click) : 0;
+}
+} // namespace
+
+bool initScreencast()
+{
+    s_device = std::make_unique<Device>();
+    return scInitialize(s_device.get()) == 0;
+}
+
+void uninitScreencast()
+{
+    ScreenRegion::release();
+    ScreenRecorder::release();
+    scUninitialize();
+    s_device.reset();
+}
+
+ScreenRecorder* ScreenRecorder::s_instance = nullptr;
+
+ScreenRecorder* ScreenRecorder::instance()
+{
+    if (!s_instance)
+        s_instance = new ScreenRecorder();
+    return s_instance;
+}
+
+void ScreenRecorder::release()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+ScreenRecorder::ScreenRecorder()
+    : m_private(std::make_unique<ScreenRecorderPrivate>())
+    , m_canvasEvent(std::make_unique<ScreenCanvasEvent>(this))
+{
+}
+
+// The recorders go before the canvas callback they were given.
+ScreenRecorder::~ScreenRecorder() = default;
+
+bool ScreenRecorder::checkTempfilePath(QWidget* parent)
+{
+    m_parent = parent;
+    QString folder = RySettings::applicationParam(kTempFolderKey, QString()).toString();
+    if (folder.isEmpty())
+        folder = Utils::getRecorderTmpRoot();
+    folder = chackTempFile(folder);
+    // The product subfolder is where the file really goes: it must exist and take files too.
+    while (!folder.isEmpty()) {
+        setTmpFilePath(folder);
+        Utils::ensureExists(m_tmpFilePath);
+        if (RyFileUtils::isFolderPathWritable(m_tmpFilePath))
+            break;
+        folder = chackTempFile(m_tmpFilePath);
+    }
+    if (folder.isEmpty())
+        return false;
+    m_tmpFileStem = m_tmpFilePath + QStringLiteral("/.") + RyProductInfo::productNativeName("");
+    m_tmpFilePath = m_tmpFileStem;
+    return true;
+}
+
+QString ScreenRecorder::chackTempFile(const QString& folder)
+{
+    Utils::ensureExists(folder);
+    if (!RyFileUtils::isFolderPathWritable(folder))
+        return showWarning(folder, tr("\"%1\" is not writable.").arg(folder), false);
+    bool measured = false;
+    const qint64 freeBytes = Utils::freeDiskSize(folder, measured);
+    if (freeBytes < kMinTempSpaceBytes) {
+        return showWarning(folder,
+            tr("To avoid system error and get a smooth recording, you need to make sure the temporary disk space is "
+               "no less than 4GB. Please free up more space or change the temporary path."),
+            false);
+    }
+    if (freeBytes >= kGoodTempSpaceBytes)
+        return folder;
+    return showWarning(folder,
+        tr("To ensure a long-term recording and system running normally, you need to make sure the temporary disk "
+           "space is no less than 8GB. Please free up more space or change the temporary path."),
+        true);
+}
+
+QString ScreenRecorder::showWarning(const QString& folder, const QString& message, bool offerContinue)
+{
+    int result = QDialogButtonBox::NoButton;
+    {
+        RyMessageBox box(m_parent);
+        Utils::setTopWindowLevel(&box, false);
+        box.addButton(tr("Change path"), QDialogButtonBox::Ok);
+        box.addButton(offerContinue ? tr("Continue") : tr("Cancel"), QDialogButtonBox::Cancel);
+        box.setDefaultButton(QDialogButtonBox::Ok);
+        box.setMsgTitle(RyProductInfo::productName());
+        box.setIcon(RyMessageBox::Warning);
+        box.setWindowModality(Qt::WindowModal);
+        box.setLabelInfo(message);
+        box.adjustSize();
+        result = box.exec();
+    }
+    if (result != QDialogButtonBox::Ok)
+        return offerContinue ? folder : QString();
+    // "Change path": the chosen folder is checked like any other, as often as the user changes it;
+    // a cancelled chooser leaves the empty text, which is checked too and cannot be used.
+    QString candidate;
+    Utils::showNativeFileDialogGetDir(candidate, tr("Select Temporary Folder"), m_parent);
+    return chackTempFile(RyFileUtils::makeOSLikePath(candidate));
+}
+
+void ScreenRecorder::setTmpFilePath(const QString& folder)
+{
+    const QString subfolder = QString::fromLatin1(kProductSubfolder);
+    m_tmpFilePath = folder.contains(subfolder) ? folder : folder + subfolder;
+    RySettings::setApplicationParam(kTempFolderKey, m_tmpFilePath);
+}
+
+QString ScreenRecorder::getNoChangeTmpFilePath() const
+{
+    return m_noChangeTmpFilePath.isEmpty() ? m_tmpFilePath : m_noChangeTmpFilePath;
+}
+
+bool ScreenRecorder::recordVideo()
+{
+    m_private->releaseRecorders();
+    SetHEVC10BITEnabled(false);
+
+    RecordParameter* parameters = RecordParameter::instance();
+    QRect region;
+    int frameRate = 0;
+    RP_CodecType codec = RP_H264;
+    RP_CodecQuality quality = RP_Quality_Middle;
+    parameters->getVideoOpt(region, frameRate, codec, quality);
+
+    VideoOpt video;
+    video.capture = QRect2RECT(region);
+    AudioOpt audio;
+    audio.recordSystemSound = parameters->getSysAudioEnable();
+    audio.recordMicrophone = parameters->getMicEnable();
+    RP_CodecType unusedAudioCodec = RP_H264;
+    int unusedDelay = 0;
+    RP_CodecQuality audioQuality = RP_Quality_Middle;
+    parameters->getAudioOpt(unusedAudioCodec, audioQuality, unusedDelay);
+    audio.quality = audioQuality;
+    audio.speakerDelay = parameters->getSpeakerDelayWithBase();
+
+    MouseOpt mouse;
+    RP_MouseClick click = RP_MouseClick_None;
+    QColor highlightColor;
+    QColor normalColor;
+    parameters->getMouseOpt(mouse.recordCursor, mouse.indicateCursor, click, highlightColor, normalColor);
+    mouse.clickEffect = clickEffectFor(click);
+    if (parameters->isAroundMouse()) {
+        const QSize configured = parameters->getAroundMouseSize();
+        QSize size = configured;
+        const QRect display = DeviceManager::instance()->getFullScreenRect(parameters->getUseDisplayIndex());
+        if (display.width() < size.width() || display.height() < size.height())
+            size = display.size();
+        Log(kTag, 1, "MouseMethod::Center, sz(%d,%d)", configured.width(), configured.height());
+        video.capture = CRect { 0.0, 0.0, double(size.width()), double(size.height()) };
+        Log(kTag, 1, "MouseMethod::Center, video Rect(0,0, %f,%f)", video.capture.right, video.capture.bottom);
+        parameters->setAroundMouse(false);
+        mouse.mouseMethod = MouseMethod_Fixed;
+    } else if (parameters->isFollowMouse()) {
+        parameters->setFollowMouse(false);
+        mouse.mouseMethod = MouseMethod_Follow;
+    } else if (parameters->getMoveRegion()) {
+        mouse.mouseMethod = MouseMethod_Fixed;
+        mouse.movableRegion = 1;
+    }
+    SetMouseHighLightColor(qColor2ColorRef(highlightColor));
+    SetMouseNormalColor(qColor2ColorRef(normalColor));
+
+    const Container container = containerFor(parameters->usedVideoFmt());
+    if (container.type == OutputVideo_GIF) {
+        audio.recordSystemSound = false;
+        audio.recordMicrophone = false;
+    }
+    m_tmpFilePath = m_tmpFileStem + QString::fromLatin1(container.extension);
+
+    audio.codec = AudioCodec_AAC;
+    if (const int* lists = GetAVFormatCodecs(container.type)) {
+        const CodecLists codecs = readCodecLists(lists);
+        if (codecs.video.isEmpty())
+            return false;
+        if (!codecs.video.contains(codec)) {
+            codec = RP_CodecType(codecs.video.first());
+            parameters->setVideoOpt(frameRate, codec, quality);
+        }
+        audio.codec = audioCodecFor(codec, codecs);
+        Log(kTag, 1, "record video use format of videoCodec:%d,  audioCodec:%d", int(codec), audio.codec);
+    }
+    video.frameRate = frameRate;
+    video.codec = codec;
+    video.quality = quality;
+    // Stored without the dot.
+    Utils::setFileSuffix(QString::fromLatin1(container.extension + 1));
+
+    m_private->m_errorCode = SRError_None;
+    const bool showBoundary = parameters->isShowBoundary();
+
+    QList<int> includeIds;
+    QList<int> excludeIds;
+    WindowListOption windowOption = WindowListOption_None;
+    if (parameters->isWindowRecord()) {
+        const QList<int> windows = parameters->getWindowList();
+        windowOption = WindowListOption(parameters->getWindowModle());
+        switch (windowOption) {
+        case WindowListOption_Single:
+            if (!windows.isEmpty()) {
+                const CRect window = GetWindowRect(quint32(windows.first()));
+                video.window = CRect { 0.0, 0.0, window.right - window.left, window.bottom - window.top };
+            }
+            includeIds = windows;
+            mouse.recordCursor = false;
+            break;
+        case WindowListOption_Include:
+            includeIds = windows;
+            break;
+        case WindowListOption_Exclude:
+            excludeIds = windows;
+            break;
+        default:
+            break;
+        }
+    } else {
+        windowOption = parameters->isExcludeFloatBar() ? WindowListOption_Exclude : WindowListOption_None;
+    }
+
+    const CRect& frame = windowOption == WindowListOption_Single ? video.window : video.capture;
+    m_captureSize = QSize(int(frame.right - frame.left), int(frame.bottom - frame.top));
+    WaterMarkDataManage::instance()->useWaterMark(m_captureSize);
+
+    if (parameters->getCamerastream()) {
+        const int cameraWindow = WindowListManger::instance()->getCameraWinId();
+        if (cameraWindow != 0)
+            includeIds.append(cameraWindow);
+    }
+    IncludeWindowClear();
+    ExcludeWindowClear();
+    for (int id : qAsConst(includeIds))
+        IncludeWindowAdd(quint32(id));
+    for (int id : qAsConst(excludeIds))
+        ExcludeWindowAdd(quint32(id));
+
+    Log(kTag, 1, "-----------record video info-----------");
+    Log(kTag, 1, "video Rect(%f,%f, %f,%f) CodecType:%d FileFormat:%d", video.capture.left, video.capture.top,
+        video.capture.right, video.capture.bottom, video.codec, int(container.type));
+    Log(kTag, 1, "video Render:%d, Capture:%d, codetype:%d", int(audio.recordSystemSound), int(audio.recordMicrophone),
+        audio.codec);
+    Log(kTag, 1, "window Option type:%d", int(windowOption));
+    Log(kTag, 1, "Include count:%d Exclude count:%d", includeIds.size(), excludeIds.size());
+    Log(kTag, 1, "-----------show info end-----------");
+
+    RySettings::setApplicationParam(QStringLiteral("outputVideo"), m_tmpFilePath);
+
+    Log(kTag, 2, "scVideoRecord");
+    m_private->m_videoRecorder = scVideoRecord(
+        m_private.get(), container.type, m_tmpFilePath, video, audio, mouse, showBoundary, windowOption);
+    Log(kTag, 2, "scVideoRecord");
+    if (!m_private->m_videoRecorder) {
+        Log(kTag, 2, "record video faild!");
+        RYGA::CEIP(QStringLiteral("recorderbehavior"), QStringLiteral("failed_recordinit"), 0, QString(), 0);
+        return false;
+    }
+    return true;
+}
+
+bool ScreenRecorder::recordAudio()
+{
+    m_private->releaseRecorders();
+    Log(kTag, 2, "delete audio file!");
+    RecordParameter* parameters = RecordParameter::instance();
+    const bool systemSound = parameters->getSysAudioEnable();
+    const bool microphone = parameters->getMicEnable();
+    Log(kTag, 1, "Audio Render:%d, Capture:%d, Channel 2", int(systemSound), int(microphone));
+    m_private->m_errorCode = SRError_None;
+    // The engine keeps an audio recording in files of its own choosing.
+    m_private->m_audioRecorder = scAudioRecord(m_private.get(), systemSound, microphone, QString());
+    if (!m_private->m_audioRecorder) {
+        Log(kTag, 2, "record audio faild!");
+        return false;
+    }
+    return true;
+}
+
+void ScreenRecorder::start()
+{
+    if (m_private->m_videoRecorder) {
+        m_private->m_videoRecorder->start();
+        m_private->m_canvas = m_private->m_videoRecorder->canvas(m_canvasEvent.get());
+    } else if (m_private->m_audioRecorder) {
+        m_private->m_audioRecorder->start();
+    }
+}
+
+void ScreenRecorder::pause()
+{
+    if (m_private->m_videoRecorder)
+        m_private->m_videoRecorder->pause();
+    else if (m_private->m_audioRecorder)
+        m_private->m_audioRecorder->pause();
+}
+
+void ScreenRecorder::resume()
+{
+    if (m_private->m_videoRecorder)
+        m_private->m_videoRecorder->resume();
+    else if (m_private->m_audioRecorder)
+        m_private->m_audioRecorder->resume();
+}
+
+void ScreenRecorder::stop()
+{
+    m_private->releaseRecorders();
+}
+
+bool ScreenRecorder::recordError(int& code)
+{
+    code = m_private->m_errorCode;
+    return code != SRError_None;
+}
+
+QString ScreenRecorder::snapshot()
+{
+    if (!m_private->m_videoRecorder)
+        return QString();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_hh-mm-ss"));
+    QString path = Utils::getSnapshotPath();
+    if (stamp == m_lastSnapshotStamp) {
+        ++m_sameSecondSnapshots;
+        path += QStringLiteral("/Snapshot_%1(%2)").arg(stamp).arg(m_sameSecondSnapshots);
+    } else {
+        m_sameSecondSnapshots = 0;
+        m_lastSnapshotStamp = stamp;
+        path += QStringLiteral("/Snapshot_%1").arg(stamp);
+    }
+    const StillFormat format = stillFormatFor(RecordParameter::instance()->usedImgFmt());
+    path += QString::fromLatin1(format.extension);
+    m_private->m_videoRecorder->stillPicture(path, format.type);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+qint64 ScreenRecorder::getGifSize()
+{
+    if (!m_private->m_videoRecorder)
+        return 0;
+    // The frames' own size: the stored region may be empty, and a window recording has another size.
+    const qint64 area = qint64(m_captureSize.width()) * m_captureSize.height();
+    if (area <= 0)
+        return 0;
+    const qint64 frames = m_private->m_videoRecorder->size();
+    if (frames >= kGifLimitBytes / area)
+        return -1;
+    return area * frames;
+}
+
+qint64 ScreenRecorder::getAudioTempFileSize()
+{
+    return m_private->m_audioRecorder ? m_private->m_audioRecorder->size() : 0;
+}
+
+void ScreenRecorder::onStartCanvs(
+    int shape, int fontSize, int lineWidth, QColor color, QColor fill, QString fontName, int calloutNumber)
+{
+    CScreenCanvasObject* canvas = m_private->m_canvas;
+    if (!isCanvas())
+        return;
+    const double penSize = shape == kShapeText ? fontSize : lineWidth;
+    if (shape == kShapeNumberedCallout) {
+        // A callout is a filled disc with the number written in the drawing colour.
+        canvas->setNumber(calloutNumber);
+        canvas->setPenSize(penSize);
+        canvas->setColor(qColor2ColorRef(fill));
+        canvas->setBackgroundColor(qColor2ColorRef(color));
+    } else {
+        QColor translucentFill = fill;
+        translucentFill.setAlpha(kCanvasFillAlpha);
+        canvas->setPenSize(penSize);
+        canvas->setColor(qColor2ColorRef(color));
+        canvas->setBackgroundColor(qColor2ColorRef(translucentFill));
+    }
+    canvas->setFontFamily(fontName);
+    canvas->start(shape);
+}
+
+void ScreenRecorder::onStopCanvs()
+{
+    if (isCanvas())
+        m_private->m_canvas->stop();
+}
+
+void ScreenRecorder::onRedo()
+{
+    if (isCanvas())
+        m_private->m_canvas->redo();
+}
+
+void ScreenRecorder::onUndo()
+{
+    if (isCanvas())
+        m_private->m_canvas->undo();
+}
+
+void ScreenRecorder::onClear()
+{
+    if (isCanvas())
+        m_private->m_canvas->clear();
+}
+
+bool ScreenRecorder::isCanvas() const
+{
+    return m_private->m_videoRecorder && m_private->m_canvas;
+}
+
+void ScreenRecorder::setUndoRedoEnabled(bool canUndo, bool canRedo)
+{
+    m_canUndo = canUndo;
+    m_canRedo = canRedo;
+}
+
+void ScreenRecorder::addCameraRecWindow()
+{
+    const int cameraWindow = WindowListManger::instance()->getCameraWinId();
+    if (cameraWindow != 0)
+        IncludeWindowAdd(quint32(cameraWindow));
+}

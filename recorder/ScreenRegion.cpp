@@ -1,0 +1,110 @@
+#include "ScreenRegion.h"
+
+#include "DeviceManager.h"
+#include "EngineConvert.h"
+#include "Log.h"
+#include "RecordParameter.h"
+#include "RySettings.h"
+#include "ScreenCaptureCallback.h"
+#include "ScreenCropCallback.h"
+#include "engine/EngineFunctions.h"
+#include "foundation/SignalsTransfer.h"
+
+namespace {
+const char* const kTag = "ScreenRegion";
+
+// The engine's encoders want even frame sides.
+int evenFloor(int side)
+{
+    return side - side % 2;
+}
+} // namespace
+
+ScreenRegion* ScreenRegion::s_instance = nullptr;
+
+ScreenRegion* ScreenRegion::instance()
+{
+    if (!s_instance)
+        s_instance = new ScreenRegion();
+    return s_instance;
+}
+
+void ScreenRegion::release()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+ScreenRegion::ScreenRegion()
+    : m_crop(std::make_unique<ScreenCropCallback>())
+    , m_capture(std::make_unique<ScreenCaptureCallback>())
+{
+}
+
+// Each callback releases its engine object before it goes.
+ScreenRegion::~ScreenRegion() = default;
+
+void ScreenRegion::showRegionBox(QRect rect)
+{
+    if (!m_crop->m_cropBox && !checkScreenRecordPermission())
+        return;
+    m_capture->m_capture = nullptr;
+
+    const double left = rect.x();
+    const double top = rect.y();
+    const CRect region { left, top, left + evenFloor(rect.width()), top + evenFloor(rect.height()) };
+    m_crop->setRegion(region);
+    Log(kTag, 1, "showRegionBox");
+    Log(kTag, 1, "(%f,%f)-(%f,%f)", region.left, region.top, region.right, region.bottom);
+    RySettings::setApplicationParam(QStringLiteral("VideoLast/VideoRect"), resultRegion());
+
+    if (m_crop->m_cropBox)
+        m_crop->m_cropBox->setRect(region);
+    else
+        createCropBox();
+}
+
+void ScreenRegion::showRegionBox()
+{
+    if (!m_crop->m_cropBox && checkScreenRecordPermission())
+        createCropBox();
+}
+
+void ScreenRegion::createCropBox()
+{
+    const CRect region = m_crop->region();
+    // With keep-ratio on, the box keeps the proportions it starts with.
+    m_crop->m_cropBox = scShowScreenCropBox(m_crop.get(), region, RecordParameter::instance()->iskeepRatio(),
+        int(region.right - region.left), int(region.bottom - region.top));
+}
+
+void ScreenRegion::hideRegionBox()
+{
+    m_crop->m_cropBox = nullptr;
+    m_capture->m_capture = nullptr;
+}
+
+void ScreenRegion::startSelect()
+{
+    m_capture->m_capture = CreateImageCapture(m_capture.get());
+}
+
+QRect ScreenRegion::resultRegion()
+{
+    Log(kTag, 1, "resultRegion");
+    return RECT2QRect(m_crop->region());
+}
+
+bool ScreenRegion::checkScreenRecordPermission()
+{
+    if (DeviceManager::instance()->isPermissionScreenCapture() == Permission_Authorized)
+        return true;
+    emit SignalsTransfer::instance()->toSetVideoEnable(false);
+    RecordParameter::instance()->setVideoEnable(false);
+    return false;
+}
+
+bool ScreenRegion::hasScreenRegion() const
+{
+    return m_crop->region() != CRect();
+}
