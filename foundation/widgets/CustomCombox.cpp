@@ -51,27 +51,37 @@ QList<QVariant>& CustomCombox::getAllTextData()
 void CustomCombox::triggerRemoveItem(int row)
 {
     m_pendingRemoval = row;
+    m_rowToRemove = row;
     QTimer::singleShot(kRemovalDelayMs, this, &CustomCombox::removeItem);
 }
 
 void CustomCombox::removeItem()
 {
+    // The row is taken from the press, not from the pending flag: a tap delivers its release
+    // (which clears the flag) before this runs.
+    const int row = m_rowToRemove;
+    m_rowToRemove = -1;
     QStringList& texts = m_list->texts();
     QList<QVariant>& data = m_list->data();
-    if (m_pendingRemoval < 0 || m_pendingRemoval >= texts.size())
+    if (row < 0 || row >= texts.size())
         return;
-    texts.removeAt(m_pendingRemoval);
-    if (m_pendingRemoval < data.size())
-        data.removeAt(m_pendingRemoval);
+    texts.removeAt(row);
+    if (row < data.size())
+        data.removeAt(row);
 
     m_list->clear();
-    for (int row = 0; row < texts.size(); ++row)
+    for (int i = 0; i < texts.size(); ++i)
         m_list->addItem(new QListWidgetItem());
 
-    if (texts.isEmpty())
+    if (texts.isEmpty()) {
         hide();
-    else
-        m_list->setCurrentRow(m_pendingRemoval); // the row that followed takes its place
+        return;
+    }
+    m_list->setCurrentRow(row); // the row that followed takes its place
+    // With the last row gone no row is current and the popup's release closes nothing, so nothing
+    // would clear the flag: the next click on a row would then leave the popup open.
+    if (m_list->currentRow() < 0)
+        m_pendingRemoval = -1;
 }
 
 void CustomCombox::hidePopup()

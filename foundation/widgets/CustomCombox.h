@@ -35,6 +35,9 @@ protected:
 
 private:
     PrivateListWidget* m_list = nullptr;
+    // The row a press on its remove picture asked to remove, until the removal runs.
+    int m_rowToRemove = -1;
+    // Set by that press so the release that follows it does not close the popup.
     int m_pendingRemoval = -1;
     int m_leftIndent = -1;
 };

@@ -15,6 +15,7 @@ const int kTipLeftInset = 4;
 CustomFeedbackLineEdit::CustomFeedbackLineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
+    ensurePolished(); // the skin's colours are there at once
 }
 
 QString CustomFeedbackLineEdit::tipFontFamily()

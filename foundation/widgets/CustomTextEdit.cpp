@@ -18,6 +18,7 @@ CustomTextEdit::CustomTextEdit(QWidget* parent)
     // Clicks on the hint reach the edit beneath, so the user can click it to start typing.
     m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tip->installEventFilter(this);
+    ensurePolished(); // the skin's colours are there at once
 }
 
 void CustomTextEdit::setTipText(const QString& text)

@@ -7,6 +7,7 @@ SearchEdit::SearchEdit(QWidget* parent)
     : QLineEdit(parent)
     , m_hint(tr("Search"))
 {
+    ensurePolished(); // the skin's colours are there at once
 }
 
 void SearchEdit::paintEvent(QPaintEvent* event)
