@@ -9,6 +9,14 @@ RySlider::RySlider(QWidget* parent)
 {
 }
 
+bool RySlider::upsideDown() const
+{
+    // As the style draws it: a vertical slider has its minimum at the bottom unless inverted.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return option.upsideDown;
+}
+
 void RySlider::centreSpan(int& start, int& span) const
 {
     QStyleOptionSlider option;
@@ -31,7 +39,7 @@ int RySlider::pixelPosToRangeValue(int pos) const
     int start = 0;
     int span = 0;
     centreSpan(start, span);
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), pos - start, span, invertedAppearance());
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), pos - start, span, upsideDown());
 }
 
 int RySlider::rangeValueToPixelPos(int value) const
@@ -39,7 +47,7 @@ int RySlider::rangeValueToPixelPos(int value) const
     int start = 0;
     int span = 0;
     centreSpan(start, span);
-    return QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, invertedAppearance()) + start;
+    return QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, upsideDown()) + start;
 }
 
 void RySlider::mousePressEvent(QMouseEvent* event)

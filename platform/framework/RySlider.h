@@ -22,6 +22,8 @@ protected:
 private:
     // Where handle centres can lie along the groove: the first position and how many there are.
     void centreSpan(int& start, int& span) const;
+    // Whether values grow against the pixel direction (right to left, or bottom to top).
+    bool upsideDown() const;
 
     int m_flagValue = 0;
 };
