@@ -249,10 +249,10 @@ void OSServiceUtils::setHideDesktopIcon(bool restore)
 QString OSServiceUtils::getLocalLanguage()
 {
     const QString first = QLocale().uiLanguages().value(0);
-    if (first.contains(QLatin1String("zh-Hans")))
-        return QStringLiteral("zh_CN");
-    if (first.contains(QLatin1String("zh-Hant")))
-        return QStringLiteral("zh_TW");
+    // This system may name Chinese without its script ("zh", "zh-TW"): the locale knows it.
+    const QLocale firstLocale(first);
+    if (firstLocale.language() == QLocale::Chinese)
+        return firstLocale.script() == QLocale::TraditionalHanScript ? QStringLiteral("zh_TW") : QStringLiteral("zh_CN");
     for (const char* code : { "en", "fr", "de", "ja", "es", "pt" }) {
         if (first.contains(QLatin1String(code)))
             return QLatin1String(code);
