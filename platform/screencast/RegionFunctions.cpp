@@ -1,23 +1,21 @@
 // The region box, the capture overlay of screenshots and the colours of the boxes.
 
 #include "EngineSettings.h"
-#include "SkippedCalls.h"
+#include "capture/ImageCapture.h"
 #include "engine/ScreenCast.h"
+#include "region/ScreenCropBox.h"
 
 using screencast::EngineSettings;
-using screencast::LogSkippedOnce;
 
 CBasePtr<CScreenCropBoxObject> scShowScreenCropBox(
     CScreenCropCallback* callback, CRect rect, bool keepRatio, int ratioWidth, int ratioHeight)
 {
-    LogSkippedOnce("scShowScreenCropBox");
-    return nullptr;
+    return screencast::ShowScreenCropBox(callback, rect, keepRatio, ratioWidth, ratioHeight);
 }
 
 CBasePtr<CImageCaptureObject> CreateImageCapture(CImageCaptureCallback* callback)
 {
-    LogSkippedOnce("CreateImageCapture");
-    return nullptr;
+    return screencast::StartImageCapture(callback);
 }
 
 void SetZoomTipsFormat(const QString& format)

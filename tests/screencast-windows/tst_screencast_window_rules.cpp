@@ -1,9 +1,13 @@
+#include "platform/screencast/capture/ZoomTipText.h"
+#include "platform/screencast/region/BoxGeometry.h"
 #include "platform/screencast/windows/WindowComposition.h"
 #include "platform/screencast/windows/WindowSelection.h"
 
 #include <QPainter>
 #include <QtTest>
 
+using screencast::BoxDragRules;
+using screencast::BoxHandle;
 using screencast::TopLevelWindow;
 using screencast::WindowRole;
 
@@ -36,6 +40,7 @@ QVector<quint32> ids(const QVector<WindowItem>& items)
 } // namespace
 
 Q_DECLARE_METATYPE(TopLevelWindow)
+Q_DECLARE_METATYPE(BoxHandle)
 
 class TestWindowRules : public QObject {
     Q_OBJECT
@@ -136,6 +141,81 @@ private slots:
 
         QVERIFY(
             screencast::ComposeWindowPicture(screen, display, windows, WindowListOption_Single, { 3 }, {}).isNull());
+    }
+
+    // Dragging the region box: a 400 x 300 box at (100, 100) on a 1920 x 1080 display.
+    void dragBoxFollowsTheHandle_data()
+    {
+        QTest::addColumn<BoxHandle>("handle");
+        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRect>("expected");
+
+        QTest::newRow("move") << BoxHandle::Move << QPoint(50, -20) << 0.0 << QRect(150, 80, 400, 300);
+        QTest::newRow("move stops at the display's edge")
+            << BoxHandle::Move << QPoint(-500, 2000) << 0.0 << QRect(0, 780, 400, 300);
+        QTest::newRow("right edge") << BoxHandle::Right << QPoint(30, 99) << 0.0 << QRect(100, 100, 430, 300);
+        QTest::newRow("top-left corner") << BoxHandle::TopLeft << QPoint(-10, 20) << 0.0 << QRect(90, 120, 410, 280);
+        QTest::newRow("never below the minimum, never inside out")
+            << BoxHandle::Left << QPoint(900, 0) << 0.0 << QRect(436, 100, 64, 300);
+        QTest::newRow("not past the display")
+            << BoxHandle::BottomRight << QPoint(5000, 5000) << 0.0 << QRect(100, 100, 1820, 980);
+        QTest::newRow("ratio: the width leads on a side handle")
+            << BoxHandle::Right << QPoint(80, 0) << 4.0 / 3.0 << QRect(100, 100, 480, 360);
+        QTest::newRow("ratio: the height leads on the top handle")
+            << BoxHandle::Top << QPoint(0, -60) << 4.0 / 3.0 << QRect(100, 40, 480, 360);
+        QTest::newRow("ratio: the larger change leads on a corner")
+            << BoxHandle::BottomRight << QPoint(10, 60) << 4.0 / 3.0 << QRect(100, 100, 480, 360);
+        QTest::newRow("ratio: the display's edge limits both sides")
+            << BoxHandle::BottomRight << QPoint(0, 2000) << 4.0 / 3.0 << QRect(100, 100, 1307, 980);
+        QTest::newRow("ratio: the minimum keeps the ratio")
+            << BoxHandle::Right << QPoint(-1000, 0) << 4.0 / 3.0 << QRect(100, 100, 85, 64);
+    }
+
+    void dragBoxFollowsTheHandle()
+    {
+        QFETCH(BoxHandle, handle);
+        QFETCH(QPoint, delta);
+        QFETCH(double, ratio);
+        QFETCH(QRect, expected);
+
+        const BoxDragRules rules { QRect(0, 0, 1920, 1080), 64, ratio };
+        QCOMPARE(screencast::DragBox(QRect(100, 100, 400, 300), handle, delta, rules), expected);
+    }
+
+    void handleAtFindsCornersEdgesAndInside()
+    {
+        const QRect box(100, 100, 200, 100); // right 299, bottom 199
+        QCOMPARE(screencast::HandleAt(box, QPoint(98, 103), 4), BoxHandle::TopLeft);
+        QCOMPARE(screencast::HandleAt(box, QPoint(301, 199), 4), BoxHandle::BottomRight);
+        QCOMPARE(screencast::HandleAt(box, QPoint(200, 97), 4), BoxHandle::Top);
+        QCOMPARE(screencast::HandleAt(box, QPoint(299, 150), 4), BoxHandle::Right);
+        QCOMPARE(screencast::HandleAt(box, QPoint(200, 150), 4), BoxHandle::Move);
+        QCOMPARE(screencast::HandleAt(box, QPoint(200, 90), 4), BoxHandle::None);
+    }
+
+    void zoomTipFillsOnlyItsNumbers_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("the program's format") << "%d x %d\nLeft:%d Top:%d"
+                                              << "640 x 480\nLeft:10 Top:20";
+        QTest::newRow("empty: the default") << ""
+                                            << "640 x 480\nLeft:10 Top:20";
+        QTest::newRow("fewer numbers") << "%d wide"
+                                       << "640 wide";
+        QTest::newRow("more placeholders than numbers") << "%d %d %d %d %d"
+                                                        << "640 480 10 20 %d";
+        QTest::newRow("other conversions stay text") << "%s %d %n"
+                                                     << "%s 640 %n";
+    }
+
+    void zoomTipFillsOnlyItsNumbers()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(screencast::FormatZoomTip(format, 640, 480, 10, 20), expected);
     }
 };
 

@@ -16,6 +16,9 @@ struct XcbFree {
 };
 template <class T> using XcbReply = std::unique_ptr<T, XcbFree>;
 
+// The atom of name, interned on connection c; XCB_ATOM_NONE when the server does not answer.
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name);
+
 // The engine's own connection to the X server, with the EWMH atoms interned.
 // Separate from Qt's so that queries never depend on which platform plug-in
 // the program runs on, and never interleave with Qt's requests.

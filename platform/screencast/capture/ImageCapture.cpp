@@ -1,0 +1,176 @@
+#include "ImageCapture.h"
+
+#include "Displays.h"
+#include "Log.h"
+#include "SelectionOverlay.h"
+#include "SkippedCalls.h"
+#include "region/OverlayWindow.h"
+#include "region/ScreenPixels.h"
+#include "windows/TopLevelWindows.h"
+#include "windows/XConnection.h"
+#include "windows/XImageGrab.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include <vector>
+
+using screencast::OverlayPtr;
+using screencast::SelectionOverlay;
+
+namespace {
+
+CRect translated(const CRect& r, double dx, double dy)
+{
+    return CRect { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy };
+}
+
+// A rectangle of an overlay whose top-left corner is at origin, in the coordinates of display.
+CRect overlayToDisplay(const QPoint& origin, const CRect& display, const QRect& local)
+{
+    return translated(screencast::ToScreenPixels(local.translated(origin)), -display.left, -display.top);
+}
+
+QRect toQRect(const CRect& r)
+{
+    return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
+}
+
+class ImageCapture final : public CImageCaptureObject {
+public:
+    explicit ImageCapture(CImageCaptureCallback* callback)
+        : m_callback(callback)
+    {
+    }
+
+    // Shows an overlay on every display; false when the screen could not be read.
+    bool open();
+
+    void release() override { delete this; }
+
+    int save(int imageType, const QString& path) override
+    {
+        screencast::LogSkippedOnce("CImageCaptureObject::save");
+        return -1;
+    }
+
+    void copy() override { screencast::LogSkippedOnce("CImageCaptureObject::copy"); }
+    void blur(int strength) override { screencast::LogSkippedOnce("CImageCaptureObject::blur"); }
+    CScreenCanvasObject* canvas(CScreenCanvasCallback* callback) override
+    {
+        screencast::LogSkippedOnce("CImageCaptureObject::canvas");
+        return nullptr;
+    }
+
+    void select(CRect rect) override
+    {
+        if (!m_active)
+            return;
+        const QRect global = screencast::ToWidgetPixels(translated(rect, m_display.left, m_display.top));
+        m_active->setSelection(global.translated(-m_active->geometry().topLeft()));
+        if (m_callback)
+            m_callback->OnSizeChanged(
+                overlayToDisplay(m_active->geometry().topLeft(), m_display, m_active->selection()));
+    }
+
+private:
+    ~ImageCapture() override = default;
+
+    void connectOverlay(SelectionOverlay* overlay);
+
+    CImageCaptureCallback* const m_callback;
+    CRect m_display; // the selected display, screen pixels
+    std::vector<OverlayPtr<SelectionOverlay>> m_overlays;
+    SelectionOverlay* m_active = nullptr; // the selected display's overlay, one of m_overlays
+};
+
+bool ImageCapture::open()
+{
+    const std::unique_ptr<screencast::XConnection> x = screencast::XConnection::open();
+    if (!x)
+        return false;
+    screencast::TopLevelWindows topLevel(*x);
+    const QVector<screencast::TopLevelWindow> windows = topLevel.describe(topLevel.stackingOrder());
+    const CRect screenRect = topLevel.screenRect();
+
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    m_display = screencast::SelectedDisplay::instance().bounds();
+    // Before a display is chosen the first one selects.
+    const bool noDisplayChosen = m_display.right <= m_display.left;
+    for (int index = 0; index < screens.size(); ++index) {
+        const std::optional<DisplayInfo> display = screencast::QueryDisplay(index);
+        if (!display)
+            continue;
+        SelectionOverlay::Setup setup;
+        setup.screen = screens.at(index);
+        setup.picture = screencast::GrabScreenArea(*x, toQRect(display->bounds));
+        if (setup.picture.isNull())
+            return false;
+        setup.selectable = noDisplayChosen ? index == 0 : display->bounds == m_display;
+        if (setup.selectable)
+            m_display = display->bounds;
+        const QPoint origin = setup.screen->geometry().topLeft();
+        for (const screencast::TopLevelWindow& window : windows) {
+            if (window.role != screencast::WindowRole::Panel && screencast::IsShown(window, screenRect))
+                setup.windows.append(screencast::ToWidgetPixels(window.bounds).translated(-origin));
+        }
+        const bool selectable = setup.selectable;
+        setup.toDisplay
+            = [origin, display = m_display](const QRect& local) { return overlayToDisplay(origin, display, local); };
+
+        m_overlays.emplace_back(new SelectionOverlay(std::move(setup)));
+        SelectionOverlay* overlay = m_overlays.back().get();
+        if (selectable) {
+            m_active = overlay;
+            connectOverlay(overlay);
+        }
+        overlay->show();
+        overlay->raise();
+    }
+    return m_active != nullptr;
+}
+
+void ImageCapture::connectOverlay(SelectionOverlay* overlay)
+{
+    CImageCaptureCallback* callback = m_callback;
+    if (!callback)
+        return;
+    // The program may release the capture from inside a callback: after one, only
+    // the overlay (deleted later, never at once) may still be touched.
+    const auto toDisplay = [origin = overlay->geometry().topLeft(), display = m_display](
+                               const QRect& local) { return overlayToDisplay(origin, display, local); };
+    QObject::connect(overlay, &SelectionOverlay::cancelled, overlay, [this, callback] {
+        m_overlays.clear();
+        m_active = nullptr;
+        callback->OnClose();
+    });
+    QObject::connect(overlay, &SelectionOverlay::selectionCompleted, overlay,
+        [callback, toDisplay, guard = QPointer<SelectionOverlay>(overlay)](const QRect& selection) {
+            const bool kept = callback->OnScreenSelCompleted(toDisplay(selection));
+            // Refused: the user selects again.
+            if (!kept && guard)
+                guard->clearSelection();
+        });
+    QObject::connect(overlay, &SelectionOverlay::resizeStarted, overlay, [callback] { callback->OnBeginResize(); });
+    QObject::connect(overlay, &SelectionOverlay::selectionResized, overlay,
+        [callback, toDisplay](const QRect& selection) { callback->OnSizeChanged(toDisplay(selection)); });
+    QObject::connect(overlay, &SelectionOverlay::resizeFinished, overlay, [callback] { callback->OnEndResize(); });
+}
+
+} // namespace
+
+CBasePtr<CImageCaptureObject> screencast::StartImageCapture(CImageCaptureCallback* callback)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Log("Screencast", 2, "the capture overlay needs the program's widgets");
+        return nullptr;
+    }
+    auto* capture = new ImageCapture(callback);
+    CBasePtr<CImageCaptureObject> holder(capture);
+    if (!capture->open()) {
+        Log("Screencast", 2, "the capture overlay could not freeze the screen");
+        return nullptr;
+    }
+    return holder;
+}

@@ -1,0 +1,209 @@
+#include "XTestWindow.h"
+#include "engine/ScreenCast.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// Drives the real pointer and keyboard through the X server's test extension.
+void xdotool(const QStringList& arguments)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
+void drag(const QPoint& from, const QVector<QPoint>& through)
+{
+    QStringList arguments { "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1" };
+    for (const QPoint& point : through)
+        arguments << "sleep"
+                  << "0.05"
+                  << "mousemove" << QString::number(point.x()) << QString::number(point.y());
+    arguments << "sleep"
+              << "0.05"
+              << "mouseup"
+              << "1";
+    xdotool(arguments);
+}
+
+QWidget* shownTopLevel(const QString& title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == title && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+struct CropEvents final : CScreenCropCallback {
+    void OnBeginDrag() override { events << "begin"; }
+    void OnEndDrag() override { events << "end"; }
+    void OnScreenRectChanged(CRect rect) override
+    {
+        if (events.isEmpty() || events.last() != "changed")
+            events << "changed";
+        last = rect;
+    }
+    QStringList events;
+    CRect last;
+};
+
+struct CaptureEvents final : CImageCaptureCallback {
+    void OnClose() override { events << "close"; }
+    bool OnScreenSelCompleted(CRect rect) override
+    {
+        events << "completed";
+        selected = rect;
+        return keepSelection;
+    }
+    void OnBeginResize() override { events << "beginResize"; }
+    void OnSizeChanged(CRect rect) override
+    {
+        if (events.isEmpty() || events.last() != "size")
+            events << "size";
+        resized = rect;
+    }
+    void OnEndResize() override { events << "endResize"; }
+    QStringList events;
+    CRect selected;
+    CRect resized;
+    bool keepSelection = true;
+};
+
+} // namespace
+
+namespace QTest {
+template <> char* toString(const CRect& r)
+{
+    return qstrdup(QStringLiteral("(%1,%2)-(%3,%4)").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom).toLatin1());
+}
+} // namespace QTest
+
+class TestOverlays : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseDisplay(0); }
+
+    void regionBoxReportsResizeAndMoveAndLetsClicksThrough()
+    {
+        QPushButton below(QStringLiteral("below"));
+        below.setWindowFlags(Qt::FramelessWindowHint);
+        below.setGeometry(350, 250, 100, 60);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QSignalSpy clicked(&below, &QPushButton::clicked);
+
+        CropEvents events;
+        CBasePtr<CScreenCropBoxObject> box
+            = scShowScreenCropBox(&events, CRect { 200, 150, 600, 450 }, false, 400, 300);
+        QVERIFY(box);
+        QTRY_VERIFY(shownTopLevel("Region"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Region")));
+
+        // The bottom-right handle sits just outside the region's corner.
+        drag({ 598, 448 }, { { 650, 500 }, { 700, 520 } });
+        QTRY_COMPARE(events.events, (QStringList { "begin", "changed", "end" }));
+        QCOMPARE(events.last, (CRect { 200, 150, 702, 522 }));
+
+        // The band above the region moves it whole.
+        events.events.clear();
+        drag({ 300, 147 }, { { 320, 160 }, { 350, 177 } });
+        QTRY_COMPARE(events.events, (QStringList { "begin", "changed", "end" }));
+        QCOMPARE(events.last, (CRect { 250, 180, 752, 552 }));
+
+        // Inside the region the window below takes the click.
+        xdotool({ "mousemove", "400", "280", "click", "1" });
+        QTRY_COMPARE(clicked.count(), 1);
+
+        // The program moves the box; dragging goes on from there.
+        box->setRect(CRect { 100, 100, 300, 300 });
+        QTRY_COMPARE(shownTopLevel("Region")->geometry(), QRect(96, 96, 208, 208));
+        box = nullptr;
+        QTRY_VERIFY(!shownTopLevel("Region"));
+    }
+
+    void regionBoxKeepsTheRatioAndStaysOnTheDisplay()
+    {
+        CropEvents events;
+        CBasePtr<CScreenCropBoxObject> box
+            = scShowScreenCropBox(&events, CRect { 1500, 600, 1820, 780 }, true, 320, 180);
+        QTRY_VERIFY(shownTopLevel("Region"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Region")));
+        // The right edge's handle, pulled past the display's right edge.
+        drag({ 1819, 690 }, { { 1900, 690 }, { 1915, 690 } });
+        QTRY_VERIFY(events.events.contains("end"));
+        const double widthPx = events.last.right - events.last.left;
+        const double heightPx = events.last.bottom - events.last.top;
+        QVERIFY2(events.last.right <= 1920, "the box stays on the display");
+        QVERIFY(widthPx > 320);
+        QVERIFY(qAbs(widthPx / heightPx - 16.0 / 9.0) < 0.02);
+    }
+
+    void selectionReportsItsRectangleAndItsResizing()
+    {
+        CaptureEvents events;
+        CBasePtr<CImageCaptureObject> capture = CreateImageCapture(&events);
+        QVERIFY(capture);
+        QTRY_VERIFY(shownTopLevel("Selection"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Selection")));
+
+        drag({ 100, 120 }, { { 200, 150 }, { 300, 250 } });
+        QTRY_COMPARE(events.events, QStringList { "completed" });
+        QCOMPARE(events.selected, (CRect { 100, 120, 301, 251 }));
+
+        // The bottom-right handle of the completed selection resizes it.
+        drag({ 300, 250 }, { { 330, 270 }, { 350, 280 } });
+        QTRY_COMPARE(events.events, (QStringList { "completed", "beginResize", "size", "endResize" }));
+        QCOMPARE(events.resized, (CRect { 100, 120, 351, 281 }));
+
+        // The program selects, as the full-screen button does.
+        capture->select(CRect { 0, 0, 1920, 1080 });
+        QCOMPARE(events.resized, (CRect { 0, 0, 1920, 1080 }));
+
+        capture = nullptr;
+        QTRY_VERIFY(!shownTopLevel("Selection"));
+    }
+
+    void aClickSelectsTheWindowUnderThePointer()
+    {
+        XTestWindow other(nullptr, QRect(500, 300, 420, 260), "picked", QByteArrayLiteral("picked\0Picked\0"), 4343);
+        other.map();
+        QTRY_VERIFY(IsWindowVisible(other.id()));
+        const CRect window = GetWindowRect(other.id());
+
+        CaptureEvents events;
+        CBasePtr<CImageCaptureObject> capture = CreateImageCapture(&events);
+        QTRY_VERIFY(shownTopLevel("Selection"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Selection")));
+        xdotool({ "mousemove", QString::number(int(window.left) + 50), QString::number(int(window.top) + 50), "click",
+            "1" });
+        QTRY_COMPARE(events.events, QStringList { "completed" });
+        QCOMPARE(events.selected, window);
+    }
+
+    void escapeCancelsAndARefusedSelectionStartsOver()
+    {
+        CaptureEvents events;
+        events.keepSelection = false;
+        CBasePtr<CImageCaptureObject> capture = CreateImageCapture(&events);
+        QTRY_VERIFY(shownTopLevel("Selection"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Selection")));
+
+        drag({ 10, 10 }, { { 40, 40 } });
+        QTRY_COMPARE(events.events, QStringList { "completed" });
+        // Refused: a new rubber band starts instead of resizing the old one.
+        drag({ 40, 40 }, { { 80, 90 } });
+        QTRY_COMPARE(events.events, (QStringList { "completed", "completed" }));
+        QCOMPARE(events.selected, (CRect { 40, 40, 81, 91 }));
+
+        xdotool({ "key", "Escape" });
+        QTRY_COMPARE(events.events.last(), QStringLiteral("close"));
+        QTRY_VERIFY(!shownTopLevel("Selection"));
+    }
+};
+
+QTEST_MAIN(TestOverlays)
+#include "tst_screencast_overlays.moc"
