@@ -1,9 +1,11 @@
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
+#include "platform/screencast/region/RecordingRegion.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -70,6 +72,18 @@ struct CaptureEvents final : CImageCaptureCallback {
     CRect selected;
     CRect resized;
     bool keepSelection = true;
+};
+
+struct RecordingEvents final : CRecoderCallback {
+    void OnError(SRErrorCode) override { events << "error"; }
+    void OnRecordingRegionBeginDrag() override { events << "begin"; }
+    void OnRecordingRegionEndDrag(CRect rect) override
+    {
+        events << "end";
+        ended = rect;
+    }
+    QStringList events;
+    CRect ended;
 };
 
 } // namespace
@@ -140,6 +154,44 @@ private slots:
         QVERIFY2(events.last.right <= 1920, "the box stays on the display");
         QVERIFY(widthPx > 320);
         QVERIFY(qAbs(widthPx / heightPx - 16.0 / 9.0) < 0.02);
+    }
+
+    void recordingRegionMovesTheCaptureAndStaysOutOfIt()
+    {
+        QWidget background;
+        background.setWindowFlags(Qt::FramelessWindowHint);
+        background.setStyleSheet(QStringLiteral("background: rgb(0, 200, 0)"));
+        background.setGeometry(200, 200, 700, 500);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+
+        RecordingEvents events;
+        QVector<CRect> captures;
+        screencast::RecordingRegion region(
+            CRect { 300, 300, 600, 500 }, true, &events, [&](const CRect& rect) { captures.append(rect); });
+        QTRY_VERIFY(shownTopLevel("Region"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Region")));
+
+        // Nothing of the frame inside the captured area, its band right outside it.
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (const QPoint& inside : { QPoint(300, 300), QPoint(599, 499), QPoint(450, 300) })
+            QCOMPARE(screen.pixelColor(inside), QColor(0, 200, 0));
+        QVERIFY(screen.pixelColor(QPoint(450, 298)) != QColor(0, 200, 0));
+
+        drag({ 450, 298 }, { { 470, 310 }, { 490, 318 } });
+        QTRY_COMPARE(events.events, (QStringList { "begin", "end" }));
+        QCOMPARE(events.ended, (CRect { 340, 320, 640, 520 }));
+        QCOMPARE(captures.last(), events.ended);
+
+        // Holding Ctrl a moment makes the region follow the mouse; the events loop runs meanwhile.
+        QProcess keys;
+        keys.start(QStringLiteral("xdotool"),
+            { "mousemove", "1000", "700", "keydown", "ctrl", "sleep", "0.8", "mousemove", "1060", "650", "sleep", "0.3",
+                "keyup", "ctrl" });
+        QTRY_COMPARE(keys.state(), QProcess::NotRunning);
+        QTRY_COMPARE(events.events, (QStringList { "begin", "end", "begin", "end" }));
+        QCOMPARE(events.ended, (CRect { 400, 270, 700, 470 }));
+        QCOMPARE(captures.last(), events.ended);
     }
 
     void selectionReportsItsRectangleAndItsResizing()

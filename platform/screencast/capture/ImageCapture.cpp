@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <vector>
 
@@ -20,6 +21,10 @@ using screencast::OverlayPtr;
 using screencast::SelectionOverlay;
 
 namespace {
+
+// How long windows get to leave the screen before it is frozen: an unmap and the
+// repaint below it take a few frames on a loaded desktop.
+constexpr int kSettleMs = 200;
 
 CRect translated(const CRect& r, double dx, double dy)
 {
@@ -44,8 +49,8 @@ public:
     {
     }
 
-    // Shows an overlay on every display; false when the screen could not be read.
-    bool open();
+    // Freezes the screen a moment from now and shows the overlays; false when there is no X server.
+    bool start();
 
     void release() override { delete this; }
 
@@ -77,15 +82,37 @@ public:
 private:
     ~ImageCapture() override = default;
 
+    // Shows an overlay on every display; false when the screen could not be read.
+    bool freeze();
     void connectOverlay(SelectionOverlay* overlay);
 
     CImageCaptureCallback* const m_callback;
     CRect m_display; // the selected display, screen pixels
     std::vector<OverlayPtr<SelectionOverlay>> m_overlays;
     SelectionOverlay* m_active = nullptr; // the selected display's overlay, one of m_overlays
+    QObject m_lifetime; // ends the pending freeze with this object
 };
 
-bool ImageCapture::open()
+bool ImageCapture::start()
+{
+    if (!screencast::XConnection::open())
+        return false;
+    // Windows hidden just before (the program's own, the region box) need a moment
+    // to leave the screen, and the windows below them to repaint, before the
+    // picture is frozen.
+    QTimer::singleShot(kSettleMs, &m_lifetime, [this] {
+        if (freeze())
+            return;
+        Log("Screencast", 2, "the capture overlay could not freeze the screen");
+        m_overlays.clear();
+        m_active = nullptr;
+        if (m_callback)
+            m_callback->OnClose();
+    });
+    return true;
+}
+
+bool ImageCapture::freeze()
 {
     const std::unique_ptr<screencast::XConnection> x = screencast::XConnection::open();
     if (!x)
@@ -168,9 +195,7 @@ CBasePtr<CImageCaptureObject> screencast::StartImageCapture(CImageCaptureCallbac
     }
     auto* capture = new ImageCapture(callback);
     CBasePtr<CImageCaptureObject> holder(capture);
-    if (!capture->open()) {
-        Log("Screencast", 2, "the capture overlay could not freeze the screen");
+    if (!capture->start())
         return nullptr;
-    }
     return holder;
 }

@@ -1,0 +1,94 @@
+#include "RecordingRegion.h"
+
+#include "ScreenPixels.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+using screencast::RecordingRegion;
+
+namespace {
+
+// Often enough for the region to follow the mouse smoothly, seldom enough to cost nothing.
+constexpr int kControlPollMs = 30;
+
+} // namespace
+
+RecordingRegion::RecordingRegion(
+    const CRect& screenRect, bool movable, CRecoderCallback* callback, MoveCapture moveCapture)
+    : m_frame(new RegionFrame(RegionFrame::Mode::Recording))
+    , m_callback(callback)
+    , m_moveCapture(std::move(moveCapture))
+{
+    BoxDragRules rules;
+    rules.bounds = SelectedDisplayArea();
+    m_frame->setDragRules(rules);
+    m_frame->setMovable(movable);
+    m_frame->setRegion(ToWidgetPixels(screenRect));
+    m_frame->show();
+    if (!movable)
+        return;
+    connect(m_frame.get(), &RegionFrame::dragStarted, this, &RecordingRegion::beginMove);
+    connect(m_frame.get(), &RegionFrame::regionDragged, this, &RecordingRegion::moveTo);
+    connect(m_frame.get(), &RegionFrame::dragFinished, this, &RecordingRegion::endMove);
+    connect(&m_controlPoll, &QTimer::timeout, this, &RecordingRegion::pollControlKey);
+    m_controlPoll.start(kControlPollMs);
+}
+
+void RecordingRegion::setPaused(bool paused)
+{
+    m_frame->setMode(paused ? RegionFrame::Mode::Paused : RegionFrame::Mode::Recording);
+}
+
+CRect RecordingRegion::region() const
+{
+    return ToScreenPixels(m_frame->region());
+}
+
+void RecordingRegion::beginMove()
+{
+    if (m_callback)
+        m_callback->OnRecordingRegionBeginDrag();
+}
+
+void RecordingRegion::moveTo(const QRect& region)
+{
+    if (m_frame->region() != region)
+        m_frame->setRegion(region);
+    if (m_moveCapture)
+        m_moveCapture(ToScreenPixels(region));
+}
+
+void RecordingRegion::endMove()
+{
+    if (m_callback)
+        m_callback->OnRecordingRegionEndDrag(region());
+}
+
+void RecordingRegion::pollControlKey()
+{
+    const bool held = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    if (!held) {
+        m_controlHeldMs = 0;
+        if (m_followingMouse) {
+            m_followingMouse = false;
+            endMove();
+        }
+        return;
+    }
+    if (!m_followingMouse) {
+        m_controlHeldMs += kControlPollMs;
+        if (m_controlHeldMs < kLongPressMs)
+            return;
+        m_followingMouse = true;
+        m_moveStartRegion = m_frame->region();
+        m_moveStartPointer = QCursor::pos();
+        beginMove();
+        return;
+    }
+    BoxDragRules rules;
+    rules.bounds = SelectedDisplayArea();
+    const QRect moved = DragBox(m_moveStartRegion, BoxHandle::Move, QCursor::pos() - m_moveStartPointer, rules);
+    if (moved != m_frame->region())
+        moveTo(moved);
+}
