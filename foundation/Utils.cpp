@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -147,32 +148,54 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// Puts the window on every workspace: a property before it is mapped, a request to the window
-// manager afterwards (EWMH).
+// Asks the window manager to show a mapped window on every workspace (EWMH).
+void requestAllDesktops(xcb_window_t window)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = internAtom(connection, "_NET_WM_DESKTOP");
+    message.data.data32[0] = kAllDesktops;
+    message.data.data32[1] = 1; // sent by a normal application
+    xcb_send_event(connection, 0, QX11Info::appRootWindow(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+// Gives the window's native window the all-workspaces property each time it is about to be mapped:
+// Qt may replace the native window when flags change, and the property must be there before the
+// window manager takes the window in.
+class AllDesktopsKeeper : public QObject {
+public:
+    explicit AllDesktopsKeeper(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (const QWindow* handle = static_cast<QWidget*>(watched)->windowHandle()) {
+                xcb_connection_t* connection = QX11Info::connection();
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()),
+                    internAtom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+            }
+        }
+        return false;
+    }
+};
+
 void showOnAllDesktops(QWidget* window)
 {
-    if (!QX11Info::isPlatformX11())
+    if (!QX11Info::isPlatformX11() || window->findChild<AllDesktopsKeeper*>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    xcb_connection_t* connection = QX11Info::connection();
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
-    if (desktop == XCB_ATOM_NONE)
-        return;
-    if (!window->isVisible()) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
-    } else {
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = desktop;
-        message.data.data32[0] = kAllDesktops;
-        message.data.data32[1] = 1; // sent by a normal application
-        xcb_send_event(connection, 0, QX11Info::appRootWindow(),
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char*>(&message));
-    }
-    xcb_flush(connection);
+    new AllDesktopsKeeper(window);
+    if (window->isVisible() && window->windowHandle())
+        requestAllDesktops(xcb_window_t(window->windowHandle()->winId()));
 }
 
 // What a floating window is: shown without taking the focus, on every workspace. Its level is
