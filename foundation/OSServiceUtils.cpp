@@ -249,10 +249,15 @@ void OSServiceUtils::setHideDesktopIcon(bool restore)
 QString OSServiceUtils::getLocalLanguage()
 {
     const QString first = QLocale().uiLanguages().value(0);
+    if (first.contains(QLatin1String("zh-Hans")))
+        return QStringLiteral("zh_CN");
+    if (first.contains(QLatin1String("zh-Hant")))
+        return QStringLiteral("zh_TW");
     // This system may name Chinese without its script ("zh", "zh-TW"): the locale knows it.
     const QLocale firstLocale(first);
     if (firstLocale.language() == QLocale::Chinese)
-        return firstLocale.script() == QLocale::TraditionalHanScript ? QStringLiteral("zh_TW") : QStringLiteral("zh_CN");
+        return firstLocale.script() == QLocale::TraditionalHanScript ? QStringLiteral("zh_TW")
+                                                                     : QStringLiteral("zh_CN");
     for (const char* code : { "en", "fr", "de", "ja", "es", "pt" }) {
         if (first.contains(QLatin1String(code)))
             return QLatin1String(code);
@@ -272,7 +277,7 @@ bool OSServiceUtils::isRunningProcess(const QString& name)
             continue;
         const QString path = getProcessPathWithPid(pid);
         if (!path.isEmpty() && path.contains(name)) {
-            Log("OSServiceUtils", 1, "      PID:%lld  |  ProcessPath:%s  ", pid, qUtf8Printable(path));
+            Log("OSServiceUtils", 1, "      PID:%d  |  ProcessPath:%s  ", int(pid), qUtf8Printable(path));
             return true;
         }
     }
