@@ -5,6 +5,10 @@
 #include "Log.h"
 #include "engine/ScreenCast.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 using screencast::EngineSession;
 using screencast::SelectedDisplay;
 
@@ -49,6 +53,9 @@ int scInitialize(CDeviceNotifies* notifies)
     // Callbacks on engine threads convert rectangles with the selected display, so
     // a selection must exist before anything records; the program changes it later.
     SelectedDisplay::instance().select(0);
+    // The engine reports what goes wrong in its own log; FFmpeg's chatter about
+    // each encoder it opens would only bury that on standard error.
+    av_log_set_level(AV_LOG_ERROR);
     screencast::StartDeviceMonitor(notifies);
     Log("Screencast", 1, "engine initialised, %d display(s)", GetDisplayCount());
     return 0;

@@ -1,18 +1,178 @@
 // Screen recordings, and what the program sets up for them.
 
+#include "Displays.h"
 #include "EngineSettings.h"
 #include "Log.h"
-#include "SkippedCalls.h"
 #include "engine/ScreenCast.h"
+#include "video/ScreenWatcher.h"
+#include "video/VideoRecorder.h"
+#include "video/WindowMasks.h"
 
+#include <QApplication>
+#include <QImageReader>
+#include <QWidget>
+#include <QX11Info>
+
+#include <X11/Xlib.h>
+
+#include <cmath>
+
+using screencast::CaptureArea;
 using screencast::EngineSettings;
-using screencast::LogSkippedOnce;
+using screencast::VideoRecorder;
+using screencast::VideoRecordingRequest;
+using screencast::WindowMasks;
+
+namespace {
+
+// The X display the program itself shows on, which x11grab must read: the
+// program may have been given another display than DISPLAY names.
+QByteArray x11DisplayName()
+{
+    if (QX11Info::isPlatformX11() && QX11Info::display())
+        return QByteArray(DisplayString(QX11Info::display()));
+    return qgetenv("DISPLAY");
+}
+
+QRect truncated(const CRect& rect)
+{
+    const int left = int(std::trunc(rect.left));
+    const int top = int(std::trunc(rect.top));
+    return QRect(left, top, int(std::trunc(rect.right - rect.left)), int(std::trunc(rect.bottom - rect.top)));
+}
+
+CaptureArea::Motion motionOf(const MouseOpt& mouse)
+{
+    switch (mouse.mouseMethod) {
+    case MouseMethod_Fixed:
+        return mouse.movableRegion ? CaptureArea::Motion::MovedByProgram : CaptureArea::Motion::CentredOnPointer;
+    case MouseMethod_Follow:
+        return CaptureArea::Motion::PushedByPointer;
+    default:
+        return CaptureArea::Motion::Fixed;
+    }
+}
+
+// The windows of this program that a recording with option 2 keeps out: the
+// control bar and the floating panel. The control bar exists but may not be
+// shown yet, so each top-level window gets its X window now; windows not shown
+// are skipped frame by frame. The include list (the webcam) stays in the picture.
+QVector<quint32> ownWindows(const QVector<quint32>& included)
+{
+    QVector<quint32> windows;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (type == Qt::Desktop || type == Qt::Popup || type == Qt::ToolTip)
+            continue;
+        const quint32 id = quint32(widget->winId());
+        if (!included.contains(id))
+            windows.append(id);
+    }
+    return windows;
+}
+
+QImage loadWatermark(const QString& path, const QRect& rect)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        Log("Screencast", 2, "watermark %s cannot be read: %s", qUtf8Printable(path),
+            qUtf8Printable(reader.errorString()));
+        return QImage();
+    }
+    if (rect.isValid() && image.size() != rect.size())
+        image = image.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The screen area a recording reads, or an empty rectangle when it cannot read any.
+QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, WindowListOption windowOption,
+    const EngineSettings::Values& settings, const screencast::ScreenWatcher& screen)
+{
+    if (windowOption == WindowListOption_Single) {
+        if (settings.includedWindows.isEmpty())
+            return QRect();
+        const auto place
+            = screencast::LocateWindow(screen.connection(), screen.root(), settings.includedWindows.first());
+        return place ? CaptureArea(place->area, screen.screenArea(), CaptureArea::Motion::Fixed).area() : QRect();
+    }
+    const CRect display = screencast::SelectedDisplay::instance().bounds();
+    const QRect area = truncated(video.capture).translated(int(display.left), int(display.top));
+    const CaptureArea::Motion motion = motionOf(mouse);
+    if (motion == CaptureArea::Motion::Fixed)
+        return area & screen.screenArea();
+    return CaptureArea(area, screen.screenArea(), motion).area();
+}
+
+} // namespace
 
 CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fileType, const QString& path,
     VideoOpt video, AudioOpt audio, MouseOpt mouse, bool showBoundary, WindowListOption windowOption)
 {
-    LogSkippedOnce("scVideoRecord");
-    return nullptr;
+    const EngineSettings::Values settings = EngineSettings::instance().values();
+    VideoRecordingRequest request;
+    request.path = path;
+    const auto encoder = screencast::ChooseEncoderSettings(fileType, video.codec, video.quality, settings.hevc10Bit);
+    if (!encoder) {
+        Log("Screencast", 2, "scVideoRecord: output type %d takes no codec %d at quality %d", fileType, video.codec,
+            video.quality);
+        return nullptr;
+    }
+    request.encoder = *encoder;
+    request.frameRate = screencast::RecordedFrameRate(video.frameRate);
+    request.displayName = x11DisplayName();
+    if (request.displayName.isEmpty()) {
+        Log("Screencast", 2, "scVideoRecord: no X display (DISPLAY is not set)");
+        return nullptr;
+    }
+    const auto screen = screencast::ScreenWatcher::open(request.displayName);
+    if (!screen)
+        return nullptr;
+    request.area = recordedArea(video, mouse, windowOption, settings, *screen);
+    request.area.setSize(screencast::EncodableSize(request.area.size(), request.encoder.pixelFormat));
+    if (request.area.isEmpty()) {
+        Log("Screencast", 2, "scVideoRecord: nothing of (%g,%g)-(%g,%g) window option %d is on the screen",
+            video.capture.left, video.capture.top, video.capture.right, video.capture.bottom, int(windowOption));
+        return nullptr;
+    }
+    request.motion = windowOption == WindowListOption_Single ? CaptureArea::Motion::Fixed : motionOf(mouse);
+    switch (windowOption) {
+    case WindowListOption_Single:
+        request.singleWindow = settings.includedWindows.first();
+        break;
+    case WindowListOption_Include:
+        request.maskedWindows = settings.includedWindows;
+        request.maskKeep = WindowMasks::Keep::OnlyListed;
+        break;
+    case WindowListOption_Exclude:
+        request.maskedWindows = settings.excludedWindows + ownWindows(settings.includedWindows);
+        request.maskKeep = WindowMasks::Keep::AllButListed;
+        break;
+    default:
+        break;
+    }
+    request.mouse = mouse;
+    request.highlightColor = settings.mouseHighlightColor;
+    request.normalColor = settings.mouseNormalColor;
+    request.showBoundary = showBoundary;
+    request.boundaryColor = settings.recordBoxLineColor;
+    request.pausedBoundaryColor = settings.pauseBoxLineColor;
+    request.watermark = loadWatermark(settings.watermarkPath, settings.watermarkRect);
+    request.watermarkPosition = settings.watermarkRect.topLeft();
+    if (audio.recordSystemSound || audio.recordMicrophone)
+        Log("Screencast", 1, "scVideoRecord: this build records no sound track yet; the video has none");
+
+    QString error;
+    VideoRecorder* recorder = VideoRecorder::create(callback, std::move(request), &error);
+    if (!recorder) {
+        Log("Screencast", 2, "scVideoRecord: %s", qUtf8Printable(error));
+        return nullptr;
+    }
+    return CBasePtr<CScreenRecoderObject>(recorder);
 }
 
 void SetHEVC10BITEnabled(bool enabled)

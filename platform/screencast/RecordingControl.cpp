@@ -1,0 +1,23 @@
+#include "RecordingControl.h"
+
+#include "video/VideoRecorder.h"
+
+std::optional<CRect> screencast::MovableRecordingArea()
+{
+    return VideoRecorder::MovableArea();
+}
+
+bool screencast::MoveRecordingArea(int left, int top)
+{
+    return VideoRecorder::MoveMovableArea(QPoint(left, top));
+}
+
+void screencast::NotifyRecordingAreaDragBegins()
+{
+    VideoRecorder::NotifyDragBegins();
+}
+
+void screencast::NotifyRecordingAreaDragEnds(CRect screenRect)
+{
+    VideoRecorder::NotifyDragEnds(screenRect);
+}

@@ -1,0 +1,185 @@
+#include "EncoderSettings.h"
+
+#include "engine/EngineTypes.h"
+#include "engine/RecordEnums.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <array>
+
+using screencast::EncoderSettings;
+
+namespace {
+
+// Rate factors for qualities 1..5; 6 is lossless. x264 and x265 use different
+// scales for the same look, so each has its own row.
+constexpr std::array<int, 5> x264RateFactors = { 33, 28, 23, 20, 17 };
+constexpr std::array<int, 5> x265RateFactors = { 35, 31, 28, 25, 21 };
+
+// Fragments of about a second: a killed recording keeps all but its last second,
+// and a fragment costs a few hundred bytes.
+const screencast::OptionList movieMuxerOptions = {
+    { "movflags", QStringLiteral("+empty_moov+default_base_moof+frag_keyframe") },
+    { "min_frag_duration", QStringLiteral("1000000") },
+};
+
+EncoderSettings h264(int quality)
+{
+    EncoderSettings s;
+    s.encoder = "libx264";
+    if (quality == RP_Quality_Lossless) {
+        // Lossless needs full chroma; ultrafast keeps qp 0 affordable in real time.
+        s.pixelFormat = AV_PIX_FMT_YUV444P;
+        s.encoderOptions = { { "preset", QStringLiteral("ultrafast") }, { "qp", QStringLiteral("0") } };
+    } else {
+        // veryfast holds 1080p30 on about three quarters of a core.
+        s.pixelFormat = AV_PIX_FMT_YUV420P;
+        s.encoderOptions = { { "preset", QStringLiteral("veryfast") },
+            { "crf", QString::number(x264RateFactors[size_t(quality - 1)]) } };
+    }
+    return s;
+}
+
+EncoderSettings hevc(int quality, bool tenBit)
+{
+    EncoderSettings s;
+    s.encoder = "libx265";
+    s.pixelFormat = tenBit ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
+    // x265 costs about four times x264: only ultrafast keeps up with a busy screen.
+    QString params = QStringLiteral("log-level=error");
+    if (quality == RP_Quality_Lossless)
+        params += QStringLiteral(":lossless=1");
+    s.encoderOptions = { { "preset", QStringLiteral("ultrafast") }, { "x265-params", params } };
+    if (quality != RP_Quality_Lossless)
+        s.encoderOptions.push_back({ "crf", QString::number(x265RateFactors[size_t(quality - 1)]) });
+    // hvc1 is the tag players of MP4 and MOV files look for.
+    s.codecTag = MKTAG('h', 'v', 'c', '1');
+    return s;
+}
+
+EncoderSettings prores(int codec, int quality)
+{
+    EncoderSettings s;
+    s.encoder = "prores_ks";
+    // With one thread prores_ks falls far behind a 1080p screen.
+    s.threadCount = 0;
+    const char* profile = nullptr;
+    if (codec == RP_ProRes4444) {
+        s.pixelFormat = AV_PIX_FMT_YUV444P10LE;
+        profile = quality == RP_Quality_Lossless ? "4444xq" : "4444";
+    } else {
+        static constexpr std::array<const char*, 6> profiles = { "proxy", "lt", "standard", "standard", "hq", "hq" };
+        s.pixelFormat = AV_PIX_FMT_YUV422P10LE;
+        profile = profiles[size_t(quality - 1)];
+    }
+    s.encoderOptions = { { "vendor", QStringLiteral("apl0") }, { "profile", QString::fromLatin1(profile) } };
+    return s;
+}
+
+EncoderSettings gif(int quality)
+{
+    EncoderSettings s;
+    s.encoder = "gif";
+    s.pixelFormat = AV_PIX_FMT_PAL8;
+    s.muxer = "gif";
+    static constexpr std::array<int, 6> colours = { 32, 64, 128, 256, 256, 256 };
+    static constexpr std::array<const char*, 6> dithers
+        = { "bayer", "bayer", "bayer", "sierra2_4a", "sierra2_4a", "none" };
+    s.paletteColours = colours[size_t(quality - 1)];
+    s.dither = dithers[size_t(quality - 1)];
+    return s;
+}
+
+const char* movieMuxer(int fileType)
+{
+    switch (fileType) {
+    case OutputVideo_MP4:
+        return "mp4";
+    case OutputVideo_MOV:
+        return "mov";
+    case OutputVideo_M4V:
+        return "ipod";
+    default:
+        return nullptr;
+    }
+}
+
+bool containerTakes(int fileType, int codec)
+{
+    switch (fileType) {
+    case OutputVideo_MP4:
+        return codec == RP_H264 || codec == RP_HEVC;
+    case OutputVideo_MOV:
+        return codec == RP_H264 || codec == RP_HEVC || codec == RP_ProRes422 || codec == RP_ProRes4444;
+    case OutputVideo_M4V:
+        return codec == RP_H264;
+    case OutputVideo_GIF:
+        return codec == RP_GIFCodec;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const char* screencast::VideoEncoderName(int codec)
+{
+    switch (codec) {
+    case RP_H264:
+        return "libx264";
+    case RP_HEVC:
+        return "libx265";
+    case RP_ProRes422:
+    case RP_ProRes4444:
+        return "prores_ks";
+    case RP_GIFCodec:
+        return "gif";
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<EncoderSettings> screencast::ChooseEncoderSettings(int fileType, int codec, int quality, bool hevc10Bit)
+{
+    if (!containerTakes(fileType, codec) || quality < RP_Quality_Lowest || quality > RP_Quality_Lossless)
+        return std::nullopt;
+    EncoderSettings s;
+    switch (codec) {
+    case RP_H264:
+        s = h264(quality);
+        break;
+    case RP_HEVC:
+        s = hevc(quality, hevc10Bit);
+        break;
+    case RP_ProRes422:
+    case RP_ProRes4444:
+        s = prores(codec, quality);
+        break;
+    default:
+        return gif(quality);
+    }
+    s.muxer = movieMuxer(fileType);
+    s.muxerOptions = movieMuxerOptions;
+    return s;
+}
+
+QSize screencast::EncodableSize(QSize captured, AVPixelFormat format)
+{
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor)
+        return captured;
+    const int widthStep = 1 << descriptor->log2_chroma_w;
+    const int heightStep = 1 << descriptor->log2_chroma_h;
+    return QSize(captured.width() / widthStep * widthStep, captured.height() / heightStep * heightStep);
+}
+
+int screencast::RecordedFrameRate(int asked)
+{
+    // Above 120 the screen cannot be read fast enough anyway.
+    constexpr int defaultRate = 30;
+    constexpr int highestRate = 120;
+    return asked >= 1 && asked <= highestRate ? asked : defaultRate;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace screencast {
+
+using OptionList = std::vector<std::pair<const char*, QString>>;
+
+// How one recording is encoded and stored, chosen from the program's container,
+// codec and quality (1 smallest files ... 6 lossless).
+struct EncoderSettings {
+    const char* encoder = nullptr; // FFmpeg encoder name
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    OptionList encoderOptions; // private options of the encoder
+    int threadCount = -1; // -1 leaves the encoder's default
+    unsigned codecTag = 0; // 0 leaves the muxer's choice
+    const char* muxer = nullptr; // FFmpeg muxer name
+    OptionList muxerOptions;
+    // GIF only: the per-frame palette's size and its dithering.
+    int paletteColours = 256;
+    const char* dither = "none";
+};
+
+// The encoder name of an RP_CodecType, or null for an unknown codec.
+const char* VideoEncoderName(int codec);
+
+// Null when the container cannot take the codec or the quality is out of 1..6.
+std::optional<EncoderSettings> ChooseEncoderSettings(int fileType, int codec, int quality, bool hevc10Bit);
+
+// The picture size an encoder takes: chroma-subsampled formats need even sides.
+// The odd last column or row is dropped, so nothing shifts.
+QSize EncodableSize(QSize captured, AVPixelFormat format);
+
+// The frame rate recorded for the one asked: 0 and out-of-range values fall back.
+int RecordedFrameRate(int asked);
+
+} // namespace screencast

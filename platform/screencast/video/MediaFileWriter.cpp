@@ -1,0 +1,128 @@
+#include "MediaFileWriter.h"
+
+#include "Log.h"
+
+using screencast::MediaFileWriter;
+
+void MediaFileWriter::OutputClose::operator()(AVFormatContext* context) const
+{
+    if (!(context->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&context->pb);
+    avformat_free_context(context);
+}
+
+std::unique_ptr<MediaFileWriter> MediaFileWriter::create(
+    const QString& path, const char* muxer, const OptionList& options, QString* error)
+{
+    std::unique_ptr<MediaFileWriter> writer(new MediaFileWriter);
+    writer->m_path = path;
+    writer->m_options = options;
+    const QByteArray localPath = path.toUtf8();
+    AVFormatContext* context = nullptr;
+    int result = avformat_alloc_output_context2(&context, nullptr, muxer, localPath.constData());
+    if (result < 0) {
+        *error = QStringLiteral("no muxer %1: %2").arg(QString::fromLatin1(muxer), FfmpegErrorText(result));
+        return nullptr;
+    }
+    writer->m_context.reset(context);
+    if (!(context->oformat->flags & AVFMT_NOFILE)) {
+        result = avio_open(&context->pb, localPath.constData(), AVIO_FLAG_WRITE);
+        if (result < 0) {
+            *error = QStringLiteral("cannot create %1: %2").arg(path, FfmpegErrorText(result));
+            return nullptr;
+        }
+    }
+    // Each finished fragment or frame goes to the disk at once, so that a killed
+    // process leaves what it recorded.
+    context->flush_packets = 1;
+    return writer;
+}
+
+MediaFileWriter::~MediaFileWriter() = default;
+
+void MediaFileWriter::setFailureHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onFailure = std::move(handler);
+}
+
+int MediaFileWriter::addStream(const AVCodecContext* encoder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AVStream* stream = avformat_new_stream(m_context.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder) < 0)
+        return -1;
+    stream->time_base = encoder->time_base;
+    return stream->index;
+}
+
+bool MediaFileWriter::writeHeader()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AVDictionary* raw = nullptr;
+    for (const auto& [key, value] : m_options)
+        av_dict_set(&raw, key, value.toUtf8().constData(), 0);
+    std::unique_ptr<AVDictionary, AVDictionaryFree> options(raw);
+    AVDictionary* pending = options.release();
+    const int result = avformat_write_header(m_context.get(), &pending);
+    options.reset(pending);
+    if (result < 0) {
+        failLocked("header", result);
+        return false;
+    }
+    m_headerWritten = true;
+    return true;
+}
+
+void MediaFileWriter::write(AVPacket* packet, int streamIndex, AVRational timeBase)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_failed || m_finished || !m_headerWritten) {
+        av_packet_unref(packet);
+        return;
+    }
+    AVStream* stream = m_context->streams[streamIndex];
+    packet->stream_index = streamIndex;
+    av_packet_rescale_ts(packet, timeBase, stream->time_base);
+    const int result = av_interleaved_write_frame(m_context.get(), packet);
+    // The muxer may not see a failed disk write itself: the byte layer keeps it.
+    const int ioError = m_context->pb ? m_context->pb->error : 0;
+    if (result < 0 || ioError < 0) {
+        failLocked("packet", result < 0 ? result : ioError);
+        std::function<void()> onFailure = m_onFailure;
+        lock.unlock();
+        if (onFailure)
+            onFailure();
+    }
+}
+
+bool MediaFileWriter::finish()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_finished)
+        return !m_failed;
+    m_finished = true;
+    if (m_failed || !m_headerWritten)
+        return false;
+    const int result = av_write_trailer(m_context.get());
+    if (result < 0 || (m_context->pb && m_context->pb->error < 0)) {
+        failLocked("end", result < 0 ? result : m_context->pb->error);
+        return false;
+    }
+    return true;
+}
+
+bool MediaFileWriter::failed() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failed;
+}
+
+void MediaFileWriter::failLocked(const char* what, int error)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    Log("Screencast", 2, "writing the %s of %s failed: %s", what, qUtf8Printable(m_path),
+        qUtf8Printable(FfmpegErrorText(error)));
+}

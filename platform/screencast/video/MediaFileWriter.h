@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FfmpegPtr.h"
+#include "video/EncoderSettings.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace screencast {
+
+// The file a recording goes into: one muxer, one stream per encoder. Streams
+// are added before the header; packets may then come from several threads
+// (picture and sound) and are interleaved here. The first failed write is
+// reported once and ends all writing: a full disk never turns into a crash or
+// into a flood of errors.
+class MediaFileWriter {
+public:
+    // Null, with error filled, when the file cannot be created.
+    static std::unique_ptr<MediaFileWriter> create(
+        const QString& path, const char* muxer, const OptionList& options, QString* error);
+    ~MediaFileWriter();
+
+    MediaFileWriter(const MediaFileWriter&) = delete;
+    MediaFileWriter& operator=(const MediaFileWriter&) = delete;
+
+    // Called once, on the thread whose write failed.
+    void setFailureHandler(std::function<void()> handler);
+    // A stream shaped like the opened encoder; its index, or -1.
+    int addStream(const AVCodecContext* encoder);
+    bool writeHeader();
+    // Takes the packet's data; its timestamps are in timeBase.
+    void write(AVPacket* packet, int streamIndex, AVRational timeBase);
+    // Writes the end of the file. False when the file is not complete.
+    bool finish();
+    bool failed() const;
+
+private:
+    MediaFileWriter() = default;
+    void failLocked(const char* what, int error);
+
+    struct OutputClose {
+        void operator()(AVFormatContext* context) const;
+    };
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<AVFormatContext, OutputClose> m_context;
+    OptionList m_options;
+    QString m_path;
+    std::function<void()> m_onFailure;
+    bool m_headerWritten = false;
+    bool m_failed = false;
+    bool m_finished = false;
+};
+
+} // namespace screencast

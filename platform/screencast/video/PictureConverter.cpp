@@ -1,0 +1,175 @@
+#include "PictureConverter.h"
+
+#include "Log.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/imgutils.h>
+}
+
+using screencast::PictureConverter;
+
+namespace {
+
+using screencast::AVFilterGraphPtr;
+using screencast::AVFramePtr;
+using screencast::FfmpegErrorText;
+
+// A plain pixel-format conversion with swscale into one reused frame.
+class ScaledConverter final : public PictureConverter {
+public:
+    bool open(QSize size, AVPixelFormat format)
+    {
+        // Same size in and out: the filter choice only matters for chroma; bicubic
+        // is what the ffmpeg program uses, so files look alike.
+        m_scaler.reset(sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGR0, size.width(), size.height(), format,
+            SWS_BICUBIC, nullptr, nullptr, nullptr));
+        m_frame.reset(av_frame_alloc());
+        if (!m_scaler || !m_frame)
+            return false;
+        m_frame->format = format;
+        m_frame->width = size.width();
+        m_frame->height = size.height();
+        return av_frame_get_buffer(m_frame.get(), 0) >= 0;
+    }
+
+    bool push(const uint8_t* bgrx, int stride, int64_t pts) override
+    {
+        // The encoder may still hold the previous picture.
+        if (av_frame_make_writable(m_frame.get()) < 0)
+            return false;
+        const uint8_t* source[1] = { bgrx };
+        const int sourceStride[1] = { stride };
+        sws_scale(m_scaler.get(), source, sourceStride, 0, m_frame->height, m_frame->data, m_frame->linesize);
+        m_frame->pts = pts;
+        m_ready = true;
+        return true;
+    }
+
+    void pushEnd() override { }
+
+    AVFrame* pull() override
+    {
+        if (!m_ready)
+            return nullptr;
+        m_ready = false;
+        return m_frame.get();
+    }
+
+private:
+    screencast::SwsContextPtr m_scaler;
+    AVFramePtr m_frame;
+    bool m_ready = false;
+};
+
+// GIF pictures with a palette of their own each: one palette for a whole
+// recording would have to see every frame first and so hold them all in memory.
+class PaletteConverter final : public PictureConverter {
+public:
+    bool open(QSize size, int frameRate, const screencast::EncoderSettings& settings)
+    {
+        m_graph.reset(avfilter_graph_alloc());
+        m_input.reset(av_frame_alloc());
+        m_output.reset(av_frame_alloc());
+        if (!m_graph || !m_input || !m_output)
+            return false;
+        m_input->format = AV_PIX_FMT_BGR0;
+        m_input->width = size.width();
+        m_input->height = size.height();
+        const QString source = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/%4:pixel_aspect=1/1")
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(int(AV_PIX_FMT_BGR0))
+                                   .arg(frameRate);
+        int result = avfilter_graph_create_filter(
+            &m_source, avfilter_get_by_name("buffer"), "in", source.toUtf8().constData(), nullptr, m_graph.get());
+        if (result >= 0)
+            result = avfilter_graph_create_filter(
+                &m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, m_graph.get());
+        if (result < 0)
+            return fail(result);
+        const QString chain = QStringLiteral("split[a][b];[a]palettegen=stats_mode=single:max_colors=%1:"
+                                             "reserve_transparent=0[p];[b][p]paletteuse=new=1:dither=%2")
+                                  .arg(settings.paletteColours)
+                                  .arg(QString::fromLatin1(settings.dither));
+        AVFilterInOut* outputs = avfilter_inout_alloc();
+        AVFilterInOut* inputs = avfilter_inout_alloc();
+        if (!outputs || !inputs) {
+            avfilter_inout_free(&outputs);
+            avfilter_inout_free(&inputs);
+            return false;
+        }
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = m_source;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = m_sink;
+        result = avfilter_graph_parse_ptr(m_graph.get(), chain.toUtf8().constData(), &inputs, &outputs, nullptr);
+        avfilter_inout_free(&outputs);
+        avfilter_inout_free(&inputs);
+        if (result >= 0)
+            result = avfilter_graph_config(m_graph.get(), nullptr);
+        return result >= 0 || fail(result);
+    }
+
+    bool push(const uint8_t* bgrx, int stride, int64_t pts) override
+    {
+        // The filter keeps a reference: it reads the picture from our own copy.
+        av_frame_unref(m_input.get());
+        m_input->format = AV_PIX_FMT_BGR0;
+        m_input->width = m_width;
+        m_input->height = m_height;
+        if (av_frame_get_buffer(m_input.get(), 0) < 0)
+            return false;
+        av_image_copy_plane(m_input->data[0], m_input->linesize[0], bgrx, stride, m_width * 4, m_height);
+        m_input->pts = pts;
+        const int result = av_buffersrc_add_frame(m_source, m_input.get());
+        return result >= 0 || fail(result);
+    }
+
+    void pushEnd() override { av_buffersrc_add_frame(m_source, nullptr); }
+
+    AVFrame* pull() override
+    {
+        av_frame_unref(m_output.get());
+        return av_buffersink_get_frame(m_sink, m_output.get()) >= 0 ? m_output.get() : nullptr;
+    }
+
+    void setSize(QSize size)
+    {
+        m_width = size.width();
+        m_height = size.height();
+    }
+
+private:
+    bool fail(int error)
+    {
+        Log("Screencast", 2, "GIF palette filter: %s", qUtf8Printable(FfmpegErrorText(error)));
+        return false;
+    }
+
+    AVFilterGraphPtr m_graph;
+    AVFilterContext* m_source = nullptr; // owned by the graph
+    AVFilterContext* m_sink = nullptr; // owned by the graph
+    AVFramePtr m_input;
+    AVFramePtr m_output;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PictureConverter> PictureConverter::create(const EncoderSettings& settings, QSize size, int frameRate)
+{
+    if (settings.pixelFormat == AV_PIX_FMT_PAL8) {
+        auto converter = std::make_unique<PaletteConverter>();
+        converter->setSize(size);
+        if (!converter->open(size, frameRate, settings))
+            return nullptr;
+        return converter;
+    }
+    auto converter = std::make_unique<ScaledConverter>();
+    if (!converter->open(size, settings.pixelFormat))
+        return nullptr;
+    return converter;
+}

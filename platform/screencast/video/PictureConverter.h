@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FfmpegPtr.h"
+#include "video/EncoderSettings.h"
+
+#include <QSize>
+
+#include <memory>
+
+namespace screencast {
+
+// Turns captured pictures (32-bit BGRx rows, as the X server hands them) into
+// the encoder's pixel format. Pictures come out in order, possibly later than
+// they went in.
+class PictureConverter {
+public:
+    // The GIF palette filter for pal8, a plain conversion for every other format.
+    static std::unique_ptr<PictureConverter> create(const EncoderSettings& settings, QSize size, int frameRate);
+    virtual ~PictureConverter() = default;
+
+    // pts is kept with the picture. False when the picture cannot be converted.
+    virtual bool push(const uint8_t* bgrx, int stride, int64_t pts) = 0;
+    // No more pictures: what is held back comes out.
+    virtual void pushEnd() = 0;
+    // The next converted picture, owned by the converter until the next call; null when none is ready.
+    virtual AVFrame* pull() = 0;
+};
+
+} // namespace screencast

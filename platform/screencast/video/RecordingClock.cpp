@@ -1,0 +1,98 @@
+#include "RecordingClock.h"
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+#include <algorithm>
+#include <limits>
+
+using screencast::RecordingClock;
+
+namespace {
+constexpr int64_t stillPausedUs = std::numeric_limits<int64_t>::max();
+}
+
+int64_t RecordingClock::NowUs()
+{
+    return av_gettime_relative();
+}
+
+RecordingClock::RecordingClock(int expectedInputs)
+    : m_waitingInputs(std::max(1, expectedInputs))
+{
+}
+
+void RecordingClock::inputDelivers(int64_t atUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_startUs || --m_waitingInputs > 0)
+        return;
+    m_startUs = atUs;
+    // A pause asked for before the timeline ran begins with it.
+    if (m_paused)
+        m_pauses.push_back({ atUs, stillPausedUs });
+}
+
+bool RecordingClock::started() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_startUs.has_value();
+}
+
+void RecordingClock::pause(int64_t atUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_paused)
+        return;
+    m_paused = true;
+    if (m_startUs)
+        m_pauses.push_back({ std::max(atUs, *m_startUs), stillPausedUs });
+}
+
+void RecordingClock::resume(int64_t atUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_paused)
+        return;
+    m_paused = false;
+    if (!m_pauses.empty() && m_pauses.back().endUs == stillPausedUs)
+        m_pauses.back().endUs = std::max(atUs, m_pauses.back().beginUs);
+}
+
+bool RecordingClock::paused() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_paused;
+}
+
+int64_t RecordingClock::pausedBeforeUs(int64_t atUs) const
+{
+    int64_t pausedUs = 0;
+    for (const Pause& pause : m_pauses) {
+        if (pause.beginUs >= atUs)
+            break;
+        pausedUs += std::min(pause.endUs, atUs) - pause.beginUs;
+    }
+    return pausedUs;
+}
+
+std::optional<int64_t> RecordingClock::toTimelineUs(int64_t atUs) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_startUs || atUs < *m_startUs)
+        return std::nullopt;
+    for (const Pause& pause : m_pauses) {
+        if (atUs >= pause.beginUs && atUs < pause.endUs)
+            return std::nullopt;
+    }
+    return atUs - *m_startUs - pausedBeforeUs(atUs);
+}
+
+int64_t RecordingClock::recordedUs(int64_t atUs) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_startUs || atUs < *m_startUs)
+        return 0;
+    return atUs - *m_startUs - pausedBeforeUs(atUs);
+}

@@ -1,0 +1,163 @@
+#include "ScreenWatcher.h"
+
+#include "Log.h"
+
+#include <xcb/damage.h>
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using screencast::ScreenWatcher;
+
+namespace {
+
+struct XcbFree {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class T> using Reply = std::unique_ptr<T, XcbFree>;
+
+// The buttons whose presses show click effects: left, middle, right (not the wheel).
+constexpr uint32_t lastMainButton = 3;
+constexpr uint16_t mainButtonsMask = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+
+} // namespace
+
+std::unique_ptr<ScreenWatcher> ScreenWatcher::open(const QByteArray& displayName)
+{
+    std::unique_ptr<ScreenWatcher> watcher(new ScreenWatcher);
+    int screenNumber = 0;
+    watcher->m_connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(watcher->m_connection)) {
+        Log("Screencast", 2, "no X server answers at \"%s\"", displayName.constData());
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection));
+    for (int skip = 0; skip < screenNumber && screens.rem; ++skip)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return nullptr;
+    watcher->m_root = screens.data->root;
+    watcher->m_screenArea = QRect(0, 0, screens.data->width_in_pixels, screens.data->height_in_pixels);
+    watcher->m_damage = watcher->m_screenArea;
+    watcher->setUpDamage();
+    watcher->setUpPointerEvents();
+    xcb_flush(watcher->m_connection);
+    return watcher;
+}
+
+ScreenWatcher::~ScreenWatcher()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+bool ScreenWatcher::connectionBroken() const
+{
+    return xcb_connection_has_error(m_connection) != 0;
+}
+
+void ScreenWatcher::setUpDamage()
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_damage_id);
+    if (!extension || !extension->present) {
+        Log("Screencast", 1, "the X server has no Damage extension: every picture is encoded");
+        return;
+    }
+    Reply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(m_connection,
+        xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+    if (!version)
+        return;
+    m_damageEventBase = extension->first_event;
+    m_damageObject = xcb_generate_id(m_connection);
+    // Bounding boxes: one report whenever the drawn area grows, not one per drawing.
+    xcb_damage_create(m_connection, m_damageObject, m_root, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
+}
+
+void ScreenWatcher::setUpPointerEvents()
+{
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(m_connection,
+            xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+        if (version) {
+            m_xfixesEventBase = xfixes->first_event;
+            xcb_xfixes_select_cursor_input(m_connection, m_root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+        }
+    }
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
+    if (!xinput || !xinput->present)
+        return;
+    Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 0), nullptr));
+    if (!version || version->major_version < 2)
+        return;
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t mask;
+    } selection = { { XCB_INPUT_DEVICE_ALL_MASTER, 1 }, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS };
+    xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
+    m_xinputOpcode = xinput->major_opcode;
+}
+
+void ScreenWatcher::look()
+{
+    m_pointer.presses = 0;
+    m_damage = m_damageObject ? QRect() : m_screenArea;
+    // The pointer's reply comes after every event the server sent before it, so
+    // the events read below are complete up to this moment.
+    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(m_connection, m_root);
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        handle(event);
+        std::free(event);
+    }
+    if (pointer) {
+        m_pointer.position = QPoint(pointer->root_x, pointer->root_y);
+        m_pointer.onScreen = pointer->same_screen;
+        m_pointer.buttonDown = (pointer->mask & mainButtonsMask) != 0;
+    }
+    if (m_damageObject && !m_damage.isEmpty())
+        xcb_damage_subtract(m_connection, m_damageObject, XCB_NONE, XCB_NONE);
+    if (m_cursorChanged)
+        readCursorPicture();
+    xcb_flush(m_connection);
+}
+
+void ScreenWatcher::handle(xcb_generic_event_t* event)
+{
+    const uint8_t type = event->response_type & 0x7f;
+    if (m_damageObject && type == m_damageEventBase + XCB_DAMAGE_NOTIFY) {
+        const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+        m_damage |= QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
+    } else if (m_xfixesEventBase && type == m_xfixesEventBase + XCB_XFIXES_CURSOR_NOTIFY) {
+        m_cursorChanged = true;
+    } else if (m_xinputOpcode && type == XCB_GE_GENERIC) {
+        const auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+        if (generic->extension != m_xinputOpcode || generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
+            return;
+        const auto* press = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
+        if (press->detail >= 1 && press->detail <= lastMainButton)
+            ++m_pointer.presses;
+    }
+}
+
+void ScreenWatcher::readCursorPicture()
+{
+    m_cursorChanged = false;
+    if (!m_xfixesEventBase)
+        return;
+    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
+        xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
+    if (!reply || !reply->width || !reply->height)
+        return;
+    // XFixes hands out premultiplied ARGB words: QImage's premultiplied format.
+    QImage cursor(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+    for (int row = 0; row < cursor.height(); ++row)
+        std::memcpy(cursor.scanLine(row), pixels + size_t(row) * reply->width, size_t(reply->width) * 4);
+    m_pointer.cursor = cursor;
+    m_pointer.hotspot = QPoint(reply->xhot, reply->yhot);
+    m_pointer.cursorSerial = reply->cursor_serial;
+}

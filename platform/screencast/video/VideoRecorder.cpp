@@ -1,0 +1,443 @@
+#include "VideoRecorder.h"
+
+#include "Log.h"
+#include "video/BoundaryFrame.h"
+#include "video/MediaFileWriter.h"
+#include "video/PointerPainter.h"
+#include "video/ScreenGrabber.h"
+#include "video/ScreenWatcher.h"
+#include "video/StillPicture.h"
+#include "video/VideoEncoder.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+
+namespace screencast {
+
+// One captured picture with everything drawn in; shared by the encoder and
+// the still picture, never changed once made.
+struct CapturedPicture {
+    AVPacketPtr data; // 32-bit BGRx rows from x11grab
+    QSize size;
+    int stride = 0;
+};
+
+// Pictures on their way from the capture thread to the encoder thread. Bounded:
+// when the encoder falls behind, new pictures are dropped (the one before then
+// lasts longer) instead of memory growing without end.
+class PictureQueue {
+public:
+    struct Item {
+        std::shared_ptr<const CapturedPicture> picture; // null marks the end
+        int64_t slot = 0;
+    };
+
+    // About a quarter second at 30 fps: enough to ride out an encoder's hiccup,
+    // 8 MB each at 1080p.
+    static constexpr size_t capacity = 8;
+
+    bool push(Item item)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (item.picture && m_items.size() >= capacity)
+            return false;
+        m_items.push_back(std::move(item));
+        m_ready.notify_one();
+        return true;
+    }
+
+    Item pop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_items.empty(); });
+        Item item = std::move(m_items.front());
+        m_items.pop_front();
+        return item;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<Item> m_items;
+};
+
+} // namespace screencast
+
+using screencast::CapturedPicture;
+using screencast::PictureQueue;
+using screencast::VideoRecorder;
+
+namespace {
+
+// An unchanged screen still sends a picture every second: players and the
+// fragments of a killed file need pictures now and then.
+constexpr int keepAliveSeconds = 1;
+
+std::mutex registryMutex;
+VideoRecorder* movableRecorder = nullptr; // the recording whose region the user may drag
+
+// Moves a picture's content by (dx, dy) in place and blacks out what comes in
+// from outside: the part of a window off the screen.
+void shiftPicture(uint8_t* data, int stride, QSize size, QPoint offset)
+{
+    QImage view(data, size.width(), size.height(), stride, QImage::Format_RGB32);
+    const QImage copy = view.copy();
+    QPainter painter(&view);
+    painter.fillRect(view.rect(), Qt::black);
+    painter.drawImage(offset, copy);
+}
+
+} // namespace
+
+VideoRecorder* VideoRecorder::create(CRecoderCallback* callback, VideoRecordingRequest request, QString* error)
+{
+    std::unique_ptr<MediaFileWriter> writer
+        = MediaFileWriter::create(request.path, request.encoder.muxer, request.encoder.muxerOptions, error);
+    if (!writer)
+        return nullptr;
+    const bool globalHeader = std::strcmp(request.encoder.muxer, "gif") != 0;
+    std::unique_ptr<VideoEncoder> encoder
+        = VideoEncoder::open(request.encoder, request.area.size(), request.frameRate, globalHeader, error);
+    if (!encoder)
+        return nullptr;
+    const int streamIndex = writer->addStream(encoder->context());
+    if (streamIndex < 0) {
+        *error = QStringLiteral("the file takes no video stream");
+        return nullptr;
+    }
+    encoder->setOutput(writer.get(), streamIndex);
+    for (const auto& track : request.tracks) {
+        if (!track->addStream(*writer)) {
+            *error = QStringLiteral("the file takes no sound stream");
+            return nullptr;
+        }
+    }
+    if (!writer->writeHeader()) {
+        *error = QStringLiteral("cannot write %1").arg(request.path);
+        return nullptr;
+    }
+    // A recording whose area cannot be read fails now, not after the countdown.
+    if (!ScreenGrabber::open(request.displayName, request.area, request.frameRate, error))
+        return nullptr;
+
+    auto* recorder = new VideoRecorder(callback, std::move(request));
+    recorder->m_writer = std::move(writer);
+    recorder->m_encoder = std::move(encoder);
+    recorder->m_writer->setFailureHandler([recorder] { recorder->reportError(SRError_WriteFile); });
+    if (recorder->m_request.motion == CaptureArea::Motion::MovedByProgram) {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        movableRecorder = recorder;
+    }
+    return recorder;
+}
+
+VideoRecorder::VideoRecorder(CRecoderCallback* callback, VideoRecordingRequest request)
+    : m_callback(callback)
+    , m_request(std::move(request))
+    , m_clock(1 + int(m_request.tracks.size()))
+    , m_queue(std::make_unique<PictureQueue>())
+    , m_currentArea(m_request.area)
+{
+}
+
+VideoRecorder::~VideoRecorder() = default;
+
+void VideoRecorder::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    Log("Screencast", 1, "recording %dx%d+%d+%d at %d fps into %s", m_request.area.width(), m_request.area.height(),
+        m_request.area.x(), m_request.area.y(), m_request.frameRate, qUtf8Printable(m_request.path));
+    // Sound first: the screen input's clock starts when it opens.
+    for (const auto& track : m_request.tracks) {
+        if (!track->start(m_clock, [this](SRErrorCode code) { reportError(code); }))
+            reportError(SRError_Unknown);
+    }
+    m_encodeThread = std::thread([this] { encode(); });
+    m_captureThread = std::thread([this] { capture(); });
+}
+
+void VideoRecorder::pause()
+{
+    m_clock.pause(RecordingClock::NowUs());
+}
+
+void VideoRecorder::resume()
+{
+    m_clock.resume(RecordingClock::NowUs());
+}
+
+qint64 VideoRecorder::size()
+{
+    return m_encoder->picturesEncoded();
+}
+
+CScreenCanvasObject* VideoRecorder::canvas(CScreenCanvasCallback*)
+{
+    // Drawing on the screen during a recording is not part of this recorder:
+    // what is drawn on screen is recorded like any other window.
+    return nullptr;
+}
+
+int VideoRecorder::stillPicture(const QString& path, int imageType)
+{
+    std::shared_ptr<const CapturedPicture> latest;
+    {
+        std::lock_guard<std::mutex> lock(m_latestMutex);
+        latest = m_latest;
+    }
+    if (!latest) {
+        Log("Screencast", 2, "still picture: nothing captured yet");
+        return -1;
+    }
+    return WriteStillPicture(latest->data->data, latest->stride, latest->size, path, imageType) ? 0 : -1;
+}
+
+void VideoRecorder::release()
+{
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        if (movableRecorder == this)
+            movableRecorder = nullptr;
+    }
+    stopThreads();
+    const bool complete = m_writer->finish();
+    Log("Screencast", 1, "recording ended: %lld pictures, %lld dropped, file %s", qint64(m_encoder->picturesEncoded()),
+        qint64(m_droppedPictures), complete ? "complete" : "incomplete");
+    delete this;
+}
+
+void VideoRecorder::stopThreads()
+{
+    if (!m_started)
+        return;
+    m_stopping = true;
+    m_captureThread.join();
+    const int64_t endUs = m_clock.recordedUs(RecordingClock::NowUs());
+    for (const auto& track : m_request.tracks)
+        track->stop(endUs);
+    // The last picture lasts until the recording's end.
+    const int64_t endSlot = std::max(m_lastSlot + 1, slotOf(endUs));
+    m_queue->push({ nullptr, endSlot });
+    m_encodeThread.join();
+}
+
+void VideoRecorder::reportError(SRErrorCode code)
+{
+    // The program stops the recording at the first error; later ones add nothing.
+    if (m_errorReported.exchange(true))
+        return;
+    Log("Screencast", 2, "recording error %d", code);
+    if (m_callback)
+        m_callback->OnError(code);
+}
+
+int64_t VideoRecorder::slotOf(int64_t timelineUs)
+{
+    // Pictures come at x11grab's steady pace but at any phase against the
+    // timeline; anchoring the phase at the first picture keeps each one in its
+    // own slot despite a few milliseconds of jitter.
+    const double exact = double(timelineUs) * m_request.frameRate / 1e6;
+    if (!m_slotAnchored) {
+        m_slotAnchored = true;
+        const int64_t slot = std::max(m_lastSlot + 1, int64_t(std::llround(exact)));
+        m_slotPhase = exact - double(slot);
+        return slot;
+    }
+    return std::llround(exact - m_slotPhase);
+}
+
+void VideoRecorder::encode()
+{
+    for (;;) {
+        PictureQueue::Item item = m_queue->pop();
+        if (!item.picture) {
+            m_encoder->finish(item.slot);
+            return;
+        }
+        if (m_writer->failed())
+            continue;
+        if (!m_encoder->encode(item.picture->data->data, item.picture->stride, item.slot))
+            reportError(SRError_Unknown);
+    }
+}
+
+void VideoRecorder::capture()
+{
+    const VideoRecordingRequest& request = m_request;
+    std::unique_ptr<ScreenWatcher> watcher = ScreenWatcher::open(request.displayName);
+    if (!watcher) {
+        reportError(SRError_Unknown);
+        return;
+    }
+    CaptureArea area(request.area, watcher->screenArea(), request.motion);
+    std::optional<WindowMasks> masks;
+    if (!request.maskedWindows.isEmpty())
+        masks.emplace(watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep);
+    PointerPainter pointer(request.mouse, request.highlightColor, request.normalColor);
+    QPoint windowOrigin = request.area.topLeft(); // where the single window was when the grab was placed
+
+    QString error;
+    std::unique_ptr<ScreenGrabber> grabber
+        = ScreenGrabber::open(request.displayName, area.area(), request.frameRate, &error);
+    if (!grabber) {
+        Log("Screencast", 2, "%s", qUtf8Printable(error));
+        reportError(SRError_Unknown);
+        return;
+    }
+    std::optional<BoundaryFrame> boundary;
+    if (request.showBoundary && !request.singleWindow)
+        boundary.emplace(
+            watcher->connection(), watcher->root(), area.area(), request.boundaryColor, request.pausedBoundaryColor);
+
+    const int64_t keepAliveSlots = int64_t(keepAliveSeconds) * request.frameRate;
+    bool firstPicture = true;
+    bool forceNext = true;
+    int64_t lastSentSlot = -1;
+    QRect lastSentArea;
+    QRect previousDamage;
+    while (!m_stopping) {
+        AVPacketPtr packet(av_packet_alloc());
+        if (!packet || !grabber->grab(packet.get())) {
+            reportError(SRError_Unknown);
+            return;
+        }
+        const int64_t grabbedUs = RecordingClock::NowUs();
+        const QRect grabbedArea = grabber->area();
+        const QPoint grabbedWindowOrigin = windowOrigin;
+        if (firstPicture) {
+            m_clock.inputDelivers(grabbedUs);
+            firstPicture = false;
+        }
+        watcher->look();
+        if (watcher->connectionBroken()) {
+            reportError(SRError_Unknown);
+            return;
+        }
+        const bool paused = m_clock.paused();
+        if (boundary)
+            boundary->showPaused(paused);
+
+        // Where the next picture is read.
+        bool windowGone = false;
+        if (request.singleWindow) {
+            const std::optional<WindowPlace> place
+                = LocateWindow(watcher->connection(), watcher->root(), request.singleWindow);
+            if (!place) {
+                reportError(SRError_WindowClosed);
+                windowGone = true;
+            } else {
+                if (place->area.size() != request.area.size())
+                    reportError(SRError_WindowResized);
+                windowOrigin = place->area.topLeft();
+                area.moveTo(windowOrigin);
+            }
+        } else if (request.motion == CaptureArea::Motion::MovedByProgram) {
+            std::lock_guard<std::mutex> lock(m_areaMutex);
+            if (m_requestedTopLeft)
+                area.moveTo(*std::exchange(m_requestedTopLeft, std::nullopt));
+        } else {
+            area.followPointer(watcher->pointer().position);
+        }
+        if (area.area() != grabbedArea) {
+            grabber->moveTo(area.area().topLeft());
+            if (boundary)
+                boundary->moveTo(area.area());
+            std::lock_guard<std::mutex> lock(m_areaMutex);
+            m_currentArea = area.area();
+        }
+
+        const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grabbedUs);
+        if (!timelineUs) {
+            // After a pause everything may have changed.
+            forceNext = true;
+            m_slotAnchored = false;
+            continue;
+        }
+        const int64_t slot = slotOf(*timelineUs);
+        if (slot <= m_lastSlot)
+            continue;
+
+        // Damage reported after this grab belongs to the next picture too.
+        const QRect damage = watcher->damage();
+        const bool screenChanged = (damage | previousDamage).intersects(grabbedArea);
+        previousDamage = damage;
+        const bool pointerChanged = pointer.update(watcher->pointer(), *timelineUs);
+        const bool masksChanged = masks && masks->update();
+        const bool changed = forceNext || screenChanged || pointerChanged || masksChanged || grabbedArea != lastSentArea
+            || slot - lastSentSlot >= keepAliveSlots;
+        if (!changed)
+            continue;
+
+        auto picture = std::make_shared<CapturedPicture>();
+        picture->size = grabbedArea.size();
+        picture->stride = grabber->stride();
+        {
+            QImage view(
+                packet->data, picture->size.width(), picture->size.height(), picture->stride, QImage::Format_RGB32);
+            if (windowGone)
+                view.fill(Qt::black);
+            else if (request.singleWindow && grabbedWindowOrigin != grabbedArea.topLeft())
+                shiftPicture(packet->data, picture->stride, picture->size, grabbedArea.topLeft() - grabbedWindowOrigin);
+            QPainter painter(&view);
+            if (masks)
+                masks->paint(painter, grabbedArea);
+            if (!request.watermark.isNull())
+                painter.drawImage(request.watermarkPosition, request.watermark);
+            pointer.paint(painter, request.singleWindow ? grabbedWindowOrigin : grabbedArea.topLeft());
+        }
+        picture->data = std::move(packet);
+        {
+            std::lock_guard<std::mutex> lock(m_latestMutex);
+            m_latest = picture;
+        }
+        if (!m_queue->push({ std::move(picture), slot })) {
+            ++m_droppedPictures;
+            continue;
+        }
+        m_lastSlot = slot;
+        lastSentSlot = slot;
+        lastSentArea = grabbedArea;
+        forceNext = false;
+    }
+}
+
+std::optional<CRect> VideoRecorder::MovableArea()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (!movableRecorder)
+        return std::nullopt;
+    std::lock_guard<std::mutex> areaLock(movableRecorder->m_areaMutex);
+    const QRect area = movableRecorder->m_currentArea;
+    return CRect { double(area.left()), double(area.top()), double(area.left() + area.width()),
+        double(area.top() + area.height()) };
+}
+
+bool VideoRecorder::MoveMovableArea(QPoint topLeft)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (!movableRecorder)
+        return false;
+    std::lock_guard<std::mutex> areaLock(movableRecorder->m_areaMutex);
+    movableRecorder->m_requestedTopLeft = topLeft;
+    return true;
+}
+
+void VideoRecorder::NotifyDragBegins()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (movableRecorder && movableRecorder->m_callback)
+        movableRecorder->m_callback->OnRecordingRegionBeginDrag();
+}
+
+void VideoRecorder::NotifyDragEnds(CRect screenRect)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (movableRecorder && movableRecorder->m_callback)
+        movableRecorder->m_callback->OnRecordingRegionEndDrag(screenRect);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+// A screen recording, from x11grab to the file.
+//
+// Pipeline (one timeline, RecordingClock, with pauses left out):
+//   capture thread: x11grab picture -> what changed (Damage, pointer, windows)
+//     -> masks, watermark, pointer drawn in place -> frame slot on the timeline
+//     -> queue (unchanged pictures are not queued: the one before lasts longer)
+//   encode thread:  queue -> PictureConverter -> VideoEncoder -> MediaFileWriter
+//
+// Adding a sound track: implement RecordingTrack (video/RecordingTrack.h) and
+// put it into VideoRecordingRequest::tracks. The recorder adds the track's
+// stream before the file's header, starts it in start() before the x11grab
+// input opens (x11grab's clock runs from its open, a sound server takes half a
+// second to deliver), lets the RecordingClock start the timeline only once every
+// input delivered, and stops it in release() with the recorded end time. The
+// track writes its packets into the same MediaFileWriter, which interleaves.
+
+#include "engine/EngineCallbacks.h"
+#include "engine/EngineObjects.h"
+#include "video/CaptureArea.h"
+#include "video/EncoderSettings.h"
+#include "video/RecordingClock.h"
+#include "video/RecordingTrack.h"
+#include "video/WindowMasks.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace screencast {
+
+class MediaFileWriter;
+class VideoEncoder;
+struct CapturedPicture;
+class PictureQueue;
+
+// Everything one screen recording needs, resolved on the program's thread.
+struct VideoRecordingRequest {
+    QString path;
+    EncoderSettings encoder;
+    int frameRate = 30;
+    QByteArray displayName; // the X display x11grab and the watcher connect to
+    QRect area; // screen pixels; its size is the picture size
+    CaptureArea::Motion motion = CaptureArea::Motion::Fixed;
+    quint32 singleWindow = 0; // a window recorded alone, following it
+    QVector<quint32> maskedWindows;
+    WindowMasks::Keep maskKeep = WindowMasks::Keep::AllButListed;
+    MouseOpt mouse;
+    ColorRef highlightColor = 0;
+    ColorRef normalColor = 0;
+    bool showBoundary = false;
+    ColorRef boundaryColor = 0;
+    ColorRef pausedBoundaryColor = 0;
+    QImage watermark; // already at its size, premultiplied
+    QPoint watermarkPosition; // in picture pixels
+    std::vector<std::unique_ptr<RecordingTrack>> tracks;
+};
+
+class VideoRecorder final : public CScreenRecoderObject {
+public:
+    // Creates the file and its encoders. Null, with error filled, on failure.
+    static VideoRecorder* create(CRecoderCallback* callback, VideoRecordingRequest request, QString* error);
+
+    void release() override;
+    void start() override;
+    void pause() override;
+    void resume() override;
+    qint64 size() override;
+    CScreenCanvasObject* canvas(CScreenCanvasCallback* callback) override;
+    int stillPicture(const QString& path, int imageType) override;
+
+    // For the region box of a movable region; see RecordingControl.h.
+    static std::optional<CRect> MovableArea();
+    static bool MoveMovableArea(QPoint topLeft);
+    static void NotifyDragBegins();
+    static void NotifyDragEnds(CRect screenRect);
+
+private:
+    VideoRecorder(CRecoderCallback* callback, VideoRecordingRequest request);
+    ~VideoRecorder() override;
+
+    void capture();
+    void encode();
+    void reportError(SRErrorCode code);
+    void stopThreads();
+    int64_t slotOf(int64_t timelineUs);
+
+    CRecoderCallback* m_callback;
+    VideoRecordingRequest m_request;
+    RecordingClock m_clock;
+    std::unique_ptr<MediaFileWriter> m_writer;
+    std::unique_ptr<VideoEncoder> m_encoder;
+    std::unique_ptr<PictureQueue> m_queue;
+    std::thread m_captureThread;
+    std::thread m_encodeThread;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_errorReported { false };
+    bool m_started = false;
+
+    // Written by the capture thread, read by the program's thread.
+    mutable std::mutex m_latestMutex;
+    std::shared_ptr<const CapturedPicture> m_latest;
+
+    // The movable region: the program's thread asks, the capture thread moves.
+    mutable std::mutex m_areaMutex;
+    QRect m_currentArea;
+    std::optional<QPoint> m_requestedTopLeft;
+
+    // Frame slots, capture thread only until the threads are joined.
+    int64_t m_lastSlot = -1;
+    double m_slotPhase = 0.0;
+    bool m_slotAnchored = false;
+    int64_t m_droppedPictures = 0;
+};
+
+} // namespace screencast

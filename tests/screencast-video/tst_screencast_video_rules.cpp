@@ -1,0 +1,216 @@
+#include "engine/ScreenCast.h"
+#include "video/CaptureArea.h"
+#include "video/EncoderSettings.h"
+#include "video/PacketTimings.h"
+#include "video/RecordingClock.h"
+#include "video/VideoEncoder.h"
+
+#include <QtTest>
+
+using screencast::AVPacketPtr;
+using screencast::CaptureArea;
+using screencast::PacketTimings;
+using screencast::RecordingClock;
+
+Q_DECLARE_METATYPE(CaptureArea::Motion)
+
+class TestVideoRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void captureAreaMoves_data();
+    void captureAreaMoves();
+    void captureAreaStaysOnScreen();
+    void clockLeavesPausesOut();
+    void clockStartsWhenEveryInputDelivers();
+    void packetsGetTheTimeUntilTheNextPicture();
+    void packetsWaitInEncoderOrder();
+    void encoderSettingsFollowContainerAndQuality_data();
+    void encoderSettingsFollowContainerAndQuality();
+    void oddSidesAreDroppedOnlyWhereChromaNeedsIt();
+};
+
+void TestVideoRules::captureAreaMoves_data()
+{
+    QTest::addColumn<CaptureArea::Motion>("motion");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<bool>("moved");
+    // A 200x100 area at (100, 100) on a 1920x1080 screen.
+    QTest::newRow("fixed never moves") << CaptureArea::Motion::Fixed << QPoint(5, 5) << QPoint(100, 100) << false;
+    QTest::newRow("centred") << CaptureArea::Motion::CentredOnPointer << QPoint(500, 400) << QPoint(400, 350) << true;
+    QTest::newRow("centred near the corner stays on screen")
+        << CaptureArea::Motion::CentredOnPointer << QPoint(10, 10) << QPoint(0, 0) << true;
+    QTest::newRow("pushed: pointer inside")
+        << CaptureArea::Motion::PushedByPointer << QPoint(150, 150) << QPoint(100, 100) << false;
+    QTest::newRow("pushed right and down")
+        << CaptureArea::Motion::PushedByPointer << QPoint(320, 250) << QPoint(121, 151) << true;
+    QTest::newRow("pushed left and up") << CaptureArea::Motion::PushedByPointer << QPoint(40, 60) << QPoint(40, 60)
+                                        << true;
+    QTest::newRow("program-moved ignores the pointer")
+        << CaptureArea::Motion::MovedByProgram << QPoint(900, 900) << QPoint(100, 100) << false;
+}
+
+void TestVideoRules::captureAreaMoves()
+{
+    QFETCH(CaptureArea::Motion, motion);
+    QFETCH(QPoint, pointer);
+    QFETCH(QPoint, topLeft);
+    QFETCH(bool, moved);
+    CaptureArea area(QRect(100, 100, 200, 100), QRect(0, 0, 1920, 1080), motion);
+    QCOMPARE(area.followPointer(pointer), moved);
+    QCOMPARE(area.area(), QRect(topLeft, QSize(200, 100)));
+}
+
+void TestVideoRules::captureAreaStaysOnScreen()
+{
+    const QRect screen(0, 0, 1920, 1080);
+    CaptureArea area(QRect(1800, 1000, 400, 300), screen, CaptureArea::Motion::MovedByProgram);
+    QCOMPARE(area.area(), QRect(1520, 780, 400, 300));
+    QVERIFY(area.moveTo(QPoint(-50, 2000)));
+    QCOMPARE(area.area(), QRect(0, 780, 400, 300));
+    // Larger than the screen: it shrinks to the screen.
+    CaptureArea huge(QRect(0, 0, 4000, 3000), screen, CaptureArea::Motion::Fixed);
+    QCOMPARE(huge.area(), screen);
+}
+
+void TestVideoRules::clockLeavesPausesOut()
+{
+    RecordingClock clock;
+    QCOMPARE(clock.toTimelineUs(500), std::nullopt);
+    clock.inputDelivers(1'000);
+    QCOMPARE(clock.toTimelineUs(1'500), std::optional<int64_t>(500));
+    clock.pause(3'000);
+    QVERIFY(clock.paused());
+    QCOMPARE(clock.toTimelineUs(4'000), std::nullopt);
+    QCOMPARE(clock.recordedUs(8'000), int64_t(2'000));
+    clock.resume(10'000);
+    QCOMPARE(clock.toTimelineUs(10'000), std::optional<int64_t>(2'000));
+    QCOMPARE(clock.toTimelineUs(11'000), std::optional<int64_t>(3'000));
+    // A sound packet stamped before the pause but handled after it still lands in place.
+    QCOMPARE(clock.toTimelineUs(2'900), std::optional<int64_t>(1'900));
+    clock.pause(12'000);
+    clock.resume(12'500);
+    QCOMPARE(clock.recordedUs(13'000), int64_t(4'500));
+}
+
+void TestVideoRules::clockStartsWhenEveryInputDelivers()
+{
+    RecordingClock clock(2);
+    clock.inputDelivers(100);
+    QVERIFY(!clock.started());
+    QCOMPARE(clock.toTimelineUs(200), std::nullopt);
+    clock.inputDelivers(600);
+    QVERIFY(clock.started());
+    QCOMPARE(clock.toTimelineUs(600), std::optional<int64_t>(0));
+    QCOMPARE(clock.toTimelineUs(200), std::nullopt);
+}
+
+AVPacketPtr packetAt(int64_t pts)
+{
+    AVPacketPtr packet(av_packet_alloc());
+    packet->pts = pts;
+    packet->dts = pts;
+    return packet;
+}
+
+void TestVideoRules::packetsGetTheTimeUntilTheNextPicture()
+{
+    PacketTimings timings;
+    for (int64_t pts : { 0, 1, 5 })
+        timings.pictureSent(pts);
+    for (int64_t pts : { 0, 1, 5 })
+        timings.packetEncoded(packetAt(pts));
+    QCOMPARE(timings.takeReady()->duration, int64_t(1));
+    QCOMPARE(timings.takeReady()->duration, int64_t(4)); // the screen did not change for four slots
+    QVERIFY(!timings.takeReady()); // the newest waits for the next picture or the end
+    timings.end(9);
+    QCOMPARE(timings.takeReady()->duration, int64_t(4));
+    QVERIFY(!timings.takeReady());
+}
+
+void TestVideoRules::packetsWaitInEncoderOrder()
+{
+    // Reordered pictures (B-frames): packets leave in the order the encoder gave them.
+    PacketTimings timings;
+    for (int64_t pts : { 0, 1, 2, 3 })
+        timings.pictureSent(pts);
+    for (int64_t pts : { 0, 3, 1, 2 })
+        timings.packetEncoded(packetAt(pts));
+    QCOMPARE(timings.takeReady()->pts, int64_t(0));
+    QVERIFY(!timings.takeReady()); // pts 3 is the newest: nothing may overtake it
+    timings.end(4);
+    QList<int64_t> order;
+    while (AVPacketPtr packet = timings.takeReady()) {
+        QCOMPARE(packet->duration, int64_t(1));
+        order << packet->pts;
+    }
+    QCOMPARE(order, QList<int64_t>({ 3, 1, 2 }));
+}
+
+void TestVideoRules::encoderSettingsFollowContainerAndQuality_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("encoder"); // empty: refused
+    QTest::addColumn<QString>("muxer");
+    QTest::addColumn<int>("pixelFormat");
+    QTest::newRow("mp4 h264") << int(OutputVideo_MP4) << int(RP_H264) << 3 << "libx264"
+                              << "mp4" << int(AV_PIX_FMT_YUV420P);
+    QTest::newRow("mp4 h264 lossless") << int(OutputVideo_MP4) << int(RP_H264) << 6 << "libx264"
+                                       << "mp4" << int(AV_PIX_FMT_YUV444P);
+    QTest::newRow("mp4 hevc") << int(OutputVideo_MP4) << int(RP_HEVC) << 1 << "libx265"
+                              << "mp4" << int(AV_PIX_FMT_YUV420P);
+    QTest::newRow("mov prores 422") << int(OutputVideo_MOV) << int(RP_ProRes422) << 4 << "prores_ks"
+                                    << "mov" << int(AV_PIX_FMT_YUV422P10LE);
+    QTest::newRow("mov prores 4444") << int(OutputVideo_MOV) << int(RP_ProRes4444) << 5 << "prores_ks"
+                                     << "mov" << int(AV_PIX_FMT_YUV444P10LE);
+    QTest::newRow("gif") << int(OutputVideo_GIF) << int(RP_GIFCodec) << 2 << "gif"
+                         << "gif" << int(AV_PIX_FMT_PAL8);
+    QTest::newRow("no prores in mp4") << int(OutputVideo_MP4) << int(RP_ProRes422) << 3 << ""
+                                      << "" << 0;
+    QTest::newRow("no h264 in gif") << int(OutputVideo_GIF) << int(RP_H264) << 3 << ""
+                                    << "" << 0;
+    QTest::newRow("quality 0") << int(OutputVideo_MP4) << int(RP_H264) << 0 << ""
+                               << "" << 0;
+    QTest::newRow("quality 7") << int(OutputVideo_MOV) << int(RP_H264) << 7 << ""
+                               << "" << 0;
+    QTest::newRow("unknown container") << 9 << int(RP_H264) << 3 << ""
+                                       << "" << 0;
+}
+
+void TestVideoRules::encoderSettingsFollowContainerAndQuality()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, codec);
+    QFETCH(int, quality);
+    QFETCH(QString, encoder);
+    QFETCH(QString, muxer);
+    QFETCH(int, pixelFormat);
+    const auto settings = screencast::ChooseEncoderSettings(fileType, codec, quality, false);
+    if (encoder.isEmpty()) {
+        QVERIFY(!settings);
+        return;
+    }
+    QVERIFY(settings);
+    QCOMPARE(QString::fromLatin1(settings->encoder), encoder);
+    QCOMPARE(QString::fromLatin1(settings->muxer), muxer);
+    QCOMPARE(int(settings->pixelFormat), pixelFormat);
+    // Every choice must open with this FFmpeg, options and all.
+    QString error;
+    QVERIFY2(screencast::VideoEncoder::open(*settings, QSize(64, 64), 30, true, &error), qPrintable(error));
+}
+
+void TestVideoRules::oddSidesAreDroppedOnlyWhereChromaNeedsIt()
+{
+    QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_YUV420P), QSize(640, 480));
+    QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_YUV422P10LE), QSize(640, 481));
+    QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_PAL8), QSize(641, 481));
+    QCOMPARE(screencast::RecordedFrameRate(0), 30);
+    QCOMPARE(screencast::RecordedFrameRate(24), 24);
+    QCOMPARE(screencast::RecordedFrameRate(-5), 30);
+}
+
+QTEST_GUILESS_MAIN(TestVideoRules)
+#include "tst_screencast_video_rules.moc"
