@@ -244,6 +244,10 @@ QString ScreenRecorder::getNoChangeTmpFilePath() const
 bool ScreenRecorder::recordVideo()
 {
     m_private->releaseRecorders();
+    if (m_tmpFileStem.isEmpty()) {
+        Log(kTag, 2, "record video faild! no temporary file path");
+        return false;
+    }
     SetHEVC10BITEnabled(false);
 
     RecordParameter* parameters = RecordParameter::instance();

@@ -543,8 +543,10 @@ void TstScreenRecorder::containerAndCodec()
 void TstScreenRecorder::engineRefusalIsReported()
 {
     FakeEngine& engine = FakeEngine::instance();
-    prepareTemporaryFolder();
     ScreenRecorder* recorder = ScreenRecorder::instance();
+    // Without a checked temporary folder there is nowhere to write.
+    QVERIFY(!recorder->recordVideo());
+    prepareTemporaryFolder();
     engine.setCodecs(OutputVideo_MP4, {}, { AudioCodec_AAC });
     RecordParameter::instance()->setUsedVideoFmt(RP_MP4);
     QVERIFY(!recorder->recordVideo());
