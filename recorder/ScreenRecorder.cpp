@@ -18,7 +18,6 @@
 #include "foundation/Utils.h"
 #include "watermark/WaterMarkDataManage.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPushButton>
@@ -32,6 +31,10 @@ const char* const kProductSubfolder = "/Vuviro Vudorave";
 
 const qint64 kMinTempSpaceBytes = 4LL * 1024 * 1024 * 1024;
 const qint64 kGoodTempSpaceBytes = 8LL * 1024 * 1024 * 1024;
+// clang-format off
+const char* const kTooLittleSpaceMessage = QT_TRANSLATE_NOOP("QObject", "To avoid system error and get a smooth recording, you need to make sure the temporary disk space is no less than 4GB. Please free up more space or change the temporary path.");
+const char* const kLittleSpaceMessage = QT_TRANSLATE_NOOP("QObject", "To ensure a long-term recording and system running normally, you need to make sure the temporary disk space is no less than 8GB. Please free up more space or change the temporary path.");
+// clang-format on
 // A GIF recording stops when its frames' estimated size reaches 1.5 GiB.
 const qint64 kGifLimitBytes = 1610612736LL;
 
@@ -42,11 +45,6 @@ const int kShapeText = 7;
 const int kCanvasFillAlpha = 0x64;
 
 std::unique_ptr<Device> s_device;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
 
 // The two 0-ended lists of GetAVFormatCodecs: video codecs, then audio codecs.
 struct CodecLists {
@@ -187,21 +185,14 @@ QString ScreenRecorder::chackTempFile(const QString& folder)
 {
     Utils::ensureExists(folder);
     if (!RyFileUtils::isFolderPathWritable(folder))
-        return showWarning(folder, tr("\"%1\" is not writable.").arg(folder), false);
+        return showWarning(folder, QObject::tr("\"%1\" is not writable.").arg(folder), false);
     bool measured = false;
     const qint64 freeBytes = Utils::freeDiskSize(folder, measured);
-    if (freeBytes < kMinTempSpaceBytes) {
-        return showWarning(folder,
-            tr("To avoid system error and get a smooth recording, you need to make sure the temporary disk space is "
-               "no less than 4GB. Please free up more space or change the temporary path."),
-            false);
-    }
+    if (freeBytes < kMinTempSpaceBytes)
+        return showWarning(folder, QObject::tr(kTooLittleSpaceMessage), false);
     if (freeBytes >= kGoodTempSpaceBytes)
         return folder;
-    return showWarning(folder,
-        tr("To ensure a long-term recording and system running normally, you need to make sure the temporary disk "
-           "space is no less than 8GB. Please free up more space or change the temporary path."),
-        true);
+    return showWarning(folder, QObject::tr(kLittleSpaceMessage), true);
 }
 
 QString ScreenRecorder::showWarning(const QString& folder, const QString& message, bool offerContinue)
@@ -210,8 +201,8 @@ QString ScreenRecorder::showWarning(const QString& folder, const QString& messag
     {
         RyMessageBox box(m_parent);
         Utils::setTopWindowLevel(&box, false);
-        box.addButton(tr("Change path"), QDialogButtonBox::Ok);
-        box.addButton(offerContinue ? tr("Continue") : tr("Cancel"), QDialogButtonBox::Cancel);
+        box.addButton(QObject::tr("Change path"), QDialogButtonBox::Ok);
+        box.addButton(offerContinue ? QObject::tr("Continue") : QObject::tr("Cancel"), QDialogButtonBox::Cancel);
         box.setDefaultButton(QDialogButtonBox::Ok);
         box.setMsgTitle(RyProductInfo::productName());
         box.setIcon(RyMessageBox::Warning);
@@ -225,7 +216,7 @@ QString ScreenRecorder::showWarning(const QString& folder, const QString& messag
     // "Change path": the chosen folder is checked like any other, as often as the user changes it;
     // a cancelled chooser leaves the empty text, which is checked too and cannot be used.
     QString candidate;
-    Utils::showNativeFileDialogGetDir(candidate, tr("Select Temporary Folder"), m_parent);
+    Utils::showNativeFileDialogGetDir(candidate, QObject::tr("Select Temporary Folder"), m_parent);
     return chackTempFile(RyFileUtils::makeOSLikePath(candidate));
 }
 
