@@ -74,16 +74,19 @@ struct CaptureEvents final : CImageCaptureCallback {
     bool keepSelection = true;
 };
 
-struct RecordingEvents final : CRecoderCallback {
-    void OnError(SRErrorCode) override { events << "error"; }
-    void OnRecordingRegionBeginDrag() override { events << "begin"; }
-    void OnRecordingRegionEndDrag(CRect rect) override
+// What the frame of a movable recording tells its listener.
+struct MoveEvents {
+    screencast::RecordingRegion::Listener listener()
     {
-        events << "end";
-        ended = rect;
+        return { [this] { events << "begin"; }, [this](const CRect& rect) { captures.append(rect); },
+            [this](const CRect& rect) {
+                events << "end";
+                ended = rect;
+            } };
     }
     QStringList events;
     CRect ended;
+    QVector<CRect> captures;
 };
 
 } // namespace
@@ -165,10 +168,8 @@ private slots:
         background.show();
         QVERIFY(QTest::qWaitForWindowExposed(&background));
 
-        RecordingEvents events;
-        QVector<CRect> captures;
-        screencast::RecordingRegion region(
-            CRect { 300, 300, 600, 500 }, true, &events, [&](const CRect& rect) { captures.append(rect); });
+        MoveEvents events;
+        screencast::RecordingRegion region(CRect { 300, 300, 600, 500 }, true, events.listener());
         QTRY_VERIFY(shownTopLevel("Region"));
         QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Region")));
 
@@ -181,7 +182,7 @@ private slots:
         drag({ 450, 298 }, { { 470, 310 }, { 490, 318 } });
         QTRY_COMPARE(events.events, (QStringList { "begin", "end" }));
         QCOMPARE(events.ended, (CRect { 340, 320, 640, 520 }));
-        QCOMPARE(captures.last(), events.ended);
+        QCOMPARE(events.captures.last(), events.ended);
 
         // Holding Ctrl a moment makes the region follow the mouse; the events loop runs meanwhile.
         QProcess keys;
@@ -191,7 +192,7 @@ private slots:
         QTRY_COMPARE(keys.state(), QProcess::NotRunning);
         QTRY_COMPARE(events.events, (QStringList { "begin", "end", "begin", "end" }));
         QCOMPARE(events.ended, (CRect { 400, 270, 700, 470 }));
-        QCOMPARE(captures.last(), events.ended);
+        QCOMPARE(events.captures.last(), events.ended);
     }
 
     void selectionReportsItsRectangleAndItsResizing()

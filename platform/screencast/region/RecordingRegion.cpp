@@ -14,11 +14,9 @@ constexpr int kControlPollMs = 30;
 
 } // namespace
 
-RecordingRegion::RecordingRegion(
-    const CRect& screenRect, bool movable, CRecoderCallback* callback, MoveCapture moveCapture)
+RecordingRegion::RecordingRegion(const CRect& screenRect, bool movable, Listener listener)
     : m_frame(new RegionFrame(RegionFrame::Mode::Recording))
-    , m_callback(callback)
-    , m_moveCapture(std::move(moveCapture))
+    , m_listener(std::move(listener))
 {
     BoxDragRules rules;
     rules.bounds = SelectedDisplayArea();
@@ -47,22 +45,22 @@ CRect RecordingRegion::region() const
 
 void RecordingRegion::beginMove()
 {
-    if (m_callback)
-        m_callback->OnRecordingRegionBeginDrag();
+    if (m_listener.moveBegins)
+        m_listener.moveBegins();
 }
 
 void RecordingRegion::moveTo(const QRect& region)
 {
     if (m_frame->region() != region)
         m_frame->setRegion(region);
-    if (m_moveCapture)
-        m_moveCapture(ToScreenPixels(region));
+    if (m_listener.moved)
+        m_listener.moved(ToScreenPixels(region));
 }
 
 void RecordingRegion::endMove()
 {
-    if (m_callback)
-        m_callback->OnRecordingRegionEndDrag(region());
+    if (m_listener.moveEnds)
+        m_listener.moveEnds(region());
 }
 
 void RecordingRegion::pollControlKey()
