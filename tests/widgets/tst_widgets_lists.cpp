@@ -274,8 +274,12 @@ void TstWidgetsLists::deleteRectHitTest()
         QEvent::MouseButtonPress, picture.topLeft() + offset, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     const QModelIndex index = combo->model()->index(1, 0);
     QCOMPARE(delegate->editorEvent(&press, combo->model(), option, index), removes);
-    QTest::qWait(kAfterRemovalMs);
-    QCOMPARE(combo->count(), removes ? 2 : 3);
+    if (removes) {
+        QTRY_COMPARE(combo->count(), 2);
+    } else {
+        QTest::qWait(kAfterRemovalMs);
+        QCOMPARE(combo->count(), 3);
+    }
 }
 
 void TstWidgetsLists::viewDelegatePaintsRows()
