@@ -149,6 +149,39 @@ private slots:
         QCOMPARE(list->item(list->count()).id, quint32(0));
     }
 
+    void compositedPictureShowsWhatTheOptionRecords()
+    {
+        XTestWindow other(nullptr, QRect(40, 40, 300, 200), "composited", QByteArrayLiteral("comp\0Comp\0"), 4545);
+        other.map();
+        QTRY_VERIFY(IsWindowVisible(other.id()));
+        QWidget view;
+        view.setGeometry(1200, 600, 400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        CBasePtr<CWindowCompositedImageObject> composite = scCreateWindowCompositedImage(&view);
+        QVERIFY(composite);
+        IncludeWindowClear();
+        ExcludeWindowClear();
+        IncludeWindowAdd(other.id());
+        composite->redraw(WindowListOption_Single);
+        // The window alone fills the view's width (it is wider than high), white as it is drawn.
+        const QImage single = view.grab().toImage();
+        QCOMPARE(single.pixelColor(200, 150), QColor(Qt::white));
+        QCOMPARE(single.pixelColor(5, 150), QColor(Qt::white));
+
+        ExcludeWindowAdd(other.id());
+        composite->redraw(WindowListOption_Exclude);
+        const QImage excluded = view.grab().toImage();
+        // The whole display shrunk into the view: the excluded window's place is black.
+        const QPoint windowInView(int((GetWindowRect(other.id()).left + 150) * 400 / 1920),
+            int((GetWindowRect(other.id()).top + 100) * 400 / 1920) + (300 - 225) / 2);
+        QCOMPARE(excluded.pixelColor(windowInView), QColor(Qt::black));
+
+        composite = nullptr;
+        QVERIFY(view.findChildren<QWidget*>().isEmpty());
+    }
+
     void withoutWindowManagerTheRootsChildrenAreListed()
     {
         BareXServer bare;
