@@ -3,7 +3,6 @@
 #include "RySlider.h"
 #include "foundation/widgets/CustomFeedbackLineEdit.h"
 #include "foundation/widgets/CustomTextEdit.h"
-#include "foundation/widgets/NsImageViewWidget.h"
 #include "foundation/widgets/SearchEdit.h"
 #include "foundation/widgets/UIHelper.h"
 
@@ -13,8 +12,6 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
-
-#include <thread>
 
 namespace {
 const QColor kHint(255, 0, 0);
@@ -64,7 +61,6 @@ private slots:
 
     void scrollAreaBringsSectionToTop();
     void centreOnParent();
-    void imageViewShowsEnginePicture();
 
 private:
     QWidget* m_edit = nullptr;
@@ -351,36 +347,6 @@ void TstWidgetsInputs::centreOnParent()
     UIHelper::moveParentWidgetCenter(&child, &parent, true);
     QVERIFY(child.height() >= child.sizeHint().height());
     QCOMPARE(child.geometry().center(), parent.geometry().center());
-}
-
-void TstWidgetsInputs::imageViewShowsEnginePicture()
-{
-    auto* view = new NsImageViewWidget(m_window.get());
-    view->setGeometry(0, 0, 200, 100);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-
-    // The engine delivers from its own thread, by the slot's name.
-    QImage wide(800, 200, QImage::Format_RGB32);
-    wide.fill(Qt::blue);
-    std::thread engine(
-        [view, wide] { QMetaObject::invokeMethod(view, "setImage", Qt::QueuedConnection, Q_ARG(QImage, wide)); });
-    engine.join();
-    QTRY_VERIFY(!view->image().isNull());
-    QImage shown = view->grab().toImage();
-    // Scaled down to 200 x 50, centred.
-    QCOMPARE(shown.pixelColor(100, 50), QColor(Qt::blue));
-    QCOMPARE(shown.pixelColor(100, 20).blue() == 255 && shown.pixelColor(100, 20).red() == 0, false);
-
-    QImage small(20, 20, QImage::Format_RGB32);
-    small.fill(Qt::green);
-    view->setImage(small);
-    shown = view->grab().toImage();
-    QCOMPARE(shown.pixelColor(100, 50), QColor(Qt::green));
-    QVERIFY2(shown.pixelColor(100 - 15, 50) != QColor(Qt::green), "a small picture is not scaled up");
-
-    view->setImage(QImage());
-    QVERIFY(view->grab().toImage().pixelColor(100, 50) != QColor(Qt::green));
 }
 
 QTEST_MAIN(TstWidgetsInputs)

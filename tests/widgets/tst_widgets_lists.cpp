@@ -40,6 +40,7 @@ private slots:
     void viewDelegatePaintsRows();
     void viewDelegateCheckImageSpec_data();
     void viewDelegateCheckImageSpec();
+    void viewDelegateKeepsPainterForUnsetColours();
 
     void menuTakesKeyboardFromSecondShowing();
     void noWheelComboPassesWheelOn();
@@ -348,6 +349,32 @@ void TstWidgetsLists::viewDelegateCheckImageSpec()
     option.rect = image.rect();
     delegate.paint(&painter, option, combo.model()->index(0, 0));
     QCOMPARE(image.pixelColor(14, 10) == QColor(Qt::red), loads);
+}
+
+void TstWidgetsLists::viewDelegateKeepsPainterForUnsetColours()
+{
+    // Callers hand the delegate their skin's colours, which a skin may leave unset.
+    QComboBox combo;
+    combo.addItem("MMMMMMMMMMMM");
+    RyComboboxViewItemDelegate delegate(&combo);
+    delegate.setBacColorN(QColor());
+    delegate.setTextColorN(QColor());
+
+    QImage image(200, 20, QImage::Format_ARGB32);
+    image.fill(Qt::yellow);
+    QPainter painter(&image);
+    painter.setPen(Qt::darkGreen);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    delegate.paint(&painter, option, combo.model()->index(0, 0));
+    painter.end();
+    QCOMPARE(image.pixelColor(190, 2), QColor(Qt::yellow));
+    bool textInPainterPen = false;
+    for (int x = 30; x < 150 && !textInPainterPen; ++x) {
+        for (int y = 0; y < 20 && !textInPainterPen; ++y)
+            textInPainterPen = image.pixelColor(x, y) == QColor(Qt::darkGreen);
+    }
+    QVERIFY(textInPainterPen);
 }
 
 void TstWidgetsLists::menuTakesKeyboardFromSecondShowing()
