@@ -37,10 +37,15 @@ void RyComboboxViewItemDelegate::paint(
     // The check mark sits in the middle of the left margin.
     checkRect.moveCenter(QPoint((2 * row.left() + m_textLeftMargin - 1) / 2, (row.top() + row.bottom()) / 2));
 
-    painter->fillRect(row, hovered ? m_backColorHover : m_backColorNormal);
+    // A colour the skin left unset (invalid) keeps the painter's own: no fill, its pen.
+    const QColor& background = hovered ? m_backColorHover : m_backColorNormal;
+    if (background.isValid())
+        painter->fillRect(row, background);
     if (current && !check.isNull())
         painter->drawPixmap(checkRect, check);
-    painter->setPen(hovered ? m_textColorHover : m_textColorNormal);
+    const QColor& textColor = hovered ? m_textColorHover : m_textColorNormal;
+    if (textColor.isValid())
+        painter->setPen(textColor);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();
 }
