@@ -51,7 +51,6 @@ RegionFrame::RegionFrame(Mode mode)
     , m_mode(mode)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setWindowTitle(QStringLiteral("Region"));
     KeepOnEveryDesktop(this);
