@@ -8,6 +8,7 @@
 #include "ScreenCaptureCallback.h"
 #include "ScreenCropCallback.h"
 #include "engine/EngineFunctions.h"
+#include "foundation/DlgSetPermissions.h"
 #include "foundation/SignalsTransfer.h"
 
 namespace {
@@ -97,7 +98,23 @@ QRect ScreenRegion::resultRegion()
 
 bool ScreenRegion::checkScreenRecordPermission()
 {
-    if (DeviceManager::instance()->isPermissionScreenCapture() == Permission_Authorized)
+    DeviceManager* devices = DeviceManager::instance();
+    const Permission_Result permission = devices->isPermissionScreenCapture();
+    if (permission == Permission_Authorized)
+        return true;
+    // The guide runs its own event loop, in which the same request may come again.
+    if (m_guideShown)
+        return false;
+    m_guideShown = true;
+    emit SignalsTransfer::instance()->toHideMainWindow();
+    {
+        DlgSetPermissions guide;
+        guide.setshowGuide(Privacy_ScreenCapture, permission == Permission_NotDetermined);
+        guide.exec();
+    }
+    emit SignalsTransfer::instance()->toShowWindowAndRegion();
+    m_guideShown = false;
+    if (devices->isPermissionScreenCapture() == Permission_Authorized)
         return true;
     emit SignalsTransfer::instance()->toSetVideoEnable(false);
     RecordParameter::instance()->setVideoEnable(false);

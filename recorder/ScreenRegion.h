@@ -24,7 +24,8 @@ public:
     void startSelect();
     // The current region as a recording region: at least 64 x 64, inside the selected display.
     QRect resultRegion();
-    // Whether screen capture is allowed; when it is not, video recording is switched off.
+    // Whether screen capture is allowed, after the permission guide when it is not; when it still
+    // is not, video recording is switched off. False at once while the guide is open.
     bool checkScreenRecordPermission();
     bool hasScreenRegion() const;
     void notifySelResult(bool) { }
@@ -40,4 +41,5 @@ private:
     static ScreenRegion* s_instance;
     std::unique_ptr<ScreenCropCallback> m_crop;
     std::unique_ptr<ScreenCaptureCallback> m_capture;
+    bool m_guideShown = false;
 };

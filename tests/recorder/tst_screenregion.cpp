@@ -35,7 +35,8 @@ private slots:
     void showAgainUsesCurrentRegion();
     void showingTheBoxEndsTheSelection();
     void hideReleasesBoth();
-    void noPermissionSwitchesVideoOff();
+    void permissionGuide_data();
+    void permissionGuide();
     void dragEndsInSelectedRegion_data();
     void dragEndsInSelectedRegion();
     void dragStartHidesMainWindow();
@@ -138,17 +139,51 @@ void TstScreenRegion::hideReleasesBoth()
     QCOMPARE(live("CImageCaptureObject"), 0);
 }
 
-void TstScreenRegion::noPermissionSwitchesVideoOff()
+void TstScreenRegion::permissionGuide_data()
 {
-    FakeEngine::instance().setResult(QStringLiteral("RequestPermissionScreenCapture"), 1);
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("afterGuide");
+    QTest::addColumn<int>("guides");
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("granted, no guide") << 2 << 2 << 0 << true;
+    QTest::newRow("granted in the guide") << 1 << 2 << 1 << true;
+    QTest::newRow("still denied") << 1 << 1 << 1 << false;
+}
+
+void TstScreenRegion::permissionGuide()
+{
+    QFETCH(int, before);
+    QFETCH(int, afterGuide);
+    QFETCH(int, guides);
+    QFETCH(bool, boxShown);
+    FakeEngine::instance().setResult(QStringLiteral("RequestPermissionScreenCapture"), before);
     RecordParameter::instance()->setVideoEnable(true);
-    QSignalSpy videoEnable(SignalsTransfer::instance(), &SignalsTransfer::toSetVideoEnable);
+    int guidesShown = 0;
+    RyModalAnswerer::setAnswerer([&](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.dialogClass != QLatin1String("DlgSetPermissions"))
+            return std::nullopt;
+        ++guidesShown;
+        // Asked again while the guide is open: no second guide.
+        ScreenRegion::instance()->showRegionBox(QRect(0, 0, 300, 300));
+        FakeEngine::instance().setResult(QStringLiteral("RequestPermissionScreenCapture"), afterGuide);
+        return RyModalAnswer { 0, QString(), {} };
+    });
+    SignalsTransfer* hub = SignalsTransfer::instance();
+    QSignalSpy videoEnable(hub, &SignalsTransfer::toSetVideoEnable);
+    QSignalSpy hidden(hub, &SignalsTransfer::toHideMainWindow);
+    QSignalSpy shown(hub, &SignalsTransfer::toShowWindowAndRegion);
+
     ScreenRegion::instance()->showRegionBox(QRect(0, 0, 200, 200));
-    QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("scShowScreenCropBox")), 0);
-    QCOMPARE(videoEnable.size(), 1);
-    QCOMPARE(videoEnable.first().first().toBool(), false);
-    QCOMPARE(RecordParameter::instance()->getVideoEnable(), false);
-    QVERIFY(!storedLastRegion().isValid());
+
+    QCOMPARE(guidesShown, guides);
+    QCOMPARE(hidden.size(), guides);
+    QCOMPARE(shown.size(), guides);
+    QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("scShowScreenCropBox")), boxShown ? 1 : 0);
+    QCOMPARE(videoEnable.size(), boxShown ? 0 : 1);
+    QCOMPARE(RecordParameter::instance()->getVideoEnable(), boxShown);
+    QCOMPARE(storedLastRegion().isValid(), boxShown);
+    if (boxShown)
+        QCOMPARE(lastCropRect(), (CRect { 0, 0, 200, 200 }));
 }
 
 void TstScreenRegion::dragEndsInSelectedRegion_data()
