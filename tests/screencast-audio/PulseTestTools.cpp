@@ -1,6 +1,8 @@
 #include "PulseTestTools.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -39,16 +41,18 @@ void pulsetest::unloadModule(const QString& index)
 
 void pulsetest::playTone(const QString& sink, int frequencyHz, int durationMs)
 {
-    // sox writes the tone as raw samples; pacat plays them with a short buffer so
-    // that the tone starts when the command returns, within a few milliseconds.
-    const QString command
-        = QStringLiteral("sox -q -n -t raw -r 48000 -c 2 -e signed -b 16 - synth %1 sine %2 | "
-                         "pacat --device=%3 --rate=48000 --channels=2 --format=s16le --latency-msec=10")
-              .arg(durationMs / 1000.0)
-              .arg(frequencyHz)
-              .arg(sink);
+    // The tone is made first and played from a generous buffer, so that it has no
+    // gaps even on a busy machine.
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tone-%1-%2.wav").arg(frequencyHz).arg(durationMs));
+    if (!QFile::exists(path)) {
+        const int made = QProcess::execute(QStringLiteral("sox"),
+            { "-q", "-n", "-r", "48000", "-c", "2", "-b", "16", path, "synth", QString::number(durationMs / 1000.0),
+                "sine", QString::number(frequencyHz) });
+        QCOMPARE(made, 0);
+    }
     auto process = std::make_unique<QProcess>();
-    process->start(QStringLiteral("sh"), { QStringLiteral("-c"), command });
+    process->start(QStringLiteral("paplay"), { "--device=" + sink, "--latency-msec=200", path });
     QVERIFY(process->waitForStarted(5000));
     tones().push_back(std::move(process));
 }

@@ -14,7 +14,7 @@ QByteArray pactl(const QStringList& arguments);
 QString loadModule(const QString& module, const QStringList& arguments);
 void unloadModule(const QString& index);
 
-// Plays a sine tone into the sink in the background; returns when playback began.
+// Plays a sine tone into the sink in the background; returns when the player runs.
 void playTone(const QString& sink, int frequencyHz, int durationMs);
 // Waits until every tone started by playTone has finished.
 void waitForTones();

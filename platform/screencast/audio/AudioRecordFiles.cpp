@@ -1,0 +1,106 @@
+#include "AudioRecordFiles.h"
+
+#include "Log.h"
+#include "audio/WavFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> leased { false };
+
+void removeTracks()
+{
+    for (const QString& path : screencast::audio::AudioRecordFiles::Tracks()) {
+        if (!QFile::remove(path))
+            Log("Screencast", 2, "cannot delete %s", qUtf8Printable(path));
+    }
+}
+
+} // namespace
+
+QString screencast::audio::AudioRecordFiles::Folder()
+{
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vudorave-audio");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString screencast::audio::AudioRecordFiles::SystemSoundPath()
+{
+    return Folder() + QStringLiteral("/system-sound.wav");
+}
+
+QString screencast::audio::AudioRecordFiles::MicrophonePath()
+{
+    return Folder() + QStringLiteral("/microphone.wav");
+}
+
+QStringList screencast::audio::AudioRecordFiles::Tracks()
+{
+    QStringList tracks;
+    for (const QString& path : { SystemSoundPath(), MicrophonePath() }) {
+        if (QFile::exists(path))
+            tracks << path;
+    }
+    return tracks;
+}
+
+double screencast::audio::AudioRecordFiles::DurationSeconds()
+{
+    double seconds = 0.0;
+    for (const QString& path : Tracks())
+        seconds = std::max(seconds, WavFile::DurationSeconds(path));
+    return seconds;
+}
+
+bool screencast::audio::AudioRecordFiles::Restore()
+{
+    if (leased.load()) {
+        Log("Screencast", 2, "the audio recording is still being written; nothing to restore");
+        return false;
+    }
+    bool restored = false;
+    for (const QString& path : Tracks()) {
+        if (!WavFile::RepairHeader(path)) {
+            Log("Screencast", 2, "%s is no audio recording of this program", qUtf8Printable(path));
+            continue;
+        }
+        restored = restored || WavFile::DurationSeconds(path) > 0.0;
+    }
+    Log("Screencast", 1, "audio recording restored: %s", restored ? "yes" : "nothing there");
+    return restored;
+}
+
+bool screencast::audio::AudioRecordFiles::Delete()
+{
+    if (leased.load()) {
+        Log("Screencast", 2, "the audio recording is being written; its files stay");
+        return false;
+    }
+    removeTracks();
+    return true;
+}
+
+screencast::audio::AudioRecordFiles::Lease::Lease()
+    : m_held(!leased.exchange(true))
+{
+}
+
+void screencast::audio::AudioRecordFiles::Lease::removeLastRecording()
+{
+    if (m_held)
+        removeTracks();
+}
+
+screencast::audio::AudioRecordFiles::Lease::~Lease()
+{
+    if (m_held)
+        leased.store(false);
+}

@@ -1,0 +1,22 @@
+#include "RecordingErrors.h"
+
+#include "Log.h"
+
+using screencast::audio::RecordingErrors;
+
+RecordingErrors::RecordingErrors(CRecoderCallback* callback)
+    : m_callback(callback)
+{
+}
+
+void RecordingErrors::report(SRErrorCode code, const char* what)
+{
+    SRErrorCode none = SRError_None;
+    if (!m_first.compare_exchange_strong(none, code)) {
+        Log("Screencast", 2, "recording: %s (error %d, after error %d)", what, code, m_first.load());
+        return;
+    }
+    Log("Screencast", 2, "recording: %s (error %d)", what, code);
+    if (m_callback)
+        m_callback->OnError(code);
+}

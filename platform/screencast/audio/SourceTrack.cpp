@@ -1,0 +1,112 @@
+#include "SourceTrack.h"
+
+#include "Log.h"
+#include "audio/SoundServer.h"
+
+#include <algorithm>
+#include <thread>
+
+using screencast::audio::SourceTrack;
+
+namespace {
+
+// How often the waits look whether the sound is in.
+constexpr std::chrono::milliseconds SoundPoll(5);
+// Longer than an idle device takes to wake (about two seconds for a sleeping null sink).
+constexpr int64_t FirstSoundTimeoutUs = 3000000;
+
+SRErrorCode lossCode(SourceTrack::Kind kind, screencast::audio::PulseCapture::Loss loss)
+{
+    if (loss == screencast::audio::PulseCapture::Loss::Server)
+        return SRError_AudioHardwareNotRunning;
+    return kind == SourceTrack::Kind::Microphone ? SRError_Microphone : SRError_VirtualDriverStream;
+}
+
+} // namespace
+
+SourceTrack::SourceTrack(Kind kind, const RecordingTimeline& timeline, int64_t shiftUs)
+    : m_kind(kind)
+    , m_shiftUs(shiftUs)
+    , m_assembler(timeline, shiftUs)
+{
+}
+
+std::unique_ptr<SourceTrack> SourceTrack::open(
+    Kind kind, const QString& source, const RecordingTimeline& timeline, int64_t shiftUs, RecordingErrors& errors)
+{
+    std::unique_ptr<SourceTrack> track(new SourceTrack(kind, timeline, shiftUs));
+    TrackAssembler* assembler = &track->m_assembler;
+    track->m_capture = PulseCapture::open(
+        source,
+        [assembler](double firstSampleUs, const Sample* samples, int frames) {
+            assembler->push(firstSampleUs, samples, frames);
+        },
+        [kind, &errors](PulseCapture::Loss loss) {
+            errors.report(lossCode(kind, loss),
+                kind == Kind::Microphone ? "the microphone went away" : "the system sound went away");
+        });
+    if (!track->m_capture)
+        return nullptr;
+    return track;
+}
+
+int64_t SourceTrack::readyFrames(int64_t staleFrames) const
+{
+    return std::max(m_assembler.arrivedFrames(), staleFrames);
+}
+
+void SourceTrack::waitForSound(int64_t untilUs, int timeoutMs) const
+{
+    const int64_t deadlineUs = MonotonicUs() + int64_t(timeoutMs) * 1000;
+    // The sound of the instant lands shifted in the track: that much more or less is needed.
+    while (m_capture && !m_capture->isLost() && m_capture->deliveredUntilUs() + double(m_shiftUs) < double(untilUs)
+        && MonotonicUs() < deadlineUs)
+        std::this_thread::sleep_for(SoundPoll);
+}
+
+std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(bool systemSound, bool microphone,
+    const RecordingTimeline& timeline, int64_t systemSoundShiftUs, RecordingErrors& errors)
+{
+    std::vector<std::unique_ptr<SourceTrack>> tracks;
+    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    if (!devices) {
+        Log("Screencast", 2, "no sound server: no sound can be recorded");
+        return {};
+    }
+    const auto add = [&](SourceTrack::Kind kind, const QString& source, int64_t shiftUs, const char* what) {
+        if (source.isEmpty()) {
+            Log("Screencast", 2, "no %s to record", what);
+            return false;
+        }
+        std::unique_ptr<SourceTrack> track = SourceTrack::open(kind, source, timeline, shiftUs, errors);
+        if (!track)
+            return false;
+        tracks.push_back(std::move(track));
+        return true;
+    };
+    if (systemSound
+        && !add(SourceTrack::Kind::SystemSound, devices->systemSoundSource(), systemSoundShiftUs, "system sound"))
+        return {};
+    if (microphone && !add(SourceTrack::Kind::Microphone, devices->microphoneSource(), 0, "microphone"))
+        return {};
+    return tracks;
+}
+
+bool screencast::audio::WaitForFirstSound(const std::vector<std::unique_ptr<SourceTrack>>& tracks)
+{
+    const int64_t startUs = MonotonicUs();
+    const auto allDeliver = [&tracks] {
+        return std::all_of(
+            tracks.begin(), tracks.end(), [](const std::unique_ptr<SourceTrack>& track) { return track->hasSound(); });
+    };
+    while (!allDeliver()) {
+        if (MonotonicUs() - startUs > FirstSoundTimeoutUs) {
+            Log("Screencast", 2, "a sound source stays silent; recording goes on without waiting");
+            return false;
+        }
+        std::this_thread::sleep_for(SoundPoll);
+    }
+    Log("Screencast", 1, "sound sources deliver after %lld ms",
+        static_cast<long long>((MonotonicUs() - startUs) / 1000));
+    return true;
+}

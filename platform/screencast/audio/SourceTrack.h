@@ -1,0 +1,59 @@
+#pragma once
+
+#include "audio/PulseCapture.h"
+#include "audio/RecordingErrors.h"
+#include "audio/RecordingTimeline.h"
+#include "audio/TrackAssembler.h"
+
+#include <memory>
+#include <vector>
+
+namespace screencast::audio {
+
+// One sound source of a recording: its capture, and its track on the
+// recording's timeline from which the writer takes the sound.
+class SourceTrack {
+public:
+    enum class Kind { SystemSound, Microphone };
+
+    // Null, with the reason logged, when the source cannot be recorded. A loss
+    // during the recording goes to errors; the track then goes on in silence.
+    static std::unique_ptr<SourceTrack> open(
+        Kind kind, const QString& source, const RecordingTimeline& timeline, int64_t shiftUs, RecordingErrors& errors);
+
+    Kind kind() const { return m_kind; }
+
+    // The frames that can be taken now: what has arrived, and at least all up to
+    // staleFrames, so that a source that stalls does not hold the recording back.
+    int64_t readyFrames(int64_t staleFrames) const;
+    std::vector<Sample> take(int64_t endFrame) { return m_assembler.take(endFrame); }
+    int64_t takenFrames() const { return m_assembler.takenFrames(); }
+
+    // Waits, up to timeoutMs, until the sound captured before the monotonic instant untilUs has come in.
+    void waitForSound(int64_t untilUs, int timeoutMs) const;
+    bool hasSound() const { return m_capture && m_capture->deliveredUntilUs() > 0.0; }
+    // Ends the capture; the track keeps what it has.
+    void close() { m_capture.reset(); }
+
+private:
+    SourceTrack(Kind kind, const RecordingTimeline& timeline, int64_t shiftUs);
+
+    const Kind m_kind;
+    const int64_t m_shiftUs;
+    TrackAssembler m_assembler;
+    std::unique_ptr<PulseCapture> m_capture;
+};
+
+// The sources to record, as the sound server has them now: the system sound (the
+// default output's monitor) and the microphone (the default input). Empty, with
+// the reason logged, when one that is asked for is missing or cannot be recorded.
+std::vector<std::unique_ptr<SourceTrack>> OpenSourceTracks(bool systemSound, bool microphone,
+    const RecordingTimeline& timeline, int64_t systemSoundShiftUs, RecordingErrors& errors);
+
+// Waits until every track's source delivers. A source delivers its first sound
+// only when the device wakes, which an idle device may put off for up to two
+// seconds; a recording whose timeline started before would lose that sound.
+// False, after the wait, when a source stays silent (the recording still works).
+bool WaitForFirstSound(const std::vector<std::unique_ptr<SourceTrack>>& tracks);
+
+} // namespace screencast::audio

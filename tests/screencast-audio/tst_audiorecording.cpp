@@ -1,0 +1,165 @@
+// Audio-only recordings against the test sound server: tones played into rec_sink
+// (system sound) and mic_feed (heard through the default source fake_mic).
+
+#include "PulseTestTools.h"
+#include "SoundAnalysis.h"
+#include "audio/AudioRecordFiles.h"
+#include "engine/ScreenCast.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace soundanalysis;
+namespace AudioRecordFiles = screencast::audio::AudioRecordFiles;
+
+namespace {
+
+class ErrorLog : public CRecoderCallback {
+public:
+    void OnError(SRErrorCode code) override
+    {
+        ++count;
+        last = code;
+    }
+    void OnRecordingRegionBeginDrag() override { }
+    void OnRecordingRegionEndDrag(CRect) override { }
+
+    std::atomic<int> count { 0 };
+    std::atomic<int> last { 0 };
+};
+
+void verifyTone(const QString& path, double frequencyHzWanted, double secondsWanted)
+{
+    const Sound sound = readFirstChannel(path);
+    QCOMPARE(sound.sampleRate, 48000);
+    const Stretch tone = loudStretch(sound);
+    QVERIFY2(!tone.isEmpty(), qPrintable(path + " is silent"));
+    QVERIFY2(qAbs(tone.seconds() - secondsWanted) < 0.1,
+        qPrintable(QStringLiteral("%1 s of tone, %2 s wanted").arg(tone.seconds()).arg(secondsWanted)));
+    const double frequency = frequencyHz(sound, tone);
+    QVERIFY2(qAbs(frequency - frequencyHzWanted) < frequencyHzWanted * 0.02,
+        qPrintable(QStringLiteral("%1 Hz, %2 Hz wanted").arg(frequency).arg(frequencyHzWanted)));
+}
+
+} // namespace
+
+class TestAudioRecording : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tonesOfBothSourcesLandInTheirTracks()
+    {
+        ErrorLog errors;
+        CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, true, true, QString());
+        QVERIFY(recorder);
+        QElapsedTimer recording;
+        recording.start();
+        recorder->start();
+        QTest::qWait(300);
+        pulsetest::playTone("rec_sink", 440, 1000);
+        pulsetest::playTone("mic_feed", 1000, 600);
+        pulsetest::waitForTones();
+        QTest::qWait(300);
+        const qint64 sizeWhileRecording = recorder->size();
+        recorder = nullptr;
+        const double elapsedSeconds = recording.elapsed() / 1000.0;
+
+        QCOMPARE(errors.count.load(), 0);
+        verifyTone(AudioRecordFiles::SystemSoundPath(), 440, 1.0);
+        verifyTone(AudioRecordFiles::MicrophonePath(), 1000, 0.6);
+        QVERIFY(qAbs(GetAudioRecordDuration() - elapsedSeconds) < 0.1);
+        QCOMPARE(QFileInfo(AudioRecordFiles::SystemSoundPath()).size(),
+            QFileInfo(AudioRecordFiles::MicrophonePath()).size());
+        // The size follows the recording (its last second may still be on the way).
+        QVERIFY(sizeWhileRecording > 2 * 48000 * 4 * (elapsedSeconds - 1.5));
+    }
+
+    void pauseCutsTheSoundOut()
+    {
+        ErrorLog errors;
+        CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, true, false, QString());
+        QVERIFY(recorder);
+        recorder->start();
+        QTest::qWait(200);
+        pulsetest::playTone("rec_sink", 880, 2000);
+        QTest::qWait(500);
+        recorder->pause();
+        QTest::qWait(800);
+        recorder->resume();
+        pulsetest::waitForTones();
+        QTest::qWait(300);
+        recorder = nullptr;
+
+        verifyTone(AudioRecordFiles::SystemSoundPath(), 880, 2.0 - 0.8);
+        QVERIFY(!QFile::exists(AudioRecordFiles::MicrophonePath()));
+    }
+
+    void aLostSourceIsReportedOnceAndTheRecordingKeepsWhatItHas()
+    {
+        const QString sink = pulsetest::loadModule("module-null-sink", { "sink_name=tst_lost_feed" });
+        const QString source = pulsetest::loadModule(
+            "module-remap-source", { "master=tst_lost_feed.monitor", "source_name=tst_lost_mic" });
+        const QString previous = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
+        pulsetest::pactl({ "set-default-source", "tst_lost_mic" });
+
+        ErrorLog errors;
+        CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, false, true, QString());
+        pulsetest::pactl({ "set-default-source", previous });
+        QVERIFY(recorder);
+        recorder->start();
+        pulsetest::playTone("tst_lost_feed", 660, 500);
+        pulsetest::waitForTones();
+        pulsetest::unloadModule(source);
+        QTRY_COMPARE(errors.count.load(), 1);
+        QCOMPARE(errors.last.load(), int(SRError_Microphone));
+        QTest::qWait(500);
+        recorder = nullptr;
+        pulsetest::unloadModule(sink);
+
+        QCOMPARE(errors.count.load(), 1);
+        verifyTone(AudioRecordFiles::MicrophonePath(), 660, 0.5);
+        QVERIFY(GetAudioRecordDuration() > 1.0);
+    }
+
+    void lastRecordingIsRestoredAfterACrashAndDeletedOnRequest()
+    {
+        ErrorLog errors;
+        CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, true, false, QString());
+        QVERIFY(recorder);
+        recorder->start();
+        QTest::qWait(500);
+        DeleteAudioRecordTempFiles(); // refused while it records
+        recorder = nullptr;
+        const double seconds = GetAudioRecordDuration();
+        QVERIFY(seconds > 0.4);
+
+        // A crash leaves the header's sizes behind the sound.
+        QFile track(AudioRecordFiles::SystemSoundPath());
+        QVERIFY(track.open(QIODevice::ReadWrite));
+        QVERIFY(track.seek(40));
+        QVERIFY(track.write(QByteArray(4, '\0')) == 4);
+        track.close();
+        QVERIFY(RestoreAudioRecordTempFiles());
+        QCOMPARE(readFirstChannel(track.fileName()).seconds(), seconds);
+
+        DeleteAudioRecordTempFiles();
+        QCOMPARE(GetAudioRecordDuration(), 0.0);
+        QVERIFY(!RestoreAudioRecordTempFiles());
+    }
+
+    void recordingsThatCannotBeMadeAreRefused()
+    {
+        ErrorLog errors;
+        QVERIFY(!scAudioRecord(&errors, false, false, QString()));
+        QVERIFY(!scAudioRecord(&errors, true, false, QStringLiteral("/tmp/elsewhere.wav")));
+        CBasePtr<CAudioRecoderObject> first = scAudioRecord(&errors, true, false, QString());
+        QVERIFY(first);
+        QVERIFY(!scAudioRecord(&errors, true, false, QString()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioRecording)
+#include "tst_audiorecording.moc"
