@@ -1,0 +1,545 @@
+// Real recordings under Xvfb, checked with libavformat and libavcodec.
+
+#include "FfmpegPtr.h"
+#include "engine/ScreenCast.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include <algorithm>
+#include <csignal>
+#include <mutex>
+#include <sys/resource.h>
+
+using screencast::AVCodecContextPtr;
+using screencast::AVFramePtr;
+using screencast::AVInputPtr;
+using screencast::AVPacketPtr;
+
+namespace {
+
+constexpr int busyWidth = 640;
+constexpr int busyHeight = 480;
+
+// A window whose colour changes all the time, so that every frame slot has news.
+class BusyWindow : public QWidget {
+public:
+    BusyWindow()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(0, 0, busyWidth, busyHeight);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
+        m_timer.start(10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromHsv((m_step * 7) % 360, 200, 200));
+        painter.fillRect(QRect((m_step * 5) % width(), 100, 40, 40), Qt::white);
+    }
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+// A plain window of one colour.
+class ColourWindow : public QWidget {
+public:
+    ColourWindow(QColor colour, QRect geometry)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        QPalette palette;
+        palette.setColor(QPalette::Window, colour);
+        setPalette(palette);
+        setAutoFillBackground(true);
+        setGeometry(geometry);
+    }
+};
+
+class Callback : public CRecoderCallback {
+public:
+    void OnError(SRErrorCode code) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_errors << code;
+    }
+    void OnRecordingRegionBeginDrag() override { }
+    void OnRecordingRegionEndDrag(CRect) override { }
+    QList<int> errors() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_errors;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<int> m_errors;
+};
+
+class NoNotices : public CDeviceNotifies {
+    void OnDisplayChanged() override { }
+    void OnAudioCaptureChanged() override { }
+    void OnAudioRenderChanged() override { }
+    void OnVideoCaptureChanged() override { }
+};
+
+struct MediaFacts {
+    bool readable = false;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    double durationS = 0.0; // from the first picture's start to the last picture's end
+    // Frame slots covered by a longer picture: an unchanged screen, or a moment
+    // the X server was too busy to hand out a picture.
+    int heldSlots = 0;
+};
+
+MediaFacts probe(const QString& path)
+{
+    MediaFacts facts;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return facts;
+    AVInputPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return facts;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return facts;
+    const AVStream* stream = input->streams[index];
+    facts.codec = stream->codecpar->codec_id;
+    facts.width = stream->codecpar->width;
+    facts.height = stream->codecpar->height;
+    // Durations as the file's timestamps give them: muxers keep the time between
+    // pictures, not every packet's duration field.
+    AVPacketPtr packet(av_packet_alloc());
+    std::vector<int64_t> pts;
+    int64_t lastDuration = 0; // of the picture shown last
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            if (pts.empty() || packet->pts > *std::max_element(pts.begin(), pts.end()))
+                lastDuration = packet->duration;
+            pts.push_back(packet->pts);
+        }
+        av_packet_unref(packet.get());
+    }
+    std::sort(pts.begin(), pts.end());
+    facts.frames = int(pts.size());
+    const double slotTicks = 1.0 / (av_q2d(stream->avg_frame_rate) * av_q2d(stream->time_base));
+    for (size_t i = 1; i < pts.size(); ++i)
+        facts.heldSlots += std::max(0, int(std::lround((pts[i] - pts[i - 1]) / slotTicks)) - 1);
+    if (!pts.empty())
+        facts.durationS = double(pts.back() + lastDuration - pts.front()) * av_q2d(stream->time_base);
+    facts.readable = true;
+    return facts;
+}
+
+// The picture shown at second atS of the file, as RGB32.
+QImage pictureAt(const QString& path, double atS)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return QImage();
+    AVInputPtr input(raw);
+    avformat_find_stream_info(input.get(), nullptr);
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0)
+        return QImage();
+    AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return QImage();
+    const AVRational timeBase = input->streams[index]->time_base;
+    AVPacketPtr packet(av_packet_alloc());
+    AVFramePtr frame(av_frame_alloc());
+    QImage picture;
+    auto take = [&]() {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            if (!picture.isNull() && frame->best_effort_timestamp * av_q2d(timeBase) > atS)
+                return true;
+            picture = QImage(frame->width, frame->height, QImage::Format_RGB32);
+            screencast::SwsContextPtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+            uint8_t* target[1] = { picture.bits() };
+            const int targetStride[1] = { int(picture.bytesPerLine()) };
+            sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
+        }
+        return false;
+    };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(decoder.get(), packet.get());
+            if (take())
+                return picture;
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    take();
+    return picture;
+}
+
+VideoOpt videoOpt(QRect area, int codec, int quality = 3, int frameRate = 30)
+{
+    VideoOpt video;
+    video.capture
+        = CRect { double(area.left()), double(area.top()), double(area.right() + 1), double(area.bottom() + 1) };
+    video.frameRate = frameRate;
+    video.codec = codec;
+    video.quality = quality;
+    return video;
+}
+
+bool near(QColor a, QColor b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Every frame slot of the recording is covered, within one: by a picture of
+// its own on a busy screen, or by the picture before it held longer where the
+// screen did not change (a loaded machine repaints the busy window late) or the
+// X server answered too late.
+void checkFrameCount(const MediaFacts& facts, int frameRate)
+{
+    const double expected = facts.durationS * frameRate;
+    const QString counts = QStringLiteral("%1 frames, %2 held slots in %3 s")
+                               .arg(facts.frames)
+                               .arg(facts.heldSlots)
+                               .arg(facts.durationS);
+    QVERIFY2(std::abs(facts.frames + facts.heldSlots - expected) <= 1.0, qPrintable(counts));
+    QVERIFY2(facts.heldSlots <= expected / 4, qPrintable(counts));
+}
+
+// The child of the killed-recording test: records into argv[2] until killed.
+int recordUntilKilled(const QString& path)
+{
+    NoNotices notices;
+    scInitialize(&notices);
+    BusyWindow busy;
+    busy.show();
+    Callback callback;
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&callback, OutputVideo_MP4, path,
+        videoOpt(QRect(0, 0, busyWidth, busyHeight), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    if (!recorder)
+        return 1;
+    recorder->start();
+    QTest::qWait(60'000);
+    return 0;
+}
+
+} // namespace
+
+class TestScreenVideo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void recordsEachFormat_data();
+    void recordsEachFormat();
+    void pauseIsLeftOutOfTheDuration();
+    void cursorIsDrawnOnlyWhenAsked();
+    void watermarkIsBlendedIntoEveryPicture();
+    void singleWindowIsFollowedAndItsCloseReported();
+    void stillPicturesDuringRecording_data();
+    void stillPicturesDuringRecording();
+    void killedRecordingStillDecodes();
+    void writeFailureReportsErrorTwoOnce();
+    void badRequestsAreRefused();
+
+private:
+    // Records the busy window's area for durationMs; false when the engine refused.
+    bool record(const QString& path, int fileType, VideoOpt video, int durationMs, MouseOpt mouse = MouseOpt());
+
+    NoNotices m_notices;
+    QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/video-test-XXXXXX") };
+    std::unique_ptr<BusyWindow> m_busy;
+    Callback m_callback;
+};
+
+void TestScreenVideo::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QCOMPARE(scInitialize(&m_notices), 0);
+    m_busy = std::make_unique<BusyWindow>();
+    m_busy->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_busy.get()));
+}
+
+void TestScreenVideo::cleanupTestCase()
+{
+    m_busy.reset();
+    scUninitialize();
+}
+
+void TestScreenVideo::init()
+{
+    IncludeWindowClear();
+    ExcludeWindowClear();
+    SetWatermark(QString(), 0, 0, 0, 0);
+}
+
+bool TestScreenVideo::record(const QString& path, int fileType, VideoOpt video, int durationMs, MouseOpt mouse)
+{
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(&m_callback, fileType, path, video, AudioOpt(), mouse, false, WindowListOption_None);
+    if (!recorder)
+        return false;
+    recorder->start();
+    QTest::qWait(durationMs);
+    recorder = nullptr;
+    return true;
+}
+
+void TestScreenVideo::recordsEachFormat_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("frameRate");
+    QTest::addColumn<int>("expectedCodec");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("mp4 h264") << int(OutputVideo_MP4) << int(RP_H264) << 30 << int(AV_CODEC_ID_H264) << ".mp4";
+    QTest::newRow("mp4 hevc") << int(OutputVideo_MP4) << int(RP_HEVC) << 30 << int(AV_CODEC_ID_HEVC) << ".mp4";
+    QTest::newRow("mov prores") << int(OutputVideo_MOV) << int(RP_ProRes422) << 25 << int(AV_CODEC_ID_PRORES) << ".mov";
+    QTest::newRow("gif") << int(OutputVideo_GIF) << int(RP_GIFCodec) << 10 << int(AV_CODEC_ID_GIF) << ".gif";
+}
+
+void TestScreenVideo::recordsEachFormat()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, codec);
+    QFETCH(int, frameRate);
+    QFETCH(int, expectedCodec);
+    QFETCH(QString, suffix);
+    const QString path = m_dir.filePath(QStringLiteral("format") + suffix);
+    // An odd width: the picture loses its last column where chroma needs even sides.
+    const QRect area(0, 0, busyWidth - 1, busyHeight);
+    QElapsedTimer wall;
+    wall.start();
+    QVERIFY(record(path, fileType, videoOpt(area, codec, 3, frameRate), 3000));
+    const double wallS = wall.elapsed() / 1000.0;
+    const MediaFacts facts = probe(path);
+    QVERIFY(facts.readable);
+    QCOMPARE(int(facts.codec), expectedCodec);
+    QCOMPARE(facts.width, codec == RP_GIFCodec ? busyWidth - 1 : busyWidth - 2);
+    QCOMPARE(facts.height, busyHeight);
+    QVERIFY2(facts.durationS > 2.7 && facts.durationS <= wallS, qPrintable(QString::number(facts.durationS)));
+    checkFrameCount(facts, frameRate);
+    QVERIFY(m_callback.errors().isEmpty());
+}
+
+void TestScreenVideo::pauseIsLeftOutOfTheDuration()
+{
+    const QString path = m_dir.filePath(QStringLiteral("paused.mp4"));
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&m_callback, OutputVideo_MP4, path,
+        videoOpt(QRect(0, 0, busyWidth, busyHeight), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    QVERIFY(recorder);
+    recorder->start();
+    QTest::qWait(1500);
+    recorder->pause();
+    QTest::qWait(2000);
+    recorder->resume();
+    QTest::qWait(1500);
+    recorder = nullptr;
+    const MediaFacts facts = probe(path);
+    QVERIFY2(facts.durationS > 2.7 && facts.durationS < 3.3, qPrintable(QString::number(facts.durationS)));
+    checkFrameCount(facts, 30);
+}
+
+void TestScreenVideo::cursorIsDrawnOnlyWhenAsked()
+{
+    // A still black area with the pointer in its middle.
+    ColourWindow black(Qt::black, QRect(800, 100, 300, 300));
+    black.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&black));
+    QCursor::setPos(950, 250);
+    QTest::qWait(200);
+    const QRect area(800, 100, 300, 300);
+    for (bool drawn : { false, true }) {
+        const QString path = m_dir.filePath(QStringLiteral("cursor%1.mp4").arg(drawn));
+        MouseOpt mouse;
+        mouse.recordCursor = drawn;
+        QVERIFY(record(path, OutputVideo_MP4, videoOpt(area, RP_H264, 6), 1000, mouse));
+        const QImage picture = pictureAt(path, 0.5);
+        QCOMPARE(picture.size(), QSize(300, 300));
+        int lit = 0;
+        for (int y = 140; y < 170; ++y) {
+            for (int x = 140; x < 170; ++x)
+                lit += qGray(picture.pixel(x, y)) > 60;
+        }
+        QVERIFY2(drawn ? lit > 10 : lit == 0, qPrintable(QStringLiteral("%1 lit pixels").arg(lit)));
+        // Far from the pointer nothing is drawn either way.
+        QVERIFY(qGray(picture.pixel(20, 20)) < 30);
+    }
+}
+
+void TestScreenVideo::watermarkIsBlendedIntoEveryPicture()
+{
+    ColourWindow black(Qt::black, QRect(800, 100, 300, 300));
+    black.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&black));
+    QImage mark(10, 10, QImage::Format_ARGB32);
+    mark.fill(QColor(255, 0, 0, 128)); // half-transparent red, drawn at four times its size
+    const QString markPath = m_dir.filePath(QStringLiteral("mark.png"));
+    QVERIFY(mark.save(markPath));
+    SetWatermark(markPath, 20, 30, 40, 40);
+    const QString path = m_dir.filePath(QStringLiteral("watermark.mp4"));
+    QVERIFY(record(path, OutputVideo_MP4, videoOpt(QRect(800, 100, 300, 300), RP_H264, 6), 1000));
+    for (double atS : { 0.0, 0.8 }) {
+        const QImage picture = pictureAt(path, atS);
+        QVERIFY2(near(picture.pixelColor(40, 50), QColor(128, 0, 0)), qPrintable(picture.pixelColor(40, 50).name()));
+        QVERIFY(near(picture.pixelColor(70, 50), Qt::black));
+    }
+    // Switched off, the next recording has none.
+    SetWatermark(QString(), 0, 0, 0, 0);
+    const QString plainPath = m_dir.filePath(QStringLiteral("plain.mp4"));
+    QVERIFY(record(plainPath, OutputVideo_MP4, videoOpt(QRect(800, 100, 300, 300), RP_H264, 6), 600));
+    QVERIFY(near(pictureAt(plainPath, 0.2).pixelColor(40, 50), Qt::black));
+}
+
+void TestScreenVideo::singleWindowIsFollowedAndItsCloseReported()
+{
+    auto window = std::make_unique<ColourWindow>(QColor(0, 200, 0), QRect(1000, 500, 320, 240));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(200);
+    IncludeWindowAdd(quint32(window->winId()));
+    const QString path = m_dir.filePath(QStringLiteral("window.mp4"));
+    Callback callback;
+    VideoOpt video = videoOpt(QRect(0, 0, 100, 100), RP_H264, 6);
+    video.window = CRect { 0, 0, 320, 240 };
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(
+        &callback, OutputVideo_MP4, path, video, AudioOpt(), MouseOpt(), false, WindowListOption_Single);
+    QVERIFY(recorder);
+    recorder->start();
+    QTest::qWait(800);
+    window->move(1200, 700); // it is followed
+    QTest::qWait(800);
+    window.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(callback.errors(), QList<int>({ SRError_WindowClosed }), 3000);
+    recorder = nullptr;
+    const MediaFacts facts = probe(path);
+    QCOMPARE(QSize(facts.width, facts.height), QSize(320, 240));
+    for (double atS : { 0.4, 1.2 })
+        QVERIFY(near(pictureAt(path, atS).pixelColor(160, 120), QColor(0, 200, 0)));
+}
+
+void TestScreenVideo::stillPicturesDuringRecording_data()
+{
+    QTest::addColumn<int>("imageType");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("png") << int(ImageFile_PNG) << ".png";
+    QTest::newRow("jpg") << int(ImageFile_JPG) << ".jpg";
+    QTest::newRow("bmp") << int(ImageFile_BMP) << ".bmp";
+    QTest::newRow("gif") << int(ImageFile_GIF) << ".gif";
+    QTest::newRow("tiff") << int(ImageFile_TIFF) << ".tiff";
+}
+
+void TestScreenVideo::stillPicturesDuringRecording()
+{
+    QFETCH(int, imageType);
+    QFETCH(QString, suffix);
+    ColourWindow blue(QColor(0, 0, 220), QRect(800, 100, 300, 300));
+    blue.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&blue));
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(&m_callback, OutputVideo_MP4, m_dir.filePath(QStringLiteral("still.mp4")),
+            videoOpt(QRect(800, 100, 300, 300), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    QVERIFY(recorder);
+    recorder->start();
+    QTest::qWait(500);
+    const QString path = m_dir.filePath(QStringLiteral("still") + suffix);
+    QCOMPARE(recorder->stillPicture(path, imageType), 0);
+    QVERIFY(recorder->size() > 0);
+    recorder = nullptr;
+    // Read back with FFmpeg, which knows all five formats.
+    const QImage picture = pictureAt(path, 0);
+    QCOMPARE(picture.size(), QSize(300, 300));
+    QVERIFY2(near(picture.pixelColor(150, 150), QColor(0, 0, 220)), qPrintable(picture.pixelColor(150, 150).name()));
+    QCOMPARE(recorder.isNull(), true);
+}
+
+void TestScreenVideo::killedRecordingStillDecodes()
+{
+    const QString path = m_dir.filePath(QStringLiteral("killed.mp4"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--record-until-killed"), path });
+    QVERIFY(child.waitForStarted());
+    QTest::qWait(5000);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    const MediaFacts facts = probe(path);
+    QVERIFY(facts.readable);
+    QCOMPARE(int(facts.codec), int(AV_CODEC_ID_H264));
+    // All but the last couple of seconds survive.
+    QVERIFY2(facts.durationS >= 1.5, qPrintable(QString::number(facts.durationS)));
+    QVERIFY(!pictureAt(path, 1.0).isNull());
+}
+
+void TestScreenVideo::writeFailureReportsErrorTwoOnce()
+{
+    // A file size limit makes the disk refuse writes, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Callback callback;
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&callback, OutputVideo_MOV,
+        m_dir.filePath(QStringLiteral("full.mov")), videoOpt(QRect(0, 0, busyWidth, busyHeight), RP_ProRes422),
+        AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    QVERIFY(recorder);
+    recorder->start();
+    QTRY_COMPARE_WITH_TIMEOUT(callback.errors(), QList<int>({ SRError_WriteFile }), 5000);
+    QTest::qWait(500);
+    recorder = nullptr;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QCOMPARE(callback.errors(), QList<int>({ SRError_WriteFile }));
+}
+
+void TestScreenVideo::badRequestsAreRefused()
+{
+    const QString path = m_dir.filePath(QStringLiteral("refused.mp4"));
+    auto refused = [&](int fileType, VideoOpt video, WindowListOption option) {
+        return !scVideoRecord(&m_callback, fileType, path, video, AudioOpt(), MouseOpt(), false, option);
+    };
+    QVERIFY(refused(OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_ProRes422), WindowListOption_None));
+    QVERIFY(refused(OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_H264, 0), WindowListOption_None));
+    QVERIFY(refused(OutputVideo_MP4, videoOpt(QRect(3000, 3000, 200, 200), RP_H264), WindowListOption_None));
+    // A single-window recording without a window to record.
+    QVERIFY(refused(OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_H264), WindowListOption_Single));
+    // A folder that does not exist.
+    QVERIFY(!scVideoRecord(&m_callback, OutputVideo_MP4, m_dir.filePath(QStringLiteral("none/x.mp4")),
+        videoOpt(QRect(0, 0, 200, 200), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--record-until-killed")
+        return recordUntilKilled(QString::fromLocal8Bit(argv[2]));
+    TestScreenVideo test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screencast_video.moc"
