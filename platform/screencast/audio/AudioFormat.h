@@ -13,10 +13,6 @@ constexpr int BytesPerFrame = Channels * int(sizeof(Sample));
 
 constexpr double MicrosecondsPerFrame = 1e6 / SampleRate;
 
-// The clock of every timestamp in the engine: the monotonic clock, in
-// microseconds, which FFmpeg's own relative time also reads.
-int64_t MonotonicUs();
-
 constexpr int64_t FramesFromUs(int64_t us)
 {
     return us * SampleRate / 1000000;

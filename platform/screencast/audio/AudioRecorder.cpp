@@ -18,7 +18,10 @@ constexpr int FinalSoundTimeoutMs = 1000;
 } // namespace
 
 AudioRecorder::AudioRecorder(CRecoderCallback* callback)
-    : m_errors(callback)
+    : m_errors([callback](SRErrorCode code) {
+        if (callback)
+            callback->OnError(code);
+    })
 {
 }
 
@@ -38,7 +41,7 @@ AudioRecorder* AudioRecorder::create(CRecoderCallback* callback, bool systemSoun
     // A new recording replaces the last one.
     recorder->m_lease.removeLastRecording();
     std::vector<std::unique_ptr<SourceTrack>> tracks
-        = OpenSourceTracks(systemSound, microphone, recorder->m_timeline, 0, recorder->m_errors);
+        = OpenSourceTracks(systemSound, microphone, recorder->m_clock, 0, recorder->m_errors);
     if (tracks.empty())
         return nullptr;
     WaitForFirstSound(tracks);
@@ -59,24 +62,26 @@ AudioRecorder* AudioRecorder::create(CRecoderCallback* callback, bool systemSoun
 
 void AudioRecorder::start()
 {
-    if (!m_timeline.start(MonotonicUs())) {
+    if (m_writer.joinable()) {
         Log("Screencast", 2, "the audio recording has already started");
         return;
     }
+    // The sources already deliver (create waited for them): the timeline starts now.
+    m_clock.inputDelivers(RecordingClock::NowUs());
     m_writer = std::thread(&AudioRecorder::writeLoop, this);
     Log("Screencast", 1, "audio recording started");
 }
 
 void AudioRecorder::pause()
 {
-    if (m_timeline.pause(MonotonicUs()))
-        Log("Screencast", 1, "audio recording paused");
+    m_clock.pause(RecordingClock::NowUs());
+    Log("Screencast", 1, "audio recording paused");
 }
 
 void AudioRecorder::resume()
 {
-    if (m_timeline.resume(MonotonicUs()))
-        Log("Screencast", 1, "audio recording resumed");
+    m_clock.resume(RecordingClock::NowUs());
+    Log("Screencast", 1, "audio recording resumed");
 }
 
 qint64 AudioRecorder::size()
@@ -103,9 +108,9 @@ void AudioRecorder::writeLoop()
 {
     std::unique_lock<std::mutex> lock(m_writerMutex);
     while (!m_writerWake.wait_for(lock, WriteInterval, [this] { return m_writerStop; })) {
-        const int64_t nowUs = MonotonicUs();
-        const int64_t nowFrames = FramesFromUs(m_timeline.positionAt(nowUs));
-        const int64_t staleFrames = FramesFromUs(m_timeline.positionAt(nowUs - LateSoundUs));
+        const int64_t nowUs = RecordingClock::NowUs();
+        const int64_t nowFrames = FramesFromUs(m_clock.recordedUs(nowUs));
+        const int64_t staleFrames = FramesFromUs(m_clock.recordedUs(nowUs - LateSoundUs));
         for (TrackFile& trackFile : m_tracks)
             writeUpTo(trackFile, std::min(nowFrames, trackFile.track->readyFrames(staleFrames)));
     }
@@ -113,8 +118,9 @@ void AudioRecorder::writeLoop()
 
 void AudioRecorder::finish()
 {
-    const int64_t stopUs = MonotonicUs();
-    m_timeline.stop(stopUs);
+    const int64_t stopUs = RecordingClock::NowUs();
+    // The end is a pause that lasts: nothing after it lands in the tracks.
+    m_clock.pause(stopUs);
     if (m_writer.joinable()) {
         for (TrackFile& trackFile : m_tracks)
             trackFile.track->waitForSound(stopUs, FinalSoundTimeoutMs);
@@ -130,7 +136,7 @@ void AudioRecorder::finish()
         m_writer.join();
     }
     // Every track ends at the stop, so the tracks are of one length.
-    const int64_t endFrame = FramesFromUs(m_timeline.positionAt(stopUs));
+    const int64_t endFrame = FramesFromUs(m_clock.recordedUs(stopUs));
     for (TrackFile& trackFile : m_tracks) {
         writeUpTo(trackFile, endFrame);
         if (!trackFile.file->finish() && !trackFile.failed)

@@ -2,10 +2,10 @@
 
 #include "audio/AudioRecordFiles.h"
 #include "audio/RecordingErrors.h"
-#include "audio/RecordingTimeline.h"
 #include "audio/SourceTrack.h"
 #include "audio/WavFile.h"
 #include "engine/EngineObjects.h"
+#include "video/RecordingClock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -53,7 +53,7 @@ private:
 
     AudioRecordFiles::Lease m_lease;
     RecordingErrors m_errors;
-    RecordingTimeline m_timeline;
+    RecordingClock m_clock;
     std::vector<TrackFile> m_tracks;
     std::atomic<qint64> m_bytes { 0 };
     std::thread m_writer;

@@ -1,6 +1,7 @@
 #include "PulseCapture.h"
 
 #include "Log.h"
+#include "video/RecordingClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,7 @@ void PulseCapture::onReadable(pa_stream*, size_t, void* self)
 void PulseCapture::readAvailable()
 {
     while (pa_stream_readable_size(m_stream.get()) > 0) {
-        const int64_t arrivedUs = MonotonicUs();
+        const int64_t arrivedUs = RecordingClock::NowUs();
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(m_stream.get(), &data, &bytes) < 0 || bytes == 0)
@@ -147,7 +148,10 @@ void PulseCapture::deliver(const Sample* samples, int frames, int64_t arrivedUs)
         m_windowBoundUs = std::numeric_limits<double>::max();
         m_windowFrames = 0;
     }
-    m_onSound(m_streamStartUs + double(m_framesDelivered - frames) * MicrosecondsPerFrame, samples, frames);
+    const double firstUs = m_streamStartUs + double(m_framesDelivered - frames) * MicrosecondsPerFrame;
+    if (m_firstFrameUs.load() == 0.0)
+        m_firstFrameUs.store(firstUs);
+    m_onSound(firstUs, samples, frames);
     m_deliveredUntilUs.store(m_streamStartUs + double(m_framesDelivered) * MicrosecondsPerFrame);
 }
 

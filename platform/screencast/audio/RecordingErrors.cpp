@@ -4,8 +4,8 @@
 
 using screencast::audio::RecordingErrors;
 
-RecordingErrors::RecordingErrors(CRecoderCallback* callback)
-    : m_callback(callback)
+RecordingErrors::RecordingErrors(Report report)
+    : m_report(std::move(report))
 {
 }
 
@@ -17,6 +17,6 @@ void RecordingErrors::report(SRErrorCode code, const char* what)
         return;
     }
     Log("Screencast", 2, "recording: %s (error %d)", what, code);
-    if (m_callback)
-        m_callback->OnError(code);
+    if (m_report)
+        m_report(code);
 }

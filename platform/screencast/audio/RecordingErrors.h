@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/EngineCallbacks.h"
+#include "engine/EngineTypes.h"
 
 #include <atomic>
+#include <functional>
 
 namespace screencast::audio {
 
@@ -11,13 +12,14 @@ namespace screencast::audio {
 // Safe to call from any thread.
 class RecordingErrors {
 public:
-    explicit RecordingErrors(CRecoderCallback* callback);
+    using Report = std::function<void(SRErrorCode)>;
+    explicit RecordingErrors(Report report);
 
     void report(SRErrorCode code, const char* what);
     SRErrorCode first() const { return m_first.load(); }
 
 private:
-    CRecoderCallback* m_callback = nullptr;
+    Report m_report;
     std::atomic<SRErrorCode> m_first { SRError_None };
 };
 

@@ -24,17 +24,17 @@ SRErrorCode lossCode(SourceTrack::Kind kind, screencast::audio::PulseCapture::Lo
 
 } // namespace
 
-SourceTrack::SourceTrack(Kind kind, const RecordingTimeline& timeline, int64_t shiftUs)
+SourceTrack::SourceTrack(Kind kind, const RecordingClock& clock, int64_t shiftUs)
     : m_kind(kind)
     , m_shiftUs(shiftUs)
-    , m_assembler(timeline, shiftUs)
+    , m_assembler(clock, shiftUs)
 {
 }
 
 std::unique_ptr<SourceTrack> SourceTrack::open(
-    Kind kind, const QString& source, const RecordingTimeline& timeline, int64_t shiftUs, RecordingErrors& errors)
+    Kind kind, const QString& source, const RecordingClock& clock, int64_t shiftUs, RecordingErrors& errors)
 {
-    std::unique_ptr<SourceTrack> track(new SourceTrack(kind, timeline, shiftUs));
+    std::unique_ptr<SourceTrack> track(new SourceTrack(kind, clock, shiftUs));
     TrackAssembler* assembler = &track->m_assembler;
     track->m_capture = PulseCapture::open(
         source,
@@ -57,15 +57,15 @@ int64_t SourceTrack::readyFrames(int64_t staleFrames) const
 
 void SourceTrack::waitForSound(int64_t untilUs, int timeoutMs) const
 {
-    const int64_t deadlineUs = MonotonicUs() + int64_t(timeoutMs) * 1000;
+    const int64_t deadlineUs = RecordingClock::NowUs() + int64_t(timeoutMs) * 1000;
     // The sound of the instant lands shifted in the track: that much more or less is needed.
     while (m_capture && !m_capture->isLost() && m_capture->deliveredUntilUs() + double(m_shiftUs) < double(untilUs)
-        && MonotonicUs() < deadlineUs)
+        && RecordingClock::NowUs() < deadlineUs)
         std::this_thread::sleep_for(SoundPoll);
 }
 
-std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(bool systemSound, bool microphone,
-    const RecordingTimeline& timeline, int64_t systemSoundShiftUs, RecordingErrors& errors)
+std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(
+    bool systemSound, bool microphone, const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors)
 {
     std::vector<std::unique_ptr<SourceTrack>> tracks;
     const std::optional<PulseDevices> devices = CurrentSoundDevices();
@@ -78,7 +78,7 @@ std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(bo
             Log("Screencast", 2, "no %s to record", what);
             return false;
         }
-        std::unique_ptr<SourceTrack> track = SourceTrack::open(kind, source, timeline, shiftUs, errors);
+        std::unique_ptr<SourceTrack> track = SourceTrack::open(kind, source, clock, shiftUs, errors);
         if (!track)
             return false;
         tracks.push_back(std::move(track));
@@ -94,19 +94,19 @@ std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(bo
 
 bool screencast::audio::WaitForFirstSound(const std::vector<std::unique_ptr<SourceTrack>>& tracks)
 {
-    const int64_t startUs = MonotonicUs();
+    const int64_t startUs = RecordingClock::NowUs();
     const auto allDeliver = [&tracks] {
         return std::all_of(
             tracks.begin(), tracks.end(), [](const std::unique_ptr<SourceTrack>& track) { return track->hasSound(); });
     };
     while (!allDeliver()) {
-        if (MonotonicUs() - startUs > FirstSoundTimeoutUs) {
+        if (RecordingClock::NowUs() - startUs > FirstSoundTimeoutUs) {
             Log("Screencast", 2, "a sound source stays silent; recording goes on without waiting");
             return false;
         }
         std::this_thread::sleep_for(SoundPoll);
     }
     Log("Screencast", 1, "sound sources deliver after %lld ms",
-        static_cast<long long>((MonotonicUs() - startUs) / 1000));
+        static_cast<long long>((RecordingClock::NowUs() - startUs) / 1000));
     return true;
 }

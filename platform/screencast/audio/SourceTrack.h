@@ -2,8 +2,8 @@
 
 #include "audio/PulseCapture.h"
 #include "audio/RecordingErrors.h"
-#include "audio/RecordingTimeline.h"
 #include "audio/TrackAssembler.h"
+#include "video/RecordingClock.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +19,7 @@ public:
     // Null, with the reason logged, when the source cannot be recorded. A loss
     // during the recording goes to errors; the track then goes on in silence.
     static std::unique_ptr<SourceTrack> open(
-        Kind kind, const QString& source, const RecordingTimeline& timeline, int64_t shiftUs, RecordingErrors& errors);
+        Kind kind, const QString& source, const RecordingClock& clock, int64_t shiftUs, RecordingErrors& errors);
 
     Kind kind() const { return m_kind; }
 
@@ -32,11 +32,13 @@ public:
     // Waits, up to timeoutMs, until the sound captured before the monotonic instant untilUs has come in.
     void waitForSound(int64_t untilUs, int timeoutMs) const;
     bool hasSound() const { return m_capture && m_capture->deliveredUntilUs() > 0.0; }
+    // The monotonic instant at which the first sound delivered was captured; 0 before.
+    double firstSoundUs() const { return m_capture ? m_capture->firstFrameUs() : 0.0; }
     // Ends the capture; the track keeps what it has.
     void close() { m_capture.reset(); }
 
 private:
-    SourceTrack(Kind kind, const RecordingTimeline& timeline, int64_t shiftUs);
+    SourceTrack(Kind kind, const RecordingClock& clock, int64_t shiftUs);
 
     const Kind m_kind;
     const int64_t m_shiftUs;
@@ -48,12 +50,13 @@ private:
 // default output's monitor) and the microphone (the default input). Empty, with
 // the reason logged, when one that is asked for is missing or cannot be recorded.
 std::vector<std::unique_ptr<SourceTrack>> OpenSourceTracks(bool systemSound, bool microphone,
-    const RecordingTimeline& timeline, int64_t systemSoundShiftUs, RecordingErrors& errors);
+    const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors);
 
 // Waits until every track's source delivers. A source delivers its first sound
 // only when the device wakes, which an idle device may put off for up to two
 // seconds; a recording whose timeline started before would lose that sound.
 // False, after the wait, when a source stays silent (the recording still works).
+// Not on a sound-server thread.
 bool WaitForFirstSound(const std::vector<std::unique_ptr<SourceTrack>>& tracks);
 
 } // namespace screencast::audio

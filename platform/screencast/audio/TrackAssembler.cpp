@@ -15,10 +15,15 @@ constexpr int64_t SnapFrames = 48;
 
 } // namespace
 
-TrackAssembler::TrackAssembler(const RecordingTimeline& timeline, int64_t shiftUs)
-    : m_timeline(timeline)
+TrackAssembler::TrackAssembler(const RecordingClock& clock, int64_t shiftUs)
+    : m_clock(clock)
     , m_shiftUs(shiftUs)
 {
+}
+
+std::optional<int64_t> TrackAssembler::timelineUsOf(double beginUs, int64_t frame) const
+{
+    return m_clock.toTimelineUs(int64_t(std::llround(beginUs + double(frame) * MicrosecondsPerFrame)));
 }
 
 void TrackAssembler::push(double firstSampleUs, const Sample* samples, int frames)
@@ -26,27 +31,40 @@ void TrackAssembler::push(double firstSampleUs, const Sample* samples, int frame
     if (frames <= 0)
         return;
     const double beginUs = firstSampleUs + double(m_shiftUs);
-    const double endUs = beginUs + frames * MicrosecondsPerFrame;
-    const std::vector<RecordingTimeline::Span> spans
-        = m_timeline.spansIn(int64_t(std::floor(beginUs)), int64_t(std::ceil(endUs)));
-
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const RecordingTimeline::Span& span : spans) {
-        // The chunk's frames inside the span: from the first at or after its begin to the first at or after its end.
-        const auto firstInside = [&](double us) {
-            return std::clamp(int64_t(std::ceil((us - beginUs) / MicrosecondsPerFrame)), int64_t(0), int64_t(frames));
-        };
-        const int64_t from = firstInside(double(span.beginUs));
-        const int64_t to = span.endUs == INT64_MAX ? frames : firstInside(double(span.endUs));
-        if (from >= to)
-            continue;
-        int64_t frame
-            = std::llround((beginUs - double(span.beginUs) + double(span.positionUs)) / MicrosecondsPerFrame) + from;
-        if (std::abs(frame - m_arrivedFrames) <= SnapFrames)
-            frame = m_arrivedFrames;
-        m_pieces.push_back(Piece { frame, std::vector<Sample>(samples + from * Channels, samples + to * Channels) });
-        m_arrivedFrames = std::max(m_arrivedFrames, m_pieces.back().endFrame());
+    // Split the chunk until each part lies in one stretch of the timeline (no
+    // start or pause inside) or is a single frame: a pause cuts at the sample.
+    std::vector<std::pair<int64_t, int64_t>> parts { { 0, frames } };
+    while (!parts.empty()) {
+        const auto [from, to] = parts.back();
+        parts.pop_back();
+        const std::optional<int64_t> first = timelineUsOf(beginUs, from);
+        const std::optional<int64_t> last = timelineUsOf(beginUs, to - 1);
+        const double spanUs = double(to - 1 - from) * MicrosecondsPerFrame;
+        if (first && last && std::abs(double(*last - *first) - spanUs) <= 2.0) {
+            placeLocked(double(*first), samples, from, to);
+        } else if (to - from > 1) {
+            const int64_t middle = from + (to - from) / 2;
+            // Later part first on the stack's bottom: parts are placed in order.
+            parts.push_back({ middle, to });
+            parts.push_back({ from, middle });
+        }
     }
+}
+
+void TrackAssembler::placeLocked(double timelineUs, const Sample* samples, int64_t from, int64_t to)
+{
+    int64_t frame = std::llround(timelineUs / MicrosecondsPerFrame);
+    if (std::abs(frame - m_arrivedFrames) <= SnapFrames)
+        frame = m_arrivedFrames;
+    // Consecutive single frames around a cut extend the piece before them.
+    if (!m_pieces.empty() && m_pieces.back().endFrame() == frame) {
+        m_pieces.back().samples.insert(
+            m_pieces.back().samples.end(), samples + from * Channels, samples + to * Channels);
+    } else {
+        m_pieces.push_back(Piece { frame, std::vector<Sample>(samples + from * Channels, samples + to * Channels) });
+    }
+    m_arrivedFrames = std::max(m_arrivedFrames, m_pieces.back().endFrame());
 }
 
 int64_t TrackAssembler::arrivedFrames() const

@@ -1,23 +1,24 @@
 #pragma once
 
 #include "audio/AudioFormat.h"
-#include "audio/RecordingTimeline.h"
+#include "video/RecordingClock.h"
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace screencast::audio {
 
 // Turns one source's timestamped sound into a continuous track on the
-// recording's timeline: what was captured while paused is cut at the exact
+// recording's timeline (RecordingClock): what was captured while paused is cut at the exact
 // sample, and where nothing was captured (before the source delivered, after it
 // was lost, when a chunk came too late) the track holds silence. Sound comes in
 // on the capture thread and is taken out by the writer.
 class TrackAssembler {
 public:
     // shiftUs moves the source against the timeline: positive is later.
-    TrackAssembler(const RecordingTimeline& timeline, int64_t shiftUs);
+    TrackAssembler(const RecordingClock& clock, int64_t shiftUs);
 
     // frames of interleaved samples whose first one was captured at the monotonic instant firstSampleUs.
     void push(double firstSampleUs, const Sample* samples, int frames);
@@ -36,7 +37,11 @@ private:
         int64_t endFrame() const { return frame + int64_t(samples.size()) / Channels; }
     };
 
-    const RecordingTimeline& m_timeline;
+    // Places frames [from, to) of a chunk, the first of them at timelineUs.
+    void placeLocked(double timelineUs, const Sample* samples, int64_t from, int64_t to);
+    std::optional<int64_t> timelineUsOf(double beginUs, int64_t frame) const;
+
+    const RecordingClock& m_clock;
     const int64_t m_shiftUs;
     mutable std::mutex m_mutex;
     std::deque<Piece> m_pieces;
