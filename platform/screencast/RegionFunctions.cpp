@@ -3,9 +3,24 @@
 #include "EngineSettings.h"
 #include "capture/ImageCapture.h"
 #include "engine/ScreenCast.h"
+#include "region/MovableRegionWatcher.h"
 #include "region/ScreenCropBox.h"
 
+#include <QCoreApplication>
+
 using screencast::EngineSettings;
+
+namespace {
+
+// A recording whose region the user may move shows its frame from its first picture on.
+void watchMovableRecordings()
+{
+    screencast::MovableRegionWatcher::startForProgram();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchMovableRecordings)
 
 CBasePtr<CScreenCropBoxObject> scShowScreenCropBox(
     CScreenCropCallback* callback, CRect rect, bool keepRatio, int ratioWidth, int ratioHeight)

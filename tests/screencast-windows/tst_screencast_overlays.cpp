@@ -1,11 +1,13 @@
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
+#include "platform/screencast/RecordingControl.h"
 #include "platform/screencast/region/RecordingRegion.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -87,6 +89,18 @@ struct MoveEvents {
     QStringList events;
     CRect ended;
     QVector<CRect> captures;
+};
+
+struct RecordingEvents final : CRecoderCallback {
+    void OnError(SRErrorCode code) override { events << QStringLiteral("error %1").arg(code); }
+    void OnRecordingRegionBeginDrag() override { events << "begin"; }
+    void OnRecordingRegionEndDrag(CRect rect) override
+    {
+        events << "end";
+        ended = rect;
+    }
+    QStringList events;
+    CRect ended;
 };
 
 } // namespace
@@ -193,6 +207,34 @@ private slots:
         QTRY_COMPARE(events.events, (QStringList { "begin", "end", "begin", "end" }));
         QCOMPARE(events.ended, (CRect { 400, 270, 700, 470 }));
         QCOMPARE(events.captures.last(), events.ended);
+    }
+
+    void movableRecordingShowsItsFrameAndFollowsIt()
+    {
+        QTemporaryDir folder;
+        RecordingEvents events;
+        VideoOpt video;
+        video.capture = CRect { 300, 300, 620, 540 };
+        video.frameRate = 15;
+        video.codec = RP_H264;
+        video.quality = RP_Quality_Middle;
+        MouseOpt mouse;
+        mouse.mouseMethod = MouseMethod_Fixed;
+        mouse.movableRegion = 1;
+        CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&events, OutputVideo_MP4, folder.filePath("moved.mp4"),
+            video, AudioOpt(), mouse, false, WindowListOption_None);
+        QVERIFY(recorder);
+        recorder->start();
+        QTRY_VERIFY(shownTopLevel("Region"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Region")));
+
+        drag({ 350, 298 }, { { 370, 310 }, { 390, 318 } });
+        QTRY_COMPARE(events.events, (QStringList { "begin", "end" }));
+        QCOMPARE(events.ended, (CRect { 340, 320, 660, 560 }));
+        QTRY_COMPARE(screencast::MovableRecordingArea().value_or(CRect()), events.ended);
+
+        recorder = nullptr;
+        QTRY_VERIFY(!shownTopLevel("Region"));
     }
 
     void selectionReportsItsRectangleAndItsResizing()
