@@ -106,25 +106,25 @@ void DlgSetPermissions::setKindTexts()
     QString shortName;
     switch (m_kind) {
     case Privacy_Camera:
-        headline = tr("Camera permissions are required for Webcam recording. Please follow the instructions below to "
-                      "grant access to camera.");
+        headline = tr(
+            "Camera permissions are required for Webcam recording. Please follow the instructions below to grant access to camera.");
         paneName = tr("Camera");
         shortName = tr("camera");
         break;
     case Privacy_ScreenCapture:
-        headline = tr("Screen permissions are required for screen recording and screenshot. Please follow the "
-                      "instructions below to grant access to screen.");
+        headline = tr(
+            "Screen permissions are required for screen recording and screenshot. Please follow the instructions below to grant access to screen.");
         paneName = tr("Screen Recording");
         shortName = tr("screen");
         break;
     case Privacy_Accessibility:
-        headline = tr("Accessibility permissions are required for screen recording with the mouse. Please follow the "
-                      "instructions below to grant Accessibility.");
+        headline = tr(
+            "Accessibility permissions are required for screen recording with the mouse. Please follow the instructions below to grant Accessibility.");
         shortName = tr("accessibility");
         break;
     default:
-        headline = tr("Microphone permissions are required for recording. Please follow the instructions below to "
-                      "grant access to microphone.");
+        headline = tr(
+            "Microphone permissions are required for recording. Please follow the instructions below to grant access to microphone.");
         paneName = tr("Microphone");
         shortName = tr("microphone");
         break;
@@ -133,20 +133,16 @@ void DlgSetPermissions::setKindTexts()
     const bool restartNeeded = m_kind != Privacy_Accessibility;
     m_ui->lblUrlReStart->setVisible(restartNeeded);
     if (restartNeeded) {
-        m_ui->lblText3->setText(
-            tr("In Security & Privacy preferences, switch to the \"%1\" and check our program for authorization. Then "
-               "the system will prompt to restart the program. Please click Quit Now button to restart program "
-               "permissions.")
-                .arg(paneName));
-        m_ui->lblText4->setText(
-            tr("If you didn't see our program in the list, please switch to other settings and switch back to refresh "
-               "the interface. Then our program will show up in the list.<br/>If you click on the &quot;Later&quot; "
-               "button or no prompt windows shows up,"));
+        m_ui->lblText3->setText(tr(
+            "In Security & Privacy preferences, switch to the \"%1\" and check our program for authorization. Then the system will prompt to restart the program. Please click Quit Now button to restart program permissions.")
+                                    .arg(paneName));
+        m_ui->lblText4->setText(tr(
+            "If you didn't see our program in the list, please switch to other settings and switch back to refresh the interface. Then our program will show up in the list.<br/>If you click on the &quot;Later&quot; button or no prompt windows shows up,"));
     } else {
         m_ui->lblText3->setText(tr(
             "In Security & Privacy preferences, switch to \"Accessibility\" and check our program for authorization."));
-        m_ui->lblText4->setText(tr("If you didn't see our program in the list, please switch to other settings and "
-                                   "switch back to refresh the interface. Then our program will show up in the list."));
+        m_ui->lblText4->setText(tr(
+            "If you didn't see our program in the list, please switch to other settings and switch back to refresh the interface. Then our program will show up in the list."));
     }
     m_ui->lblText5->setText(
         tr("In the pop-up %1 prompt window, click the \"OK\" button to grant access.").arg(shortName));

@@ -31,10 +31,10 @@ const char* const kProductSubfolder = "/Vuviro Vudorave";
 
 const qint64 kMinTempSpaceBytes = 4LL * 1024 * 1024 * 1024;
 const qint64 kGoodTempSpaceBytes = 8LL * 1024 * 1024 * 1024;
-// clang-format off
-const char* const kTooLittleSpaceMessage = QT_TRANSLATE_NOOP("QObject", "To avoid system error and get a smooth recording, you need to make sure the temporary disk space is no less than 4GB. Please free up more space or change the temporary path.");
-const char* const kLittleSpaceMessage = QT_TRANSLATE_NOOP("QObject", "To ensure a long-term recording and system running normally, you need to make sure the temporary disk space is no less than 8GB. Please free up more space or change the temporary path.");
-// clang-format on
+const char* const kTooLittleSpaceMessage = QT_TRANSLATE_NOOP("QObject",
+    "To avoid system error and get a smooth recording, you need to make sure the temporary disk space is no less than 4GB. Please free up more space or change the temporary path.");
+const char* const kLittleSpaceMessage = QT_TRANSLATE_NOOP("QObject",
+    "To ensure a long-term recording and system running normally, you need to make sure the temporary disk space is no less than 8GB. Please free up more space or change the temporary path.");
 // A GIF recording stops when its frames' estimated size reaches 1.5 GiB.
 const qint64 kGifLimitBytes = 1610612736LL;
 

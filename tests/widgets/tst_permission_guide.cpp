@@ -28,8 +28,8 @@ const QMap<QString, QSize> kStemSizes {
     { "skin_accessibility1_", QSize(108, 68) },
 };
 
-const char* const kMicrophoneHeadline = "Microphone permissions are required for recording. Please follow the "
-                                        "instructions below to grant access to microphone.";
+const char* const kMicrophoneHeadline
+    = "Microphone permissions are required for recording. Please follow the instructions below to grant access to microphone.";
 
 void writeSkin(const QString& folder, const QString& language, int sizeOffset = 0)
 {
