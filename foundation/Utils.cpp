@@ -5,6 +5,7 @@
 #include "RyModalAnswerer.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
+#include "XcbUtils.h"
 #include "engine/ScreenCast.h"
 
 #include <QApplication>
@@ -23,10 +24,7 @@
 #include <QWindow>
 #include <QX11Info>
 
-#include <xcb/xcb.h>
-
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -137,17 +135,6 @@ void setWindowLevel(QWidget* window, WindowLevel level)
     setWindowFlagInPlace(window, Qt::WindowStaysOnTopHint, level > NormalLevel);
 }
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // Asks the window manager to show a mapped window on every workspace (EWMH).
 void requestAllDesktops(xcb_window_t window)
 {
@@ -156,7 +143,7 @@ void requestAllDesktops(xcb_window_t window)
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = internAtom(connection, "_NET_WM_DESKTOP");
+    message.type = XcbUtils::atom(connection, "_NET_WM_DESKTOP");
     message.data.data32[0] = kAllDesktops;
     message.data.data32[1] = 1; // sent by a normal application
     xcb_send_event(connection, 0, QX11Info::appRootWindow(),
@@ -182,7 +169,7 @@ public:
             if (const QWindow* handle = static_cast<QWidget*>(watched)->windowHandle()) {
                 xcb_connection_t* connection = QX11Info::connection();
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()),
-                    internAtom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+                    XcbUtils::atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
             }
         }
         return false;

@@ -1,6 +1,7 @@
 #include "foundation/CFullScreenCallback.h"
 #include "foundation/FullScreenObserver.h"
 #include "foundation/Utils.h"
+#include "foundation/XcbUtils.h"
 #include "foundation/windowLaval.h"
 
 #include <QSignalSpy>
@@ -8,36 +9,18 @@
 #include <QX11Info>
 #include <QtTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 xcb_atom_t atom(const char* name)
 {
-    xcb_connection_t* connection = QX11Info::connection();
-    const std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return XcbUtils::atom(QX11Info::connection(), name);
 }
 
 // Of the window's current native window: Qt may replace it when flags change.
 QVector<quint32> windowProperty(const QWidget& window, const char* name)
 {
-    xcb_connection_t* connection = QX11Info::connection();
-    const std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> reply(xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, xcb_window_t(window.windowHandle()->winId()), atom(name), XCB_ATOM_ANY, 0, 64),
-        nullptr));
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-    return QVector<quint32>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    return XcbUtils::property32(
+        QX11Info::connection(), xcb_window_t(window.windowHandle()->winId()), atom(name), XCB_ATOM_ANY);
 }
 
 bool isAbove(const QWidget& window)
