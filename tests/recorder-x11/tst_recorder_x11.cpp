@@ -1,3 +1,4 @@
+#include "FfmpegPtr.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "foundation/SignalsTransfer.h"
@@ -14,13 +15,6 @@
 #include <QWidget>
 #include <QtTest>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
-#include <memory>
-
 namespace {
 // What a decoder makes of a whole file.
 struct MediaProbe {
@@ -30,19 +24,6 @@ struct MediaProbe {
     double durationSeconds = 0.0;
     int decodedFrames = 0;
     bool decodeErrors = false;
-};
-
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
 int receiveAll(AVCodecContext* decoder, AVFrame* frame)
@@ -59,7 +40,7 @@ MediaProbe probe(const QString& path)
     AVFormatContext* rawFormat = nullptr;
     if (avformat_open_input(&rawFormat, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return result;
-    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+    const screencast::AVInputPtr format(rawFormat);
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         return result;
     const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -67,7 +48,7 @@ MediaProbe probe(const QString& path)
         return result;
     const AVStream* stream = format->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    const screencast::AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
     if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0
         || avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return result;
@@ -76,8 +57,8 @@ MediaProbe probe(const QString& path)
     result.height = stream->codecpar->height;
     result.durationSeconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0.0;
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    const screencast::AVPacketPtr packet(av_packet_alloc());
+    const screencast::AVFramePtr frame(av_frame_alloc());
     while (av_read_frame(format.get(), packet.get()) >= 0) {
         if (packet->stream_index == streamIndex) {
             if (avcodec_send_packet(decoder.get(), packet.get()) < 0)
