@@ -44,7 +44,7 @@ const int kShapeText = 7;
 // Shapes are filled translucently so that what they cover stays visible.
 const int kCanvasFillAlpha = 0x64;
 
-std::unique_ptr<Device> s_device;
+std::unique_ptr<Device> m_pDevice;
 
 // The two 0-ended lists of GetAVFormatCodecs: video codecs, then audio codecs.
 struct CodecLists {
@@ -123,8 +123,8 @@ int clickEffectFor(RP_MouseClick click)
 
 bool initScreencast()
 {
-    s_device = std::make_unique<Device>();
-    return scInitialize(s_device.get()) == 0;
+    m_pDevice = std::make_unique<Device>();
+    return scInitialize(m_pDevice.get()) == 0;
 }
 
 void uninitScreencast()
@@ -132,22 +132,22 @@ void uninitScreencast()
     ScreenRegion::release();
     ScreenRecorder::release();
     scUninitialize();
-    s_device.reset();
+    m_pDevice.reset();
 }
 
-ScreenRecorder* ScreenRecorder::s_instance = nullptr;
+ScreenRecorder* ScreenRecorder::m_pSolo = nullptr;
 
 ScreenRecorder* ScreenRecorder::instance()
 {
-    if (!s_instance)
-        s_instance = new ScreenRecorder();
-    return s_instance;
+    if (!m_pSolo)
+        m_pSolo = new ScreenRecorder();
+    return m_pSolo;
 }
 
 void ScreenRecorder::release()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete m_pSolo;
+    m_pSolo = nullptr;
 }
 
 ScreenRecorder::ScreenRecorder()

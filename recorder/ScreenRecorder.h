@@ -78,7 +78,7 @@ private:
     QString chackTempFile(const QString& folder);
     QString showWarning(const QString& folder, const QString& message, bool offerContinue);
 
-    static ScreenRecorder* s_instance;
+    static ScreenRecorder* m_pSolo;
 
     std::atomic<bool> m_canUndo { false };
     std::atomic<bool> m_canRedo { false };

@@ -21,19 +21,19 @@ int evenFloor(int side)
 }
 } // namespace
 
-ScreenRegion* ScreenRegion::s_instance = nullptr;
+ScreenRegion* ScreenRegion::m_pSoloInstance = nullptr;
 
 ScreenRegion* ScreenRegion::instance()
 {
-    if (!s_instance)
-        s_instance = new ScreenRegion();
-    return s_instance;
+    if (!m_pSoloInstance)
+        m_pSoloInstance = new ScreenRegion();
+    return m_pSoloInstance;
 }
 
 void ScreenRegion::release()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete m_pSoloInstance;
+    m_pSoloInstance = nullptr;
 }
 
 ScreenRegion::ScreenRegion()

@@ -38,7 +38,7 @@ private:
 
     void createCropBox();
 
-    static ScreenRegion* s_instance;
+    static ScreenRegion* m_pSoloInstance;
     std::unique_ptr<ScreenCropCallback> m_crop;
     std::unique_ptr<ScreenCaptureCallback> m_capture;
     bool m_guideShown = false;
