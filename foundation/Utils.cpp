@@ -75,6 +75,20 @@ QString documentsCompanyFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + RyProductInfo::companyFullName();
 }
 
+QString defaultTempFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/" + kTempFolderName;
+}
+
+// What the program writes into its temporary folder: the recording being made (a hidden file
+// named after the product, with the container's extension) and the privileged runner's command file.
+bool isProgramTempFile(const QString& name)
+{
+    const QString productName = RyProductInfo::productNativeName(QString());
+    return (!productName.isEmpty() && name.startsWith(QLatin1Char('.') + productName))
+        || name == QLatin1String("command.sh");
+}
+
 bool isGif(const QString& path)
 {
     return QFileInfo(path).suffix() == QLatin1String("gif");
@@ -305,14 +319,12 @@ QString Utils::getAppLogPath()
 
 QString Utils::getRecorderTmpRoot()
 {
-    const QString defaultFolder
-        = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/" + kTempFolderName;
-    return storedOrDefaultFolder(kKeyTempFilePath, defaultFolder, QString(), "get Path/TempFilePath: %s");
+    return storedOrDefaultFolder(kKeyTempFilePath, defaultTempFolder(), QString(), "get Path/TempFilePath: %s");
 }
 
 QString Utils::getOriginalRecorderTmpPath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/" + kTempFolderName;
+    const QString folder = defaultTempFolder();
     ensureExists(folder);
     return folder;
 }
@@ -321,15 +333,25 @@ void Utils::removeTempRoot()
 {
     const QString folder = QDir::cleanPath(getRecorderTmpRoot());
     const QFileInfo info(folder);
-    // A stored folder is the user's choice; only one named as the program names its own holds
-    // nothing but the program's files.
+    // Only a folder named as the program names its own is emptied.
     if (info.fileName() != kTempFolderName || info.isSymLink()) {
         Log("Utils", 2, "removeTempRoot: %s is not the program's temporary folder, left in place",
             qUtf8Printable(folder));
         return;
     }
-    if (!QDir(folder).removeRecursively())
-        Log("Utils", 2, "removeTempRoot: %s could not be removed completely", qUtf8Printable(folder));
+    // The default folder lies in the program's data folder and holds nothing else: it goes whole.
+    if (folder == QDir::cleanPath(defaultTempFolder())) {
+        if (!QDir(folder).removeRecursively())
+            Log("Utils", 2, "removeTempRoot: %s could not be removed completely", qUtf8Printable(folder));
+        return;
+    }
+    // A folder the user chose may also hold the user's own files (it may even be the recordings
+    // folder): only the files the program writes there go.
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (isProgramTempFile(entry.fileName()) && !QFile::remove(entry.filePath()))
+            Log("Utils", 2, "removeTempRoot: %s could not be removed", qUtf8Printable(entry.filePath()));
+    }
 }
 
 QString Utils::getVideoOutputPath()

@@ -203,32 +203,40 @@ void TestUtils::originalFoldersAndLogPath()
 void TestUtils::temporaryFolderIsRemovedOnlyWhenItIsTheProgramsOwn_data()
 {
     QTest::addColumn<QString>("stored"); // relative to the test folder; empty: the default
-    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("programFilesRemoved");
+    QTest::addColumn<bool>("userFilesRemoved");
 
-    QTest::newRow("default") << QString() << true;
-    QTest::newRow("stored product folder") << "mine/Vuviro Vudorave" << true;
-    QTest::newRow("stored product folder, trailing slash") << "mine/Vuviro Vudorave/" << true;
-    QTest::newRow("name merely contains it") << "mine/Vuviro Vudorave videos" << false;
-    QTest::newRow("inside a folder of that name") << "Vuviro Vudorave/Holiday" << false;
-    QTest::newRow("user folder") << "Videos" << false;
+    // The default folder is the program's alone; a chosen folder of that name may hold the
+    // user's files too, even the recordings, so only what the program wrote there goes.
+    QTest::newRow("default") << QString() << true << true;
+    QTest::newRow("stored product folder") << "mine/Vuviro Vudorave" << true << false;
+    QTest::newRow("stored product folder, trailing slash") << "mine/Vuviro Vudorave/" << true << false;
+    QTest::newRow("name merely contains it") << "mine/Vuviro Vudorave videos" << false << false;
+    QTest::newRow("inside a folder of that name") << "Vuviro Vudorave/Holiday" << false << false;
+    QTest::newRow("user folder") << "Videos" << false << false;
 }
 
 void TestUtils::temporaryFolderIsRemovedOnlyWhenItIsTheProgramsOwn()
 {
     QFETCH(QString, stored);
-    QFETCH(bool, removed);
+    QFETCH(bool, programFilesRemoved);
+    QFETCH(bool, userFilesRemoved);
 
     const QString folder = stored.isEmpty() ? defaultFolder(Folder::Temp) : m_dir.filePath(stored);
     if (!stored.isEmpty())
         RySettings::setApplicationParam("Path/TempFilePath", folder);
     QVERIFY(QDir().mkpath(folder + "/sub"));
-    writeFile(folder + "/file.mp4");
-    writeFile(folder + "/sub/file.txt");
+    const QStringList programFiles { folder + "/.VuviroVudorave.mp4", folder + "/command.sh" };
+    const QStringList userFiles { folder + "/file.mp4", folder + "/.hidden", folder + "/sub/file.txt" };
+    for (const QString& file : programFiles + userFiles)
+        writeFile(file);
 
     Utils::removeTempRoot();
 
-    QCOMPARE(!QFile::exists(folder + "/file.mp4"), removed);
-    QCOMPARE(!QFile::exists(folder + "/sub/file.txt"), removed);
+    for (const QString& file : programFiles)
+        QCOMPARE(!QFile::exists(file), programFilesRemoved);
+    for (const QString& file : userFiles)
+        QCOMPARE(!QFile::exists(file), userFilesRemoved);
     QDir(m_dir.filePath("mine")).removeRecursively();
     QDir(m_dir.filePath("Vuviro Vudorave")).removeRecursively();
     QDir(m_dir.filePath("Videos")).removeRecursively();
