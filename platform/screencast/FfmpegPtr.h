@@ -33,6 +33,9 @@ struct SwsContextFree {
 struct AVFilterGraphFree {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
+struct AVBufferPoolFree {
+    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+};
 struct AVDictionaryFree {
     void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
 };
@@ -43,6 +46,7 @@ using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextFree>;
 using AVInputPtr = std::unique_ptr<AVFormatContext, AVInputClose>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFree>;
 using AVFilterGraphPtr = std::unique_ptr<AVFilterGraph, AVFilterGraphFree>;
+using AVBufferPoolPtr = std::unique_ptr<AVBufferPool, AVBufferPoolFree>;
 
 // FFmpeg's text for an error code, for the log.
 inline QString FfmpegErrorText(int error)

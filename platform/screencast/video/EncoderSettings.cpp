@@ -30,6 +30,9 @@ EncoderSettings h264(int quality)
 {
     EncoderSettings s;
     s.encoder = "libx264";
+    // x264 starts one and a half threads per core, each holding pictures: 500 MB
+    // at 1080p on eight cores. Two keep up with a busy 1080p screen at a third of that.
+    s.threadCount = 2;
     if (quality == RP_Quality_Lossless) {
         // Lossless needs full chroma; ultrafast keeps qp 0 affordable in real time.
         s.pixelFormat = AV_PIX_FMT_YUV444P;

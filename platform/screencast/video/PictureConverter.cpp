@@ -16,7 +16,7 @@ using screencast::AVFilterGraphPtr;
 using screencast::AVFramePtr;
 using screencast::FfmpegErrorText;
 
-// A plain pixel-format conversion with swscale into one reused frame.
+// A plain pixel-format conversion with swscale, into frames from a pool.
 class ScaledConverter final : public PictureConverter {
 public:
     bool open(QSize size, AVPixelFormat format)
@@ -25,42 +25,49 @@ public:
         // is what the ffmpeg program uses, so files look alike.
         m_scaler.reset(sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGR0, size.width(), size.height(), format,
             SWS_BICUBIC, nullptr, nullptr, nullptr));
-        m_frame.reset(av_frame_alloc());
-        if (!m_scaler || !m_frame)
+        const int bufferSize = av_image_get_buffer_size(format, size.width(), size.height(), bufferAlignment);
+        if (!m_scaler || bufferSize <= 0)
             return false;
-        m_frame->format = format;
-        m_frame->width = size.width();
-        m_frame->height = size.height();
-        return av_frame_get_buffer(m_frame.get(), 0) >= 0;
+        m_pool.reset(av_buffer_pool_init(size_t(bufferSize), nullptr));
+        m_size = size;
+        m_format = format;
+        return m_pool != nullptr;
     }
 
     bool push(const uint8_t* bgrx, int stride, int64_t pts) override
     {
-        // The encoder may still hold the previous picture.
-        if (av_frame_make_writable(m_frame.get()) < 0)
+        AVFramePtr frame(av_frame_alloc());
+        if (!frame)
             return false;
+        frame->buf[0] = av_buffer_pool_get(m_pool.get());
+        if (!frame->buf[0])
+            return false;
+        av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, m_format, m_size.width(),
+            m_size.height(), bufferAlignment);
+        frame->format = m_format;
+        frame->width = m_size.width();
+        frame->height = m_size.height();
+        frame->pts = pts;
         const uint8_t* source[1] = { bgrx };
         const int sourceStride[1] = { stride };
-        sws_scale(m_scaler.get(), source, sourceStride, 0, m_frame->height, m_frame->data, m_frame->linesize);
-        m_frame->pts = pts;
-        m_ready = true;
+        sws_scale(m_scaler.get(), source, sourceStride, 0, m_size.height(), frame->data, frame->linesize);
+        m_ready = std::move(frame);
         return true;
     }
 
     void pushEnd() override { }
 
-    AVFrame* pull() override
-    {
-        if (!m_ready)
-            return nullptr;
-        m_ready = false;
-        return m_frame.get();
-    }
+    AVFramePtr pull() override { return std::move(m_ready); }
 
 private:
+    // Rows aligned for the widest SIMD the encoders use.
+    static constexpr int bufferAlignment = 64;
+
     screencast::SwsContextPtr m_scaler;
-    AVFramePtr m_frame;
-    bool m_ready = false;
+    screencast::AVBufferPoolPtr m_pool;
+    QSize m_size;
+    AVPixelFormat m_format = AV_PIX_FMT_NONE;
+    AVFramePtr m_ready;
 };
 
 // GIF pictures with a palette of their own each: one palette for a whole
@@ -71,8 +78,7 @@ public:
     {
         m_graph.reset(avfilter_graph_alloc());
         m_input.reset(av_frame_alloc());
-        m_output.reset(av_frame_alloc());
-        if (!m_graph || !m_input || !m_output)
+        if (!m_graph || !m_input)
             return false;
         m_input->format = AV_PIX_FMT_BGR0;
         m_input->width = size.width();
@@ -129,10 +135,12 @@ public:
 
     void pushEnd() override { av_buffersrc_add_frame(m_source, nullptr); }
 
-    AVFrame* pull() override
+    AVFramePtr pull() override
     {
-        av_frame_unref(m_output.get());
-        return av_buffersink_get_frame(m_sink, m_output.get()) >= 0 ? m_output.get() : nullptr;
+        AVFramePtr output(av_frame_alloc());
+        if (!output || av_buffersink_get_frame(m_sink, output.get()) < 0)
+            return nullptr;
+        return output;
     }
 
     void setSize(QSize size)
@@ -152,7 +160,6 @@ private:
     AVFilterContext* m_source = nullptr; // owned by the graph
     AVFilterContext* m_sink = nullptr; // owned by the graph
     AVFramePtr m_input;
-    AVFramePtr m_output;
     int m_width = 0;
     int m_height = 0;
 };

@@ -11,7 +11,8 @@ namespace screencast {
 
 // Turns captured pictures (32-bit BGRx rows, as the X server hands them) into
 // the encoder's pixel format. Pictures come out in order, possibly later than
-// they went in.
+// they went in, each a frame of its own: converted pictures are a third of the
+// size of captured ones, so they are what waits for the encoder.
 class PictureConverter {
 public:
     // The GIF palette filter for pal8, a plain conversion for every other format.
@@ -22,8 +23,8 @@ public:
     virtual bool push(const uint8_t* bgrx, int stride, int64_t pts) = 0;
     // No more pictures: what is held back comes out.
     virtual void pushEnd() = 0;
-    // The next converted picture, owned by the converter until the next call; null when none is ready.
-    virtual AVFrame* pull() = 0;
+    // The next converted picture; null when none is ready.
+    virtual AVFramePtr pull() = 0;
 };
 
 } // namespace screencast

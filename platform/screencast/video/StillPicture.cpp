@@ -4,6 +4,7 @@
 #include "engine/EngineTypes.h"
 #include "video/EncoderSettings.h"
 #include "video/MediaFileWriter.h"
+#include "video/PictureConverter.h"
 #include "video/VideoEncoder.h"
 
 #include <optional>
@@ -65,16 +66,20 @@ bool screencast::WriteStillPicture(const uint8_t* bgrx, int stride, QSize size, 
     std::unique_ptr<MediaFileWriter> writer
         = MediaFileWriter::create(path, settings->muxer, settings->muxerOptions, &error);
     std::unique_ptr<VideoEncoder> encoder;
+    std::unique_ptr<PictureConverter> converter = PictureConverter::create(*settings, size, 1);
     if (writer)
         encoder = VideoEncoder::open(*settings, size, 1, false, &error);
-    if (!writer || !encoder) {
+    if (!writer || !encoder || !converter) {
         Log("Screencast", 2, "still picture %s: %s", qUtf8Printable(path), qUtf8Printable(error));
         return false;
     }
     encoder->setOutput(writer.get(), writer->addStream(encoder->context()));
     if (!writer->writeHeader())
         return false;
-    const bool encoded = encoder->encode(bgrx, stride, 0);
+    bool encoded = converter->push(bgrx, stride, 0);
+    converter->pushEnd();
+    while (AVFramePtr picture = converter->pull())
+        encoded = encoder->encode(picture.get()) && encoded;
     encoder->finish(1);
     return writer->finish() && encoded && !writer->failed();
 }

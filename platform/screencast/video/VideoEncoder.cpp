@@ -2,7 +2,6 @@
 
 #include "Log.h"
 #include "video/MediaFileWriter.h"
-#include "video/PictureConverter.h"
 
 using screencast::VideoEncoder;
 
@@ -56,11 +55,6 @@ std::unique_ptr<VideoEncoder> VideoEncoder::open(
          entry = av_dict_get(unused.get(), "", entry, AV_DICT_IGNORE_SUFFIX))
         Log("Screencast", 2, "%s ignored the option %s", settings.encoder, entry->key);
 
-    encoder->m_converter = PictureConverter::create(settings, size, frameRate);
-    if (!encoder->m_converter) {
-        *error = QStringLiteral("no conversion into the format of %1").arg(QString::fromLatin1(settings.encoder));
-        return nullptr;
-    }
     return encoder;
 }
 
@@ -72,22 +66,7 @@ void VideoEncoder::setOutput(MediaFileWriter* writer, int streamIndex)
     m_streamIndex = streamIndex;
 }
 
-bool VideoEncoder::encode(const uint8_t* bgrx, int stride, int64_t pts)
-{
-    return m_converter->push(bgrx, stride, pts) && sendConverted();
-}
-
-bool VideoEncoder::sendConverted()
-{
-    while (AVFrame* frame = m_converter->pull()) {
-        if (!send(frame))
-            return false;
-    }
-    writeReady();
-    return true;
-}
-
-bool VideoEncoder::send(AVFrame* frame)
+bool VideoEncoder::encode(AVFrame* frame)
 {
     const bool keyDue = m_lastKeyPts < 0 || frame->pts - m_lastKeyPts >= m_keyIntervalPts;
     frame->pict_type = keyDue ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
@@ -101,13 +80,12 @@ bool VideoEncoder::send(AVFrame* frame)
     if (keyDue)
         m_lastKeyPts = frame->pts;
     receivePackets();
+    writeReady();
     return true;
 }
 
 void VideoEncoder::finish(int64_t endPts)
 {
-    m_converter->pushEnd();
-    sendConverted();
     avcodec_send_frame(m_codec.get(), nullptr);
     receivePackets();
     m_timings.end(endPts);

@@ -13,10 +13,9 @@
 namespace screencast {
 
 class MediaFileWriter;
-class PictureConverter;
 
-// One video stream of a file: converts captured pictures, encodes them and
-// hands the packets, each with its duration, to the file. Timestamps count
+// One video stream of a file: encodes converted pictures and hands the
+// packets, each with its duration, to the file. Timestamps count
 // frame slots (1 / frame rate); a gap between two pictures means the first one
 // stayed on screen. Used from one thread at a time.
 class VideoEncoder {
@@ -30,22 +29,19 @@ public:
     AVRational timeBase() const { return m_codec->time_base; }
     void setOutput(MediaFileWriter* writer, int streamIndex);
 
-    // False when the picture could not be encoded.
-    bool encode(const uint8_t* bgrx, int stride, int64_t pts);
-    // The stream ends at endPts: what the converter and the encoder hold back is written.
+    // A picture from the PictureConverter, its pts set. False when it could not be encoded.
+    bool encode(AVFrame* picture);
+    // The stream ends at endPts: what the encoder holds back is written.
     void finish(int64_t endPts);
     // Pictures handed to the encoder so far; any thread may ask.
     int64_t picturesEncoded() const { return m_picturesEncoded.load(); }
 
 private:
     VideoEncoder() = default;
-    bool sendConverted();
-    bool send(AVFrame* frame);
     void receivePackets();
     void writeReady();
 
     AVCodecContextPtr m_codec;
-    std::unique_ptr<PictureConverter> m_converter;
     PacketTimings m_timings;
     MediaFileWriter* m_writer = nullptr;
     int m_streamIndex = -1;

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "video/BoundaryFrame.h"
 #include "video/MediaFileWriter.h"
+#include "video/PictureConverter.h"
 #include "video/PointerPainter.h"
 #include "video/ScreenGrabber.h"
 #include "video/ScreenWatcher.h"
@@ -18,32 +19,35 @@
 
 namespace screencast {
 
-// One captured picture with everything drawn in; shared by the encoder and
-// the still picture, never changed once made.
+// The newest captured picture with everything drawn in, for still pictures;
+// never changed once made.
 struct CapturedPicture {
     AVPacketPtr data; // 32-bit BGRx rows from x11grab
     QSize size;
     int stride = 0;
 };
 
-// Pictures on their way from the capture thread to the encoder thread. Bounded:
-// when the encoder falls behind, new pictures are dropped (the one before then
-// lasts longer) instead of memory growing without end.
+// Converted pictures on their way from the capture thread to the encoder
+// thread. Bounded: when the encoder falls behind, new pictures are dropped (the
+// one before then lasts longer) instead of memory growing without end.
 class PictureQueue {
 public:
     struct Item {
-        std::shared_ptr<const CapturedPicture> picture; // null marks the end
-        int64_t slot = 0;
+        AVFramePtr picture; // null marks the end
+        int64_t endSlot = 0;
     };
 
-    // About a quarter second at 30 fps: enough to ride out an encoder's hiccup,
-    // 8 MB each at 1080p.
-    static constexpr size_t capacity = 8;
+    // Half a second at 30 fps, 3 MB each at 1080p: enough to ride out an
+    // encoder's hiccup, such as a key picture on a busy machine.
+    static constexpr size_t capacity = 16;
 
-    bool push(Item item)
+    enum Overflow { Drop, Wait };
+
+    // False when the queue is full and the item was dropped.
+    bool push(Item item, Overflow overflow = Drop)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (item.picture && m_items.size() >= capacity)
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (overflow == Drop && m_items.size() >= capacity)
             return false;
         m_items.push_back(std::move(item));
         m_ready.notify_one();
@@ -76,6 +80,9 @@ namespace {
 // An unchanged screen still sends a picture every second: players and the
 // fragments of a killed file need pictures now and then.
 constexpr int keepAliveSeconds = 1;
+// Reads that fall this far behind the clock are given up, so that the picture
+// keeps in step with the sound.
+constexpr double maxLagSeconds = 0.5;
 
 std::mutex registryMutex;
 VideoRecorder* movableRecorder = nullptr; // the recording whose region the user may drag
@@ -104,6 +111,12 @@ VideoRecorder* VideoRecorder::create(CRecoderCallback* callback, VideoRecordingR
         = VideoEncoder::open(request.encoder, request.area.size(), request.frameRate, globalHeader, error);
     if (!encoder)
         return nullptr;
+    std::unique_ptr<PictureConverter> converter
+        = PictureConverter::create(request.encoder, request.area.size(), request.frameRate);
+    if (!converter) {
+        *error = QStringLiteral("no conversion into the pictures of %1").arg(request.encoder.encoder);
+        return nullptr;
+    }
     const int streamIndex = writer->addStream(encoder->context());
     if (streamIndex < 0) {
         *error = QStringLiteral("the file takes no video stream");
@@ -127,6 +140,7 @@ VideoRecorder* VideoRecorder::create(CRecoderCallback* callback, VideoRecordingR
     auto* recorder = new VideoRecorder(callback, std::move(request));
     recorder->m_writer = std::move(writer);
     recorder->m_encoder = std::move(encoder);
+    recorder->m_converter = std::move(converter);
     recorder->m_writer->setFailureHandler([recorder] { recorder->reportError(SRError_WriteFile); });
     if (recorder->m_request.motion == CaptureArea::Motion::MovedByProgram) {
         std::lock_guard<std::mutex> lock(registryMutex);
@@ -207,7 +221,8 @@ void VideoRecorder::release()
     }
     stopThreads();
     const bool complete = m_writer->finish();
-    Log("Screencast", 1, "recording ended: %lld pictures, %lld dropped, file %s", qint64(m_encoder->picturesEncoded()),
+    Log("Screencast", 1, "recording ended: %lld pictures, %lld unchanged, %lld missed, %lld dropped, file %s",
+        qint64(m_encoder->picturesEncoded()), qint64(m_unchangedPictures), qint64(m_missedSlots),
         qint64(m_droppedPictures), complete ? "complete" : "incomplete");
     delete this;
 }
@@ -221,9 +236,13 @@ void VideoRecorder::stopThreads()
     const int64_t endUs = m_clock.recordedUs(RecordingClock::NowUs());
     for (const auto& track : m_request.tracks)
         track->stop(endUs);
-    // The last picture lasts until the recording's end.
-    const int64_t endSlot = std::max(m_lastSlot + 1, slotOf(endUs));
-    m_queue->push({ nullptr, endSlot });
+    // What the converter holds back, then the end: the last picture lasts until
+    // the recording's end.
+    m_converter->pushEnd();
+    while (AVFramePtr picture = m_converter->pull())
+        m_queue->push({ std::move(picture), 0 }, PictureQueue::Wait);
+    const int64_t endSlot = std::max(m_lastSlot + 1, exactSlot(endUs));
+    m_queue->push({ nullptr, endSlot }, PictureQueue::Wait);
     m_encodeThread.join();
 }
 
@@ -237,19 +256,28 @@ void VideoRecorder::reportError(SRErrorCode code)
         m_callback->OnError(code);
 }
 
-int64_t VideoRecorder::slotOf(int64_t timelineUs)
+int64_t VideoRecorder::exactSlot(int64_t timelineUs) const
 {
-    // Pictures come at x11grab's steady pace but at any phase against the
-    // timeline; anchoring the phase at the first picture keeps each one in its
-    // own slot despite a few milliseconds of jitter.
-    const double exact = double(timelineUs) * m_request.frameRate / 1e6;
+    return std::llround(double(timelineUs) * m_request.frameRate / 1e6);
+}
+
+int64_t VideoRecorder::nextGrabSlot(int64_t timelineUs)
+{
+    // x11grab reads on a fixed grid of frame times and catches up after the X
+    // server answered late: each picture belongs to the next slot, however late
+    // it came. Only after a start or a pause, or when the reads fell behind for
+    // good, does the grab time decide (and slots in between are held).
+    const int64_t exact = exactSlot(timelineUs);
+    int64_t slot = m_grabSlot + 1;
     if (!m_slotAnchored) {
         m_slotAnchored = true;
-        const int64_t slot = std::max(m_lastSlot + 1, int64_t(std::llround(exact)));
-        m_slotPhase = exact - double(slot);
-        return slot;
+        slot = std::max(slot, exact);
+    } else if (exact - slot > int64_t(maxLagSeconds * m_request.frameRate)) {
+        m_missedSlots += exact - slot;
+        slot = exact;
     }
-    return std::llround(exact - m_slotPhase);
+    m_grabSlot = slot;
+    return slot;
 }
 
 void VideoRecorder::encode()
@@ -257,12 +285,12 @@ void VideoRecorder::encode()
     for (;;) {
         PictureQueue::Item item = m_queue->pop();
         if (!item.picture) {
-            m_encoder->finish(item.slot);
+            m_encoder->finish(item.endSlot);
             return;
         }
         if (m_writer->failed())
             continue;
-        if (!m_encoder->encode(item.picture->data->data, item.picture->stride, item.slot))
+        if (!m_encoder->encode(item.picture.get()))
             reportError(SRError_Unknown);
     }
 }
@@ -298,7 +326,6 @@ void VideoRecorder::capture()
     const int64_t keepAliveSlots = int64_t(keepAliveSeconds) * request.frameRate;
     bool firstPicture = true;
     bool forceNext = true;
-    int64_t lastSentSlot = -1;
     QRect lastSentArea;
     QRect previousDamage;
     while (!m_stopping) {
@@ -359,9 +386,7 @@ void VideoRecorder::capture()
             m_slotAnchored = false;
             continue;
         }
-        const int64_t slot = slotOf(*timelineUs);
-        if (slot <= m_lastSlot)
-            continue;
+        const int64_t slot = nextGrabSlot(*timelineUs);
 
         // Damage reported after this grab belongs to the next picture too.
         const QRect damage = watcher->damage();
@@ -370,9 +395,11 @@ void VideoRecorder::capture()
         const bool pointerChanged = pointer.update(watcher->pointer(), *timelineUs);
         const bool masksChanged = masks && masks->update();
         const bool changed = forceNext || screenChanged || pointerChanged || masksChanged || grabbedArea != lastSentArea
-            || slot - lastSentSlot >= keepAliveSlots;
-        if (!changed)
+            || slot - m_lastSlot >= keepAliveSlots;
+        if (!changed) {
+            ++m_unchangedPictures;
             continue;
+        }
 
         auto picture = std::make_shared<CapturedPicture>();
         picture->size = grabbedArea.size();
@@ -391,17 +418,23 @@ void VideoRecorder::capture()
                 painter.drawImage(request.watermarkPosition, request.watermark);
             pointer.paint(painter, request.singleWindow ? grabbedWindowOrigin : grabbedArea.topLeft());
         }
+        if (!m_converter->push(packet->data, picture->stride, slot)) {
+            reportError(SRError_Unknown);
+            return;
+        }
         picture->data = std::move(packet);
         {
             std::lock_guard<std::mutex> lock(m_latestMutex);
-            m_latest = picture;
+            m_latest = std::move(picture);
         }
-        if (!m_queue->push({ std::move(picture), slot })) {
+        bool queued = true;
+        while (AVFramePtr converted = m_converter->pull())
+            queued = m_queue->push({ std::move(converted), 0 }) && queued;
+        if (!queued) {
             ++m_droppedPictures;
             continue;
         }
         m_lastSlot = slot;
-        lastSentSlot = slot;
         lastSentArea = grabbedArea;
         forceNext = false;
     }

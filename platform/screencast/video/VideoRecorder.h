@@ -5,8 +5,9 @@
 // Pipeline (one timeline, RecordingClock, with pauses left out):
 //   capture thread: x11grab picture -> what changed (Damage, pointer, windows)
 //     -> masks, watermark, pointer drawn in place -> frame slot on the timeline
-//     -> queue (unchanged pictures are not queued: the one before lasts longer)
-//   encode thread:  queue -> PictureConverter -> VideoEncoder -> MediaFileWriter
+//     -> PictureConverter -> queue (unchanged pictures are not queued: the one
+//     before lasts longer; converted pictures are a third of captured ones)
+//   encode thread:  queue -> VideoEncoder -> MediaFileWriter
 //
 // Adding a sound track: implement RecordingTrack (video/RecordingTrack.h) and
 // put it into VideoRecordingRequest::tracks. The recorder adds the track's
@@ -39,6 +40,7 @@
 namespace screencast {
 
 class MediaFileWriter;
+class PictureConverter;
 class VideoEncoder;
 struct CapturedPicture;
 class PictureQueue;
@@ -92,12 +94,14 @@ private:
     void encode();
     void reportError(SRErrorCode code);
     void stopThreads();
-    int64_t slotOf(int64_t timelineUs);
+    int64_t exactSlot(int64_t timelineUs) const;
+    int64_t nextGrabSlot(int64_t timelineUs);
 
     CRecoderCallback* m_callback;
     VideoRecordingRequest m_request;
     RecordingClock m_clock;
     std::unique_ptr<MediaFileWriter> m_writer;
+    std::unique_ptr<PictureConverter> m_converter; // capture thread, then release()
     std::unique_ptr<VideoEncoder> m_encoder;
     std::unique_ptr<PictureQueue> m_queue;
     std::thread m_captureThread;
@@ -115,11 +119,13 @@ private:
     QRect m_currentArea;
     std::optional<QPoint> m_requestedTopLeft;
 
-    // Frame slots, capture thread only until the threads are joined.
-    int64_t m_lastSlot = -1;
-    double m_slotPhase = 0.0;
+    // Frame slots and counts, capture thread only until the threads are joined.
+    int64_t m_grabSlot = -1; // of the newest picture read
+    int64_t m_lastSlot = -1; // of the newest picture queued
     bool m_slotAnchored = false;
-    int64_t m_droppedPictures = 0;
+    int64_t m_unchangedPictures = 0;
+    int64_t m_missedSlots = 0; // given up because the reads fell behind
+    int64_t m_droppedPictures = 0; // the encoder fell behind
 };
 
 } // namespace screencast

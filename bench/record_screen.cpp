@@ -1,0 +1,113 @@
+// The engine's side of bench/record: records the whole screen, or (with
+// --animate) keeps the screen busy for whoever records it.
+//
+//   bench_record_screen --record <file> <seconds>   prints "frames=<n> stop_s=<s>"
+//   bench_record_screen --animate                    paints until it is killed
+
+#include "engine/ScreenCast.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+// Full-screen content that changes everywhere at 60 pictures a second: moving
+// bands of colour and text, costly for an encoder like a video playing would be.
+class BusyScreen : public QWidget {
+public:
+    BusyScreen()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
+        m_timer.start(16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        constexpr int bands = 24;
+        const int bandHeight = height() / bands + 1;
+        for (int band = 0; band < bands; ++band) {
+            painter.fillRect(0, band * bandHeight, width(), bandHeight,
+                QColor::fromHsv((m_step * 3 + band * 15) % 360, 180, 160 + band * 3));
+            painter.setPen(Qt::white);
+            painter.drawText((m_step * 7 + band * 53) % width(), band * bandHeight + bandHeight / 2,
+                QStringLiteral("frame %1 band %2").arg(m_step).arg(band));
+        }
+    }
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+class NoNotices : public CDeviceNotifies {
+    void OnDisplayChanged() override { }
+    void OnAudioCaptureChanged() override { }
+    void OnAudioRenderChanged() override { }
+    void OnVideoCaptureChanged() override { }
+};
+
+class PrintErrors : public CRecoderCallback {
+    void OnError(SRErrorCode code) override { std::fprintf(stderr, "recording error %d\n", code); }
+    void OnRecordingRegionBeginDrag() override { }
+    void OnRecordingRegionEndDrag(CRect) override { }
+};
+
+int record(const QString& path, int seconds)
+{
+    NoNotices notices;
+    if (scInitialize(&notices) != 0)
+        return 1;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    VideoOpt video;
+    video.capture = CRect { 0, 0, double(screen.width()), double(screen.height()) };
+    video.frameRate = 30;
+    video.codec = RP_H264;
+    video.quality = RP_Quality_Middle; // the program's default
+    MouseOpt mouse;
+    mouse.recordCursor = true;
+    PrintErrors errors;
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(&errors, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, WindowListOption_None);
+    if (!recorder)
+        return 1;
+    recorder->start();
+    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    const qint64 frames = recorder->size();
+    QElapsedTimer stop;
+    stop.start();
+    recorder = nullptr; // the file is complete when this returns
+    std::printf("frames=%lld stop_s=%.3f\n", qint64(frames), stop.elapsed() / 1000.0);
+    scUninitialize();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("--animate")) {
+        BusyScreen busy;
+        busy.show();
+        return app.exec();
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--record"))
+        return record(arguments[2], arguments[3].toInt());
+    std::fprintf(stderr, "usage: %s --record <file> <seconds> | --animate\n", argv[0]);
+    return 2;
+}
