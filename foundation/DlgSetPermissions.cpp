@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 

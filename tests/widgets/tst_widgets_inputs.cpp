@@ -63,7 +63,6 @@ private slots:
     void centreOnParent();
 
 private:
-    QWidget* m_edit = nullptr;
     std::unique_ptr<QWidget> m_window;
 };
 
