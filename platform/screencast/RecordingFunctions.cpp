@@ -3,6 +3,7 @@
 #include "Displays.h"
 #include "EngineSettings.h"
 #include "Log.h"
+#include "audio/SoundTrack.h"
 #include "engine/ScreenCast.h"
 #include "video/ScreenWatcher.h"
 #include "video/VideoRecorder.h"
@@ -22,6 +23,7 @@ using screencast::EngineSettings;
 using screencast::VideoRecorder;
 using screencast::VideoRecordingRequest;
 using screencast::WindowMasks;
+using screencast::audio::SoundTrack;
 
 namespace {
 
@@ -163,8 +165,10 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     request.pausedBoundaryColor = settings.pauseBoxLineColor;
     request.watermark = loadWatermark(settings.watermarkPath, settings.watermarkRect);
     request.watermarkPosition = settings.watermarkRect.topLeft();
-    if (audio.recordSystemSound || audio.recordMicrophone)
-        Log("Screencast", 1, "scVideoRecord: this build records no sound track yet; the video has none");
+    if ((audio.recordSystemSound || audio.recordMicrophone) && fileType == OutputVideo_GIF)
+        Log("Screencast", 1, "scVideoRecord: a GIF has no sound; the sound is left out");
+    else if (audio.recordSystemSound || audio.recordMicrophone)
+        request.tracks.push_back(std::make_unique<SoundTrack>(fileType, audio));
 
     QString error;
     VideoRecorder* recorder = VideoRecorder::create(callback, std::move(request), &error);

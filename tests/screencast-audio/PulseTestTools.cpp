@@ -42,13 +42,14 @@ void pulsetest::unloadModule(const QString& index)
 void pulsetest::playTone(const QString& sink, int frequencyHz, int durationMs)
 {
     // The tone is made first and played from a generous buffer, so that it has no
-    // gaps even on a busy machine.
+    // gaps even on a busy machine. Half of full scale, so that a lossy codec
+    // does not clip it and two tones mixed keep their levels.
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("tone-%1-%2.wav").arg(frequencyHz).arg(durationMs));
     if (!QFile::exists(path)) {
         const int made = QProcess::execute(QStringLiteral("sox"),
             { "-q", "-n", "-r", "48000", "-c", "2", "-b", "16", path, "synth", QString::number(durationMs / 1000.0),
-                "sine", QString::number(frequencyHz) });
+                "sine", QString::number(frequencyHz), "vol", "0.5" });
         QCOMPARE(made, 0);
     }
     auto process = std::make_unique<QProcess>();

@@ -1,8 +1,8 @@
 // Audio-only recordings against the test sound server: tones played into rec_sink
 // (system sound) and mic_feed (heard through the default source fake_mic).
 
+#include "MediaAnalysis.h"
 #include "PulseTestTools.h"
-#include "SoundAnalysis.h"
 #include "audio/AudioRecordFiles.h"
 #include "engine/ScreenCast.h"
 
@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-using namespace soundanalysis;
+using namespace mediaanalysis;
 namespace AudioRecordFiles = screencast::audio::AudioRecordFiles;
 
 namespace {

@@ -22,7 +22,7 @@ private slots:
     void captureAreaMoves();
     void captureAreaStaysOnScreen();
     void clockLeavesPausesOut();
-    void clockStartsWhenEveryInputDelivers();
+    void clockBeginsAPauseAskedBeforeTheStart();
     void packetsGetTheTimeUntilTheNextPicture();
     void packetsWaitInEncoderOrder();
     void encoderSettingsFollowContainerAndQuality_data();
@@ -78,7 +78,7 @@ void TestVideoRules::clockLeavesPausesOut()
 {
     RecordingClock clock;
     QCOMPARE(clock.toTimelineUs(500), std::nullopt);
-    clock.inputDelivers(1'000);
+    clock.start(1'000);
     QCOMPARE(clock.toTimelineUs(1'500), std::optional<int64_t>(500));
     clock.pause(3'000);
     QVERIFY(clock.paused());
@@ -94,16 +94,16 @@ void TestVideoRules::clockLeavesPausesOut()
     QCOMPARE(clock.recordedUs(13'000), int64_t(4'500));
 }
 
-void TestVideoRules::clockStartsWhenEveryInputDelivers()
+void TestVideoRules::clockBeginsAPauseAskedBeforeTheStart()
 {
-    RecordingClock clock(2);
-    clock.inputDelivers(100);
-    QVERIFY(!clock.started());
-    QCOMPARE(clock.toTimelineUs(200), std::nullopt);
-    clock.inputDelivers(600);
-    QVERIFY(clock.started());
-    QCOMPARE(clock.toTimelineUs(600), std::optional<int64_t>(0));
-    QCOMPARE(clock.toTimelineUs(200), std::nullopt);
+    RecordingClock clock;
+    clock.pause(100);
+    clock.start(600);
+    clock.start(700); // the first start holds
+    QCOMPARE(clock.toTimelineUs(650), std::nullopt);
+    clock.resume(1'000);
+    QCOMPARE(clock.toTimelineUs(1'000), std::optional<int64_t>(0));
+    QCOMPARE(clock.recordedUs(1'500), int64_t(500));
 }
 
 AVPacketPtr packetAt(int64_t pts)

@@ -67,7 +67,7 @@ void AudioRecorder::start()
         return;
     }
     // The sources already deliver (create waited for them): the timeline starts now.
-    m_clock.inputDelivers(RecordingClock::NowUs());
+    m_clock.start(RecordingClock::NowUs());
     m_writer = std::thread(&AudioRecorder::writeLoop, this);
     Log("Screencast", 1, "audio recording started");
 }

@@ -149,8 +149,6 @@ void PulseCapture::deliver(const Sample* samples, int frames, int64_t arrivedUs)
         m_windowFrames = 0;
     }
     const double firstUs = m_streamStartUs + double(m_framesDelivered - frames) * MicrosecondsPerFrame;
-    if (m_firstFrameUs.load() == 0.0)
-        m_firstFrameUs.store(firstUs);
     m_onSound(firstUs, samples, frames);
     m_deliveredUntilUs.store(m_streamStartUs + double(m_framesDelivered) * MicrosecondsPerFrame);
 }

@@ -32,8 +32,6 @@ public:
     const QString& source() const { return m_source; }
     // The monotonic instant up to which sound has been handed on.
     double deliveredUntilUs() const { return m_deliveredUntilUs.load(); }
-    // The capture instant of the first frame handed on; 0 before.
-    double firstFrameUs() const { return m_firstFrameUs.load(); }
     bool isLost() const { return m_lost.load(); }
 
 private:
@@ -64,7 +62,6 @@ private:
     double m_windowBoundUs = std::numeric_limits<double>::max();
     int64_t m_windowFrames = 0;
     std::atomic<double> m_deliveredUntilUs { 0.0 };
-    std::atomic<double> m_firstFrameUs { 0.0 };
     std::atomic<bool> m_lost { false };
 };
 

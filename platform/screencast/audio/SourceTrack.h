@@ -32,8 +32,6 @@ public:
     // Waits, up to timeoutMs, until the sound captured before the monotonic instant untilUs has come in.
     void waitForSound(int64_t untilUs, int timeoutMs) const;
     bool hasSound() const { return m_capture && m_capture->deliveredUntilUs() > 0.0; }
-    // The monotonic instant at which the first sound delivered was captured; 0 before.
-    double firstSoundUs() const { return m_capture ? m_capture->firstFrameUs() : 0.0; }
     // Ends the capture; the track keeps what it has.
     void close() { m_capture.reset(); }
 

@@ -26,6 +26,11 @@ const screencast::OptionList movieMuxerOptions = {
     { "min_frag_duration", QStringLiteral("1000000") },
 };
 
+// Pictures come at uneven times (an unchanged screen sends none). Reordered
+// pictures would shift the whole file's start by the gaps they span, seconds on
+// a quiet screen, so every picture is decoded in the order it is shown.
+const std::pair<const char*, QString> noBFrames { "bf", QStringLiteral("0") };
+
 EncoderSettings h264(int quality)
 {
     EncoderSettings s;
@@ -41,7 +46,7 @@ EncoderSettings h264(int quality)
         // veryfast holds 1080p30 on about three quarters of a core.
         s.pixelFormat = AV_PIX_FMT_YUV420P;
         s.encoderOptions = { { "preset", QStringLiteral("veryfast") },
-            { "crf", QString::number(x264RateFactors[size_t(quality - 1)]) } };
+            { "crf", QString::number(x264RateFactors[size_t(quality - 1)]) }, noBFrames };
     }
     return s;
 }
@@ -55,7 +60,7 @@ EncoderSettings hevc(int quality, bool tenBit)
     QString params = QStringLiteral("log-level=error");
     if (quality == RP_Quality_Lossless)
         params += QStringLiteral(":lossless=1");
-    s.encoderOptions = { { "preset", QStringLiteral("ultrafast") }, { "x265-params", params } };
+    s.encoderOptions = { { "preset", QStringLiteral("ultrafast") }, { "x265-params", params }, noBFrames };
     if (quality != RP_Quality_Lossless)
         s.encoderOptions.push_back({ "crf", QString::number(x265RateFactors[size_t(quality - 1)]) });
     // hvc1 is the tag players of MP4 and MOV files look for.

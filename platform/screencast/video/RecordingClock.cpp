@@ -18,26 +18,15 @@ int64_t RecordingClock::NowUs()
     return av_gettime_relative();
 }
 
-RecordingClock::RecordingClock(int expectedInputs)
-    : m_waitingInputs(std::max(1, expectedInputs))
-{
-}
-
-void RecordingClock::inputDelivers(int64_t atUs)
+void RecordingClock::start(int64_t atUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_startUs || --m_waitingInputs > 0)
+    if (m_startUs)
         return;
     m_startUs = atUs;
     // A pause asked for before the timeline ran begins with it.
     if (m_paused)
         m_pauses.push_back({ atUs, stillPausedUs });
-}
-
-bool RecordingClock::started() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_startUs.has_value();
 }
 
 void RecordingClock::pause(int64_t atUs)

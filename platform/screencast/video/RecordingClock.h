@@ -10,20 +10,14 @@ namespace screencast {
 // The one timeline of a recording: microseconds of recorded time, pauses left
 // out. Every input (the screen, a sound track) stamps what it captures with
 // NowUs() and asks toTimelineUs() where that lands; nothing captured during a
-// pause or before the start lands anywhere. The timeline starts when each
-// expected input has delivered its first data, so that no input begins with a
-// hole: x11grab's clock runs from its open, a sound server takes half a second.
-// Thread-safe.
+// pause or before the start lands anywhere. Thread-safe.
 class RecordingClock {
 public:
     // Microseconds of CLOCK_MONOTONIC, the clock all inputs stamp with.
     static int64_t NowUs();
 
-    explicit RecordingClock(int expectedInputs = 1);
-
-    // An input has its first data at atUs; the last of them starts the timeline.
-    void inputDelivers(int64_t atUs);
-    bool started() const;
+    // The timeline begins at atUs; later calls change nothing.
+    void start(int64_t atUs);
     void pause(int64_t atUs);
     void resume(int64_t atUs);
     bool paused() const;
@@ -41,7 +35,6 @@ private:
     int64_t pausedBeforeUs(int64_t atUs) const;
 
     mutable std::mutex m_mutex;
-    int m_waitingInputs = 1;
     std::optional<int64_t> m_startUs;
     bool m_paused = false;
     std::vector<Pause> m_pauses;

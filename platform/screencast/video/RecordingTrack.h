@@ -16,8 +16,8 @@ class RecordingClock;
 //   file's header is written;
 // - start, when the recording starts and before the screen input opens: the
 //   track opens its device, stamps what it captures with RecordingClock::NowUs(),
-//   calls clock.inputDelivers() once with its first data, maps each stamp with
-//   clock.toTimelineUs() (nothing maps during a pause), and writes its encoded
+//   maps each stamp with clock.toTimelineUs() (nothing maps before the screen's
+//   first picture starts the timeline, or during a pause), and writes its encoded
 //   packets from its own thread with MediaFileWriter::write();
 // - stop, at the end, after the screen input has closed: the track stops
 //   capturing at the recorded time endTimelineUs and flushes its encoder.

@@ -152,7 +152,6 @@ VideoRecorder* VideoRecorder::create(CRecoderCallback* callback, VideoRecordingR
 VideoRecorder::VideoRecorder(CRecoderCallback* callback, VideoRecordingRequest request)
     : m_callback(callback)
     , m_request(std::move(request))
-    , m_clock(1 + int(m_request.tracks.size()))
     , m_queue(std::make_unique<PictureQueue>())
     , m_currentArea(m_request.area)
 {
@@ -338,7 +337,7 @@ void VideoRecorder::capture()
         const QRect grabbedArea = grabber->area();
         const QPoint grabbedWindowOrigin = windowOrigin;
         if (firstPicture) {
-            m_clock.inputDelivers(grabbedUs);
+            m_clock.start(grabbedUs);
             firstPicture = false;
         }
         watcher->look();

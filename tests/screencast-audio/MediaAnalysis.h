@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-// Looks at recorded sound: where a tone is and what pitch it has.
-namespace soundanalysis {
+// Looks at recorded files: where a tone is and what pitch it has, which codec
+// the sound has, and when the picture turns bright.
+namespace mediaanalysis {
 
 // One channel of sound at a sample rate.
 struct Sound {
     std::vector<float> samples; // -1.0 to 1.0
     int sampleRate = 0;
+    double startSeconds = 0.0; // where the first sample lies in the file
     double seconds() const { return sampleRate ? double(samples.size()) / sampleRate : 0.0; }
 };
 
@@ -30,5 +32,16 @@ Stretch loudStretch(const Sound& sound, double threshold = 0.1);
 
 // The pitch of the stretch, from its zero crossings.
 double frequencyHz(const Sound& sound, const Stretch& stretch);
+// The amplitude (0 to 1) of one frequency within the stretch.
+double toneLevel(const Sound& sound, const Stretch& stretch, double frequencyHz);
 
-} // namespace soundanalysis
+// The codec of the file's sound stream ("" without one) and the stream's length in seconds.
+QString soundCodec(const QString& path);
+double soundStreamSeconds(const QString& path);
+double pictureStreamSeconds(const QString& path);
+
+// When the picture first turns bright (mean luma above half), in seconds of the
+// file; negative when it never does.
+double firstBrightPictureSeconds(const QString& path);
+
+} // namespace mediaanalysis

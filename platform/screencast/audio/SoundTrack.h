@@ -1,0 +1,60 @@
+#pragma once
+
+#include "FfmpegPtr.h"
+#include "audio/AudioMixer.h"
+#include "audio/RecordingErrors.h"
+#include "audio/SourceTrack.h"
+#include "video/RecordingTrack.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace screencast::audio {
+
+// The sound track of a screen recording: system sound, the microphone or both
+// (mixed), shifted by the speaker delay, encoded (AAC, or PCM beside ProRes) into
+// the recording's file on the recording's timeline, so that it plays in step with
+// the picture and pauses cut both at the same instant.
+//
+// Threads: addStream, start and stop come from the video recorder; each
+// source's capture thread fills its SourceTrack; the track's own thread, every
+// MixInterval, takes what the sources have into the mixer and the encoder, and
+// hands the packets to the file. stop() ends that thread and writes the rest.
+// The picture does not wait for the sound: until a source delivers (an idle
+// device may take a moment to wake), its stretch of the track is silence.
+class SoundTrack final : public RecordingTrack {
+public:
+    // fileType is the recording's OutputVideoFileType: a codec it cannot take becomes the first it can.
+    SoundTrack(int fileType, AudioOpt options);
+    ~SoundTrack() override;
+
+    bool addStream(MediaFileWriter& writer) override;
+    bool start(RecordingClock& clock, ErrorReport reportError) override;
+    void stop(int64_t endTimelineUs) override;
+
+private:
+    void run();
+    void mixUpTo(int64_t endFrame);
+    void encode(const AVFrame* frame);
+
+    const AudioOpt m_options;
+    const int m_codec; // an AudioCodecType the container takes
+    MediaFileWriter* m_writer = nullptr;
+    AVCodecContextPtr m_encoder;
+    int m_streamIndex = -1;
+    std::unique_ptr<AudioMixer> m_mixer;
+
+    RecordingClock* m_clock = nullptr;
+    std::optional<RecordingErrors> m_errors;
+    std::vector<std::unique_ptr<SourceTrack>> m_sources;
+    std::thread m_thread;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopWake;
+    bool m_stopping = false;
+};
+
+} // namespace screencast::audio

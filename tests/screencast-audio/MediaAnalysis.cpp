@@ -1,0 +1,220 @@
+#include "MediaAnalysis.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct InputDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+std::unique_ptr<AVFormatContext, InputDeleter> openMedia(const QString& path)
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return nullptr;
+    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return nullptr;
+    return input;
+}
+
+// Appends the first channel of a decoded frame, whatever its sample format.
+void appendFirstChannel(const AVFrame* frame, std::vector<float>& out)
+{
+    const auto format = AVSampleFormat(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int stride = planar ? 1 : frame->ch_layout.nb_channels;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const int at = i * stride;
+        switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_S16:
+            out.push_back(reinterpret_cast<const int16_t*>(frame->data[0])[at] / 32768.0f);
+            break;
+        case AV_SAMPLE_FMT_S32:
+            out.push_back(float(reinterpret_cast<const int32_t*>(frame->data[0])[at] / 2147483648.0));
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            out.push_back(reinterpret_cast<const float*>(frame->data[0])[at]);
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+} // namespace
+
+mediaanalysis::Sound mediaanalysis::readFirstChannel(const QString& path)
+{
+    Sound sound;
+    const auto input = openMedia(path);
+    if (!input)
+        return sound;
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream < 0)
+        return sound;
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar);
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return sound;
+    sound.sampleRate = decoder->sample_rate;
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    const AVRational timeBase = input->streams[stream]->time_base;
+    const auto drain = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            if (sound.samples.empty() && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                sound.startSeconds = frame->best_effort_timestamp * av_q2d(timeBase);
+            appendFirstChannel(frame.get(), sound.samples);
+        }
+    };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) == 0)
+            drain();
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    drain();
+    return sound;
+}
+
+mediaanalysis::Stretch mediaanalysis::loudStretch(const Sound& sound, double threshold)
+{
+    Stretch stretch;
+    const size_t window = size_t(sound.sampleRate / 100);
+    bool found = false;
+    for (size_t begin = 0; window && begin + window <= sound.samples.size(); begin += window) {
+        double energy = 0.0;
+        for (size_t i = begin; i < begin + window; ++i)
+            energy += double(sound.samples[i]) * sound.samples[i];
+        if (std::sqrt(energy / window) < threshold)
+            continue;
+        if (!found)
+            stretch.beginSeconds = double(begin) / sound.sampleRate;
+        stretch.endSeconds = double(begin + window) / sound.sampleRate;
+        found = true;
+    }
+    return stretch;
+}
+
+double mediaanalysis::frequencyHz(const Sound& sound, const Stretch& stretch)
+{
+    // Lossy codecs blur a tone's abrupt edges into noise around zero: look inside them.
+    const size_t edge = size_t(sound.sampleRate / 50);
+    const size_t begin = size_t(stretch.beginSeconds * sound.sampleRate) + edge;
+    const size_t end = std::min(sound.samples.size(), size_t(stretch.endSeconds * sound.sampleRate));
+    if (end <= begin + edge)
+        return 0.0;
+    size_t firstCrossing = 0;
+    size_t lastCrossing = 0;
+    int crossings = 0;
+    for (size_t i = begin + 1; i < end - edge; ++i) {
+        if (sound.samples[i - 1] < 0.0f && sound.samples[i] >= 0.0f) {
+            if (crossings++ == 0)
+                firstCrossing = i;
+            lastCrossing = i;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) / (double(lastCrossing - firstCrossing) / sound.sampleRate) : 0.0;
+}
+
+double mediaanalysis::toneLevel(const Sound& sound, const Stretch& stretch, double frequencyHz)
+{
+    // One bin of a discrete Fourier transform over the stretch.
+    const size_t begin = size_t(stretch.beginSeconds * sound.sampleRate);
+    const size_t end = std::min(sound.samples.size(), size_t(stretch.endSeconds * sound.sampleRate));
+    double real = 0.0;
+    double imaginary = 0.0;
+    for (size_t i = begin; i < end; ++i) {
+        const double phase = 2.0 * M_PI * frequencyHz * double(i) / sound.sampleRate;
+        real += sound.samples[i] * std::cos(phase);
+        imaginary += sound.samples[i] * std::sin(phase);
+    }
+    return end > begin ? 2.0 * std::hypot(real, imaginary) / double(end - begin) : 0.0;
+}
+
+namespace {
+
+double streamSeconds(const QString& path, AVMediaType type)
+{
+    const auto input = openMedia(path);
+    const int index = input ? av_find_best_stream(input.get(), type, -1, -1, nullptr, 0) : -1;
+    if (index < 0)
+        return 0.0;
+    const AVStream* stream = input->streams[index];
+    return stream->duration * av_q2d(stream->time_base);
+}
+
+} // namespace
+
+QString mediaanalysis::soundCodec(const QString& path)
+{
+    const auto input = openMedia(path);
+    const int index = input ? av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
+    return index < 0 ? QString() : QString::fromLatin1(avcodec_get_name(input->streams[index]->codecpar->codec_id));
+}
+
+double mediaanalysis::soundStreamSeconds(const QString& path)
+{
+    return streamSeconds(path, AVMEDIA_TYPE_AUDIO);
+}
+
+double mediaanalysis::pictureStreamSeconds(const QString& path)
+{
+    return streamSeconds(path, AVMEDIA_TYPE_VIDEO);
+}
+
+double mediaanalysis::firstBrightPictureSeconds(const QString& path)
+{
+    const auto input = openMedia(path);
+    const AVCodec* codec = nullptr;
+    const int index = input ? av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0) : -1;
+    if (index < 0)
+        return -1.0;
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return -1.0;
+    const AVRational timeBase = input->streams[index]->time_base;
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    double brightAt = -1.0;
+    const auto look = [&] {
+        while (brightAt < 0.0 && avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            // The first plane of the recorder's formats is luma.
+            double sum = 0.0;
+            for (int y = 0; y < frame->height; ++y) {
+                const uint8_t* row = frame->data[0] + y * frame->linesize[0];
+                for (int x = 0; x < frame->width; ++x)
+                    sum += row[x];
+            }
+            if (sum / (double(frame->width) * frame->height) > 128.0)
+                brightAt = frame->best_effort_timestamp * av_q2d(timeBase);
+        }
+    };
+    while (brightAt < 0.0 && av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) == 0)
+            look();
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    look();
+    return brightAt;
+}
