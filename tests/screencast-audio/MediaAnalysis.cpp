@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -112,6 +113,13 @@ mediaanalysis::Stretch mediaanalysis::loudStretch(const Sound& sound, double thr
         found = true;
     }
     return stretch;
+}
+
+double mediaanalysis::onsetSeconds(const Sound& sound, double level)
+{
+    const auto loud = std::find_if(
+        sound.samples.begin(), sound.samples.end(), [level](float sample) { return std::abs(sample) >= level; });
+    return loud == sound.samples.end() ? -1.0 : double(loud - sound.samples.begin()) / sound.sampleRate;
 }
 
 double mediaanalysis::frequencyHz(const Sound& sound, const Stretch& stretch)

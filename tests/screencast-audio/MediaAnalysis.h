@@ -29,6 +29,8 @@ struct Stretch {
     bool isEmpty() const { return endSeconds <= beginSeconds; }
 };
 Stretch loudStretch(const Sound& sound, double threshold = 0.1);
+// The first sample at or above the level, in seconds from the sound's start; negative when none is.
+double onsetSeconds(const Sound& sound, double level = 0.2);
 
 // The pitch of the stretch, from its zero crossings.
 double frequencyHz(const Sound& sound, const Stretch& stretch);

@@ -3,6 +3,7 @@
 
 #include "MediaAnalysis.h"
 #include "PulseTestTools.h"
+#include "SoundChecks.h"
 #include "audio/AudioRecordFiles.h"
 #include "engine/ScreenCast.h"
 
@@ -10,41 +11,9 @@
 #include <QFile>
 #include <QtTest>
 
-#include <atomic>
-
 using namespace mediaanalysis;
+using namespace soundchecks;
 namespace AudioRecordFiles = screencast::audio::AudioRecordFiles;
-
-namespace {
-
-class ErrorLog : public CRecoderCallback {
-public:
-    void OnError(SRErrorCode code) override
-    {
-        ++count;
-        last = code;
-    }
-    void OnRecordingRegionBeginDrag() override { }
-    void OnRecordingRegionEndDrag(CRect) override { }
-
-    std::atomic<int> count { 0 };
-    std::atomic<int> last { 0 };
-};
-
-void verifyTone(const QString& path, double frequencyHzWanted, double secondsWanted)
-{
-    const Sound sound = readFirstChannel(path);
-    QCOMPARE(sound.sampleRate, 48000);
-    const Stretch tone = loudStretch(sound);
-    QVERIFY2(!tone.isEmpty(), qPrintable(path + " is silent"));
-    QVERIFY2(qAbs(tone.seconds() - secondsWanted) < 0.1,
-        qPrintable(QStringLiteral("%1 s of tone, %2 s wanted").arg(tone.seconds()).arg(secondsWanted)));
-    const double frequency = frequencyHz(sound, tone);
-    QVERIFY2(qAbs(frequency - frequencyHzWanted) < frequencyHzWanted * 0.02,
-        qPrintable(QStringLiteral("%1 Hz, %2 Hz wanted").arg(frequency).arg(frequencyHzWanted)));
-}
-
-} // namespace
 
 class TestAudioRecording : public QObject {
     Q_OBJECT
@@ -68,8 +37,8 @@ private slots:
         const double elapsedSeconds = recording.elapsed() / 1000.0;
 
         QCOMPARE(errors.count.load(), 0);
-        verifyTone(AudioRecordFiles::SystemSoundPath(), 440, 1.0);
-        verifyTone(AudioRecordFiles::MicrophonePath(), 1000, 0.6);
+        verifyTone(readFirstChannel(AudioRecordFiles::SystemSoundPath()), 440, 1.0);
+        verifyTone(readFirstChannel(AudioRecordFiles::MicrophonePath()), 1000, 0.6);
         QVERIFY(qAbs(GetAudioRecordDuration() - elapsedSeconds) < 0.1);
         QCOMPARE(QFileInfo(AudioRecordFiles::SystemSoundPath()).size(),
             QFileInfo(AudioRecordFiles::MicrophonePath()).size());
@@ -93,7 +62,7 @@ private slots:
         QTest::qWait(300);
         recorder = nullptr;
 
-        verifyTone(AudioRecordFiles::SystemSoundPath(), 880, 2.0 - 0.8);
+        verifyTone(readFirstChannel(AudioRecordFiles::SystemSoundPath()), 880, 2.0 - 0.8);
         QVERIFY(!QFile::exists(AudioRecordFiles::MicrophonePath()));
     }
 
@@ -120,7 +89,7 @@ private slots:
         pulsetest::unloadModule(sink);
 
         QCOMPARE(errors.count.load(), 1);
-        verifyTone(AudioRecordFiles::MicrophonePath(), 660, 0.5);
+        verifyTone(readFirstChannel(AudioRecordFiles::MicrophonePath()), 660, 0.5);
         QVERIFY(GetAudioRecordDuration() > 1.0);
     }
 

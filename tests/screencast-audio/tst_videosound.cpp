@@ -4,6 +4,7 @@
 #include "MediaAnalysis.h"
 #include "PulseTestTools.h"
 #include "ScheduledBeep.h"
+#include "SoundChecks.h"
 #include "engine/ScreenCast.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ extern "C" {
 #include <memory>
 
 using namespace mediaanalysis;
+using namespace soundchecks;
 
 namespace {
 
@@ -44,26 +46,12 @@ public:
     }
 };
 
-class ErrorLog : public CRecoderCallback {
-public:
-    void OnError(SRErrorCode code) override
-    {
-        ++count;
-        last = code;
-    }
-    void OnRecordingRegionBeginDrag() override { }
-    void OnRecordingRegionEndDrag(CRect) override { }
-
-    std::atomic<int> count { 0 };
-    std::atomic<int> last { 0 };
-};
-
-VideoOpt videoOpt(int codec)
+VideoOpt videoOpt(int codec, int frameRate = FrameRate)
 {
     VideoOpt video;
     video.capture
         = CRect { double(Area.left()), double(Area.top()), double(Area.right() + 1), double(Area.bottom() + 1) };
-    video.frameRate = FrameRate;
+    video.frameRate = frameRate;
     video.codec = codec;
     video.quality = RP_Quality_Middle;
     return video;
@@ -78,17 +66,6 @@ AudioOpt audioOpt(bool systemSound, bool microphone, int codec = AudioCodec_AAC,
     audio.quality = RP_Quality_Middle;
     audio.speakerDelay = speakerDelayMs;
     return audio;
-}
-
-void verifyTone(const Sound& sound, double frequencyHzWanted, double secondsWanted)
-{
-    const Stretch tone = loudStretch(sound);
-    QVERIFY2(!tone.isEmpty(), "the sound track is silent");
-    QVERIFY2(qAbs(tone.seconds() - secondsWanted) < 0.1,
-        qPrintable(QStringLiteral("%1 s of tone, %2 s wanted").arg(tone.seconds()).arg(secondsWanted)));
-    const double frequency = frequencyHz(sound, tone);
-    QVERIFY2(qAbs(frequency - frequencyHzWanted) < frequencyHzWanted * 0.02,
-        qPrintable(QStringLiteral("%1 Hz, %2 Hz wanted").arg(frequency).arg(frequencyHzWanted)));
 }
 
 // Sound and picture end together, within a frame or so.
@@ -203,7 +180,8 @@ private slots:
         QVERIFY(beeper.isOpen());
         const QString path = m_dir.filePath(QStringLiteral("flash-%1.mp4").arg(speakerDelayMs));
         ErrorLog errors;
-        CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&errors, OutputVideo_MP4, path, videoOpt(RP_H264),
+        // At 60 pictures a second the flash is grabbed at most 17 ms after it is painted.
+        CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&errors, OutputVideo_MP4, path, videoOpt(RP_H264, 60),
             audioOpt(true, false, AudioCodec_AAC, speakerDelayMs), MouseOpt(), false, WindowListOption_None);
         QVERIFY(recorder);
         recorder->start();
@@ -220,7 +198,8 @@ private slots:
         const double flashSeconds = firstBrightPictureSeconds(path);
         QVERIFY(flashSeconds > 0.0);
         const Sound sound = readFirstChannel(path);
-        const double beepSeconds = sound.startSeconds + loudStretch(sound).beginSeconds;
+        QVERIFY(onsetSeconds(sound) >= 0.0);
+        const double beepSeconds = sound.startSeconds + onsetSeconds(sound);
         const double offsetMs = (beepSeconds - flashSeconds) * 1000.0 - speakerDelayMs;
         QVERIFY2(qAbs(offsetMs) < 40.0,
             qPrintable(QStringLiteral("beep at %1 s, flash at %2 s").arg(beepSeconds).arg(flashSeconds)));

@@ -42,29 +42,6 @@ QVector<QRect> handleSquares(const QRect& box)
     return squares;
 }
 
-Qt::CursorShape cursorFor(screencast::BoxHandle handle)
-{
-    using screencast::BoxHandle;
-    switch (handle) {
-    case BoxHandle::Move:
-        return Qt::SizeAllCursor;
-    case BoxHandle::Left:
-    case BoxHandle::Right:
-        return Qt::SizeHorCursor;
-    case BoxHandle::Top:
-    case BoxHandle::Bottom:
-        return Qt::SizeVerCursor;
-    case BoxHandle::TopLeft:
-    case BoxHandle::BottomRight:
-        return Qt::SizeFDiagCursor;
-    case BoxHandle::TopRight:
-    case BoxHandle::BottomLeft:
-        return Qt::SizeBDiagCursor;
-    default:
-        return Qt::CrossCursor;
-    }
-}
-
 } // namespace
 
 SelectionOverlay::SelectionOverlay(Setup setup)
@@ -219,7 +196,7 @@ void SelectionOverlay::mouseMoveEvent(QMouseEvent* event)
             m_selection = QRect(m_pressPoint, event->pos()).normalized() & rect();
         break;
     case State::Selected:
-        setCursor(cursorFor(HandleAt(m_selection, event->pos(), kHandlePx / 2)));
+        setCursor(HandleCursor(HandleAt(m_selection, event->pos(), kHandlePx / 2), Qt::CrossCursor));
         break;
     case State::Adjusting: {
         BoxDragRules rules;

@@ -139,3 +139,25 @@ BoxHandle screencast::HandleAt(const QRect& box, const QPoint& point, int gripPx
         return BoxHandle::Bottom;
     return BoxHandle::Move;
 }
+
+Qt::CursorShape screencast::HandleCursor(BoxHandle handle, Qt::CursorShape elsewhere)
+{
+    switch (handle) {
+    case BoxHandle::Move:
+        return Qt::SizeAllCursor;
+    case BoxHandle::Left:
+    case BoxHandle::Right:
+        return Qt::SizeHorCursor;
+    case BoxHandle::Top:
+    case BoxHandle::Bottom:
+        return Qt::SizeVerCursor;
+    case BoxHandle::TopLeft:
+    case BoxHandle::BottomRight:
+        return Qt::SizeFDiagCursor;
+    case BoxHandle::TopRight:
+    case BoxHandle::BottomLeft:
+        return Qt::SizeBDiagCursor;
+    default:
+        return elsewhere;
+    }
+}

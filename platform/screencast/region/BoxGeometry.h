@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QPoint>
 #include <QRect>
 
@@ -36,5 +37,8 @@ QRect DragBox(const QRect& start, BoxHandle handle, const QPoint& delta, const B
 // and edges: a handle within gripPx of a corner or edge, the whole box (Move)
 // further inside, None outside.
 BoxHandle HandleAt(const QRect& box, const QPoint& point, int gripPx);
+
+// The pointer shape over a handle; elsewhere the one given.
+Qt::CursorShape HandleCursor(BoxHandle handle, Qt::CursorShape elsewhere);
 
 } // namespace screencast

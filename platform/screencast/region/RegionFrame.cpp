@@ -20,28 +20,6 @@ QColor toQColor(ColorRef color, const QColor& unset)
     return QColor(ColorRefRed(color), ColorRefGreen(color), ColorRefBlue(color), ColorRefAlpha(color));
 }
 
-Qt::CursorShape cursorFor(BoxHandle handle)
-{
-    switch (handle) {
-    case BoxHandle::Move:
-        return Qt::SizeAllCursor;
-    case BoxHandle::Left:
-    case BoxHandle::Right:
-        return Qt::SizeHorCursor;
-    case BoxHandle::Top:
-    case BoxHandle::Bottom:
-        return Qt::SizeVerCursor;
-    case BoxHandle::TopLeft:
-    case BoxHandle::BottomRight:
-        return Qt::SizeFDiagCursor;
-    case BoxHandle::TopRight:
-    case BoxHandle::BottomLeft:
-        return Qt::SizeBDiagCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
-
 } // namespace
 
 RegionFrame::RegionFrame(Mode mode)
@@ -194,7 +172,7 @@ void RegionFrame::mousePressEvent(QMouseEvent* event)
 void RegionFrame::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragHandle == BoxHandle::None) {
-        setCursor(cursorFor(handleAt(event->pos())));
+        setCursor(HandleCursor(handleAt(event->pos()), Qt::ArrowCursor));
         return;
     }
     const QRect dragged = DragBox(m_dragStartRegion, m_dragHandle, event->globalPos() - m_dragStartPointer, m_rules);
