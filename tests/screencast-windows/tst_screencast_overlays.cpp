@@ -209,6 +209,26 @@ private slots:
         QCOMPARE(events.captures.last(), events.ended);
     }
 
+    void recordingFrameOfTheWholeDisplayLeavesItFree()
+    {
+        QPushButton below(QStringLiteral("below"));
+        below.setWindowFlags(Qt::FramelessWindowHint);
+        below.setGeometry(800, 500, 100, 60);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QSignalSpy clicked(&below, &QPushButton::clicked);
+
+        // No room for a band outside the region: the frame has nothing to show and must not cover the display.
+        const std::optional<DisplayInfo> display = GetDisplayInfo(0);
+        QVERIFY(display);
+        MoveEvents events;
+        screencast::RecordingRegion region(display->bounds, true, events.listener());
+        QTest::qWait(300);
+        QVERIFY(!shownTopLevel("Region"));
+        xdotool({ "mousemove", "850", "530", "click", "1" });
+        QTRY_COMPARE(clicked.count(), 1);
+    }
+
     void movableRecordingShowsItsFrameAndFollowsIt()
     {
         QTemporaryDir folder;

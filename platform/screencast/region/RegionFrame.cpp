@@ -108,15 +108,32 @@ BoxHandle RegionFrame::handleAt(const QPoint& local) const
     return BoxHandle::None;
 }
 
-void RegionFrame::relayout()
+QRegion RegionFrame::shape() const
 {
-    setGeometry(outerRect());
     QRegion shape = bandRegion();
     for (const auto& handle : handleRects())
         shape += handle.second;
+    return shape;
+}
+
+void RegionFrame::relayout()
+{
+    setGeometry(outerRect());
+    const QRegion drawn = shape();
     // The shape is the window: what lies outside it is neither drawn nor takes clicks.
-    setMask(shape);
+    // An empty mask would be no mask at all, so a recording of the whole display has no frame.
+    if (!drawn.isEmpty())
+        setMask(drawn);
+    const bool shown = m_wanted && !drawn.isEmpty();
+    if (isVisible() != shown)
+        QWidget::setVisible(shown);
     update();
+}
+
+void RegionFrame::setVisible(bool visible)
+{
+    m_wanted = visible;
+    relayout();
 }
 
 RegionFrame::Colors RegionFrame::colors() const

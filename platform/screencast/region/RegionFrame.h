@@ -37,6 +37,9 @@ public:
     // The handle under a point of this window, for the pointer shape and for tests.
     BoxHandle handleAt(const QPoint& local) const;
 
+    // Shown only while there is a band or a handle to show.
+    void setVisible(bool visible) override;
+
 signals:
     void dragStarted();
     void regionDragged(const QRect& region);
@@ -59,12 +62,14 @@ private:
     QRect outerRect() const; // the window's area, screen widget pixels
     QRegion bandRegion() const; // in window coordinates
     QVector<QPair<BoxHandle, QRect>> handleRects() const; // in window coordinates
+    QRegion shape() const; // what the window draws and where it takes clicks, in window coordinates
     Colors colors() const;
 
     Mode m_mode;
     QRect m_region;
     BoxDragRules m_rules;
     bool m_movable = true;
+    bool m_wanted = false; // shown by its owner
     BoxHandle m_dragHandle = BoxHandle::None;
     QRect m_dragStartRegion;
     QPoint m_dragStartPointer;
