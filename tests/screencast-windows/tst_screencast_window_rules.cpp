@@ -1,5 +1,6 @@
 #include "platform/screencast/capture/ZoomTipText.h"
 #include "platform/screencast/region/BoxGeometry.h"
+#include "platform/screencast/region/ScreenPixels.h"
 #include "platform/screencast/windows/WindowComposition.h"
 #include "platform/screencast/windows/WindowSelection.h"
 
@@ -8,6 +9,7 @@
 
 using screencast::BoxDragRules;
 using screencast::BoxHandle;
+using screencast::ScreenScale;
 using screencast::TopLevelWindow;
 using screencast::WindowRole;
 
@@ -41,6 +43,7 @@ QVector<quint32> ids(const QVector<WindowItem>& items)
 
 Q_DECLARE_METATYPE(TopLevelWindow)
 Q_DECLARE_METATYPE(BoxHandle)
+Q_DECLARE_METATYPE(ScreenScale)
 
 class TestWindowRules : public QObject {
     Q_OBJECT
@@ -192,6 +195,37 @@ private slots:
         QCOMPARE(screencast::HandleAt(box, QPoint(299, 150), 4), BoxHandle::Right);
         QCOMPARE(screencast::HandleAt(box, QPoint(200, 150), 4), BoxHandle::Move);
         QCOMPARE(screencast::HandleAt(box, QPoint(200, 90), 4), BoxHandle::None);
+    }
+
+    // Widget and screen pixels on displays that Qt scales: a display keeps its origin, its size scales.
+    void pixelsConvertOnTheDisplayTheyAreOn_data()
+    {
+        QTest::addColumn<QVector<ScreenScale>>("screens");
+        QTest::addColumn<CRect>("screenRect");
+        QTest::addColumn<QRect>("widgetRect");
+
+        // Two 1920 x 1080 displays side by side, each at twice the density.
+        const QVector<ScreenScale> doubled { { QRect(0, 0, 960, 540), 2.0 }, { QRect(1920, 0, 960, 540), 2.0 } };
+        QTest::newRow("first display") << doubled << CRect { 200, 100, 600, 300 } << QRect(100, 50, 200, 100);
+        QTest::newRow("second display, near its origin")
+            << doubled << CRect { 2000, 100, 2400, 300 } << QRect(1960, 50, 200, 100);
+        // Past the second display's width in widget pixels, still on it in screen pixels.
+        QTest::newRow("second display, far from its origin")
+            << doubled << CRect { 3000, 100, 3400, 300 } << QRect(2460, 50, 200, 100);
+        // The primary display on the right, a scaled one left of it.
+        const QVector<ScreenScale> primaryRight { { QRect(1920, 0, 1920, 1080), 1.0 }, { QRect(0, 0, 960, 540), 2.0 } };
+        QTest::newRow("scaled display left of the primary")
+            << primaryRight << CRect { 1000, 100, 1400, 300 } << QRect(500, 50, 200, 100);
+        QTest::newRow("unscaled primary") << primaryRight << CRect { 2000, 10, 2100, 60 } << QRect(2000, 10, 100, 50);
+    }
+
+    void pixelsConvertOnTheDisplayTheyAreOn()
+    {
+        QFETCH(QVector<ScreenScale>, screens);
+        QFETCH(CRect, screenRect);
+        QFETCH(QRect, widgetRect);
+        QCOMPARE(screencast::ToWidgetPixels(screenRect, screens), widgetRect);
+        QVERIFY(screencast::ToScreenPixels(widgetRect, screens) == screenRect);
     }
 
     void zoomTipFillsOnlyItsNumbers_data()

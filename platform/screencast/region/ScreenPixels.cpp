@@ -7,23 +7,46 @@
 
 #include <cmath>
 
+using screencast::ScreenScale;
+
 namespace {
 
-// The screen whose area holds point, in widget pixels; the primary one when none does.
-const QScreen* screenAt(const QPoint& point)
+QVector<ScreenScale> currentScreens()
 {
-    const QScreen* found = QGuiApplication::screenAt(point);
-    return found ? found : QGuiApplication::primaryScreen();
+    QVector<ScreenScale> screens;
+    if (!qGuiApp)
+        return screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(ScreenScale { screen->geometry(), screen->devicePixelRatio() });
+    return screens;
+}
+
+// The display's area in X screen pixels, as Displays reports it.
+QRect physicalArea(const ScreenScale& screen)
+{
+    return QRect(screen.geometry.topLeft(),
+        QSize(qRound(screen.geometry.width() * screen.ratio), qRound(screen.geometry.height() * screen.ratio)));
+}
+
+// Displays that are scaled reach further in physical pixels than in widget
+// pixels, so a point is looked up among areas of its own kind.
+const ScreenScale* screenHolding(const QVector<ScreenScale>& screens, const QPoint& point, bool physical)
+{
+    for (const ScreenScale& screen : screens) {
+        if ((physical ? physicalArea(screen) : screen.geometry).contains(point))
+            return &screen;
+    }
+    return screens.isEmpty() ? nullptr : &screens.first();
 }
 
 } // namespace
 
-QRect screencast::ToWidgetPixels(const CRect& r)
+QRect screencast::ToWidgetPixels(const CRect& r, const QVector<ScreenScale>& screens)
 {
     const QPoint corner(int(std::floor(r.left)), int(std::floor(r.top)));
-    const QScreen* screen = screenAt(corner);
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const ScreenScale* screen = screenHolding(screens, corner, true);
+    const qreal ratio = screen ? screen->ratio : 1.0;
+    const QPoint origin = screen ? screen->geometry.topLeft() : QPoint();
     const auto toWidget = [&](double value, int originValue) { return originValue + (value - originValue) / ratio; };
     const int left = int(std::lround(toWidget(r.left, origin.x())));
     const int top = int(std::lround(toWidget(r.top, origin.y())));
@@ -32,15 +55,25 @@ QRect screencast::ToWidgetPixels(const CRect& r)
     return QRect(left, top, right - left, bottom - top);
 }
 
-CRect screencast::ToScreenPixels(const QRect& r)
+CRect screencast::ToScreenPixels(const QRect& r, const QVector<ScreenScale>& screens)
 {
-    const QScreen* screen = screenAt(r.topLeft());
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const ScreenScale* screen = screenHolding(screens, r.topLeft(), false);
+    const qreal ratio = screen ? screen->ratio : 1.0;
+    const QPoint origin = screen ? screen->geometry.topLeft() : QPoint();
     const auto toScreen
         = [&](int value, int originValue) { return std::round(originValue + (value - originValue) * ratio); };
     return CRect { toScreen(r.x(), origin.x()), toScreen(r.y(), origin.y()), toScreen(r.x() + r.width(), origin.x()),
         toScreen(r.y() + r.height(), origin.y()) };
+}
+
+QRect screencast::ToWidgetPixels(const CRect& r)
+{
+    return ToWidgetPixels(r, currentScreens());
+}
+
+CRect screencast::ToScreenPixels(const QRect& r)
+{
+    return ToScreenPixels(r, currentScreens());
 }
 
 QRect screencast::SelectedDisplayArea()
