@@ -92,16 +92,11 @@ QImage loadWatermark(const QString& path, const QRect& rect)
 }
 
 // The screen area a recording reads, or an empty rectangle when it cannot read any.
-QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, WindowListOption windowOption,
-    const EngineSettings::Values& settings, const screencast::ScreenWatcher& screen)
+QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, const QRect& singleWindowArea,
+    const screencast::ScreenWatcher& screen)
 {
-    if (windowOption == WindowListOption_Single) {
-        if (settings.includedWindows.isEmpty())
-            return QRect();
-        const auto place
-            = screencast::LocateWindow(screen.connection(), screen.root(), settings.includedWindows.first());
-        return place ? CaptureArea(place->area, screen.screenArea(), CaptureArea::Motion::Fixed).area() : QRect();
-    }
+    if (!singleWindowArea.isNull())
+        return CaptureArea(singleWindowArea, screen.screenArea(), CaptureArea::Motion::Fixed).area();
     const CRect display = screencast::SelectedDisplay::instance().bounds();
     const QRect area = truncated(video.capture).translated(int(display.left), int(display.top));
     const CaptureArea::Motion motion = motionOf(mouse);
@@ -134,7 +129,18 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     const auto screen = screencast::ScreenWatcher::open(request.displayName);
     if (!screen)
         return nullptr;
-    request.area = recordedArea(video, mouse, windowOption, settings, *screen);
+    if (windowOption == WindowListOption_Single) {
+        const auto place = settings.includedWindows.isEmpty()
+            ? std::nullopt
+            : screencast::LocateWindow(screen->connection(), screen->root(), settings.includedWindows.first());
+        if (!place) {
+            Log("Screencast", 2, "scVideoRecord: the window to record is not there");
+            return nullptr;
+        }
+        request.singleWindow = settings.includedWindows.first();
+        request.singleWindowArea = place->area;
+    }
+    request.area = recordedArea(video, mouse, request.singleWindowArea, *screen);
     request.area.setSize(screencast::EncodableSize(request.area.size(), request.encoder.pixelFormat));
     if (request.area.isEmpty()) {
         Log("Screencast", 2, "scVideoRecord: nothing of (%g,%g)-(%g,%g) window option %d is on the screen",
@@ -143,9 +149,6 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     }
     request.motion = windowOption == WindowListOption_Single ? CaptureArea::Motion::Fixed : motionOf(mouse);
     switch (windowOption) {
-    case WindowListOption_Single:
-        request.singleWindow = settings.includedWindows.first();
-        break;
     case WindowListOption_Include:
         request.maskedWindows = settings.includedWindows;
         request.maskKeep = WindowMasks::Keep::OnlyListed;

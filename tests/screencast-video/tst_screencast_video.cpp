@@ -256,6 +256,8 @@ private slots:
     void init();
     void recordsEachFormat_data();
     void recordsEachFormat();
+    void gifKeepsItsColoursWhenAnEarlierPictureComesBack();
+    void recordingStoppedAtOnceKeepsAPicture();
     void pauseIsLeftOutOfTheDuration();
     void cursorIsDrawnOnlyWhenAsked();
     void watermarkIsBlendedIntoEveryPicture();
@@ -347,6 +349,49 @@ void TestScreenVideo::recordsEachFormat()
     QVERIFY(m_callback.errors().isEmpty());
 }
 
+void TestScreenVideo::gifKeepsItsColoursWhenAnEarlierPictureComesBack()
+{
+    // The first picture's palette is the file's global one: a later picture of
+    // the same content uses it again, right after a picture with its own palette.
+    const QRect area(800, 100, 300, 200);
+    const QColor firstColour(190, 50, 30);
+    ColourWindow first(firstColour, area);
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    ColourWindow second(QColor(30, 60, 190), area);
+    const QString path = m_dir.filePath(QStringLiteral("comeback.gif"));
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&m_callback, OutputVideo_GIF, path,
+        videoOpt(area, RP_GIFCodec, 6, 10), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    QVERIFY(recorder);
+    recorder->start();
+    QTest::qWait(600);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QTest::qWait(600);
+    second.hide();
+    QTest::qWait(600);
+    recorder = nullptr;
+    for (double atS : { 0.0, 100.0 }) {
+        const QImage picture = pictureAt(path, atS);
+        QCOMPARE(picture.size(), area.size());
+        QVERIFY2(near(picture.pixelColor(150, 100), firstColour, 8), qPrintable(picture.pixelColor(150, 100).name()));
+    }
+}
+
+void TestScreenVideo::recordingStoppedAtOnceKeepsAPicture()
+{
+    const QString path = m_dir.filePath(QStringLiteral("instant.mp4"));
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&m_callback, OutputVideo_MP4, path,
+        videoOpt(QRect(0, 0, busyWidth, busyHeight), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    QVERIFY(recorder);
+    recorder->start();
+    recorder = nullptr;
+    const MediaFacts facts = probe(path);
+    QVERIFY(facts.readable);
+    QCOMPARE(facts.frames, 1);
+    QVERIFY(!pictureAt(path, 0.0).isNull());
+}
+
 void TestScreenVideo::pauseIsLeftOutOfTheDuration()
 {
     const QString path = m_dir.filePath(QStringLiteral("paused.mp4"));
@@ -418,15 +463,16 @@ void TestScreenVideo::watermarkIsBlendedIntoEveryPicture()
 
 void TestScreenVideo::singleWindowIsFollowedAndItsCloseReported()
 {
-    auto window = std::make_unique<ColourWindow>(QColor(0, 200, 0), QRect(1000, 500, 320, 240));
+    // Odd sides: the picture drops a column and a row, which is no resize.
+    auto window = std::make_unique<ColourWindow>(QColor(0, 200, 0), QRect(1000, 500, 321, 241));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTest::qWait(200);
     IncludeWindowAdd(quint32(window->winId()));
     const QString path = m_dir.filePath(QStringLiteral("window.mp4"));
     Callback callback;
-    VideoOpt video = videoOpt(QRect(0, 0, 100, 100), RP_H264, 6);
-    video.window = CRect { 0, 0, 320, 240 };
+    VideoOpt video = videoOpt(QRect(0, 0, 100, 100), RP_H264);
+    video.window = CRect { 0, 0, 321, 241 };
     CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(
         &callback, OutputVideo_MP4, path, video, AudioOpt(), MouseOpt(), false, WindowListOption_Single);
     QVERIFY(recorder);

@@ -98,6 +98,11 @@ EncoderSettings gif(int quality)
         = { "bayer", "bayer", "bayer", "sierra2_4a", "sierra2_4a", "none" };
     s.paletteColours = colours[size_t(quality - 1)];
     s.dither = dithers[size_t(quality - 1)];
+    // The encoder codes a picture as its difference from the one before only
+    // when the picture uses the first picture's palette, and then compares
+    // palette indices across two palettes: a screen back to how it began would
+    // keep the colours of the picture in between. Every picture is whole.
+    s.encoderOptions = { { "gifflags", QStringLiteral("-offsetting-transdiff") } };
     return s;
 }
 

@@ -307,7 +307,7 @@ void VideoRecorder::capture()
     if (!request.maskedWindows.isEmpty())
         masks.emplace(watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep);
     PointerPainter pointer(request.mouse, request.highlightColor, request.normalColor);
-    QPoint windowOrigin = request.area.topLeft(); // where the single window was when the grab was placed
+    QPoint windowOrigin = request.singleWindowArea.topLeft(); // where the single window was when the grab was placed
 
     QString error;
     std::unique_ptr<ScreenGrabber> grabber
@@ -327,7 +327,9 @@ void VideoRecorder::capture()
     bool forceNext = true;
     QRect lastSentArea;
     QRect previousDamage;
-    while (!m_stopping) {
+    // A recording stopped before its first picture still gets one: a file
+    // without pictures does not play. A pause holds it back like any other.
+    while (!m_stopping || (m_lastSlot < 0 && !m_clock.paused())) {
         AVPacketPtr packet(av_packet_alloc());
         if (!packet || !grabber->grab(packet.get())) {
             reportError(SRError_Unknown);
@@ -358,7 +360,7 @@ void VideoRecorder::capture()
                 reportError(SRError_WindowClosed);
                 windowGone = true;
             } else {
-                if (place->area.size() != request.area.size())
+                if (place->area.size() != request.singleWindowArea.size())
                     reportError(SRError_WindowResized);
                 windowOrigin = place->area.topLeft();
                 area.moveTo(windowOrigin);
@@ -430,7 +432,9 @@ void VideoRecorder::capture()
         while (AVFramePtr converted = m_converter->pull())
             queued = m_queue->push({ std::move(converted), 0 }) && queued;
         if (!queued) {
+            // What it showed must still come, even if the screen now stays still.
             ++m_droppedPictures;
+            forceNext = true;
             continue;
         }
         m_lastSlot = slot;

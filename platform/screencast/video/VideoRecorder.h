@@ -54,6 +54,7 @@ struct VideoRecordingRequest {
     QRect area; // screen pixels; its size is the picture size
     CaptureArea::Motion motion = CaptureArea::Motion::Fixed;
     quint32 singleWindow = 0; // a window recorded alone, following it
+    QRect singleWindowArea; // where that window was, whole: a change of its size is a resize
     QVector<quint32> maskedWindows;
     WindowMasks::Keep maskKeep = WindowMasks::Keep::AllButListed;
     MouseOpt mouse;
