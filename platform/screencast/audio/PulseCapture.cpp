@@ -3,9 +3,6 @@
 #include "Log.h"
 #include "video/RecordingClock.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 using screencast::audio::PulseCapture;
@@ -15,11 +12,9 @@ namespace {
 // Sound arrives in pieces of this length: short enough to keep the recording's
 // end and the size figure current, long enough to cost nothing.
 constexpr pa_usec_t FragmentUs = 20000;
-// A sound card's clock may run slow against the system's by a few hundred parts
-// per million: over a window of five seconds the start may then move up by up to
-// a millisecond, which the track absorbs without a click.
-constexpr int64_t DriftWindowFrames = 5 * screencast::audio::SampleRate;
-constexpr double MaxDriftStepUs = 1000.0;
+// A chunk placed this far after the end of the one before follows lost sound,
+// which the log tells; following the device's clock moves chunks by far less.
+constexpr double LoggedLossUs = 10000.0;
 
 } // namespace
 
@@ -48,7 +43,6 @@ bool PulseCapture::connectStream()
         return false;
     pa_stream_set_state_callback(m_stream.get(), &PulseCapture::onStreamState, this);
     pa_stream_set_read_callback(m_stream.get(), &PulseCapture::onReadable, this);
-    pa_stream_set_overflow_callback(m_stream.get(), &PulseCapture::onOverflow, this);
     pa_buffer_attr buffer {};
     buffer.maxlength = uint32_t(-1);
     buffer.fragsize = uint32_t(pa_usec_to_bytes(FragmentUs, &spec));
@@ -82,7 +76,6 @@ PulseCapture::~PulseCapture()
     PulseConnection::Lock lock(m_connection->mainloop());
     m_closing = true;
     pa_stream_set_read_callback(m_stream.get(), nullptr, nullptr);
-    pa_stream_set_overflow_callback(m_stream.get(), nullptr, nullptr);
     pa_stream_set_state_callback(m_stream.get(), nullptr, nullptr);
     pa_stream_disconnect(m_stream.get());
     // Freed while the loop cannot touch it; the loop itself ends with the connection.
@@ -129,37 +122,11 @@ void PulseCapture::readAvailable()
 
 void PulseCapture::deliver(const Sample* samples, int frames, int64_t arrivedUs)
 {
-    m_framesDelivered += frames;
-    // No frame arrives before it was captured: each chunk bounds the stream's
-    // start from above, and the tightest bound is the start; deliveries that come
-    // late (scheduling, the server's own pace) only give looser bounds. The start
-    // follows a tighter bound at once; when even the tightest bound of a whole
-    // window is looser, the device's clock runs slow against ours, and the start
-    // moves up by at most a step.
-    const double startBoundUs = double(arrivedUs) - double(m_framesDelivered) * MicrosecondsPerFrame;
-    if (!m_anchored || startBoundUs < m_streamStartUs) {
-        m_streamStartUs = startBoundUs;
-        m_anchored = true;
-    }
-    m_windowBoundUs = std::min(m_windowBoundUs, startBoundUs);
-    m_windowFrames += frames;
-    if (m_windowFrames >= DriftWindowFrames) {
-        m_streamStartUs += std::clamp(m_windowBoundUs - m_streamStartUs, 0.0, MaxDriftStepUs);
-        m_windowBoundUs = std::numeric_limits<double>::max();
-        m_windowFrames = 0;
-    }
-    const double firstUs = m_streamStartUs + double(m_framesDelivered - frames) * MicrosecondsPerFrame;
+    const double previousEndUs = m_times.endUs();
+    const double firstUs = m_times.place(frames, arrivedUs);
+    if (previousEndUs > 0.0 && firstUs - previousEndUs > LoggedLossUs)
+        Log("Screencast", 2, "%s: %.0f ms of sound were lost", qUtf8Printable(m_source),
+            (firstUs - previousEndUs) / 1000.0);
     m_onSound(firstUs, samples, frames);
-    m_deliveredUntilUs.store(m_streamStartUs + double(m_framesDelivered) * MicrosecondsPerFrame);
-}
-
-void PulseCapture::onOverflow(pa_stream*, void* self)
-{
-    // Sound was dropped: the frames no longer count from the start, so find the start again.
-    auto* capture = static_cast<PulseCapture*>(self);
-    Log("Screencast", 2, "%s: sound was lost in an overflow", qUtf8Printable(capture->m_source));
-    capture->m_anchored = false;
-    capture->m_framesDelivered = 0;
-    capture->m_windowBoundUs = std::numeric_limits<double>::max();
-    capture->m_windowFrames = 0;
+    m_deliveredUntilUs.store(m_times.endUs());
 }

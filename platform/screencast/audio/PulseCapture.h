@@ -1,13 +1,13 @@
 #pragma once
 
 #include "audio/AudioFormat.h"
+#include "audio/CaptureTimes.h"
 #include "audio/PulseConnection.h"
 
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <limits>
 #include <memory>
 
 namespace screencast::audio {
@@ -43,7 +43,6 @@ private:
     bool connectStream();
     void readAvailable();
     void deliver(const Sample* samples, int frames, int64_t arrivedUs);
-    static void onOverflow(pa_stream* stream, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onReadable(pa_stream* stream, size_t bytes, void* self);
 
@@ -53,14 +52,7 @@ private:
     std::unique_ptr<PulseConnection> m_connection;
     std::unique_ptr<pa_stream, StreamDeleter> m_stream;
     bool m_closing = false;
-    // The capture time of the stream's first frame, and the frames since; a
-    // chunk's time follows from both, so consecutive chunks lie side by side.
-    double m_streamStartUs = 0.0;
-    int64_t m_framesDelivered = 0;
-    bool m_anchored = false;
-    // The tightest bound on the start within the current window of frames.
-    double m_windowBoundUs = std::numeric_limits<double>::max();
-    int64_t m_windowFrames = 0;
+    CaptureTimes m_times;
     std::atomic<double> m_deliveredUntilUs { 0.0 };
     std::atomic<bool> m_lost { false };
 };
