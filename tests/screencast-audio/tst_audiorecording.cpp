@@ -3,6 +3,7 @@
 
 #include "MediaAnalysis.h"
 #include "PulseTestTools.h"
+#include "ScheduledBeep.h"
 #include "SoundChecks.h"
 #include "audio/AudioRecordFiles.h"
 #include "engine/ScreenCast.h"
@@ -10,6 +11,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+extern "C" {
+#include <libavutil/time.h>
+}
 
 using namespace mediaanalysis;
 using namespace soundchecks;
@@ -91,6 +96,52 @@ private slots:
         QCOMPARE(errors.count.load(), 1);
         verifyTone(readFirstChannel(AudioRecordFiles::MicrophonePath()), 660, 0.5);
         QVERIFY(GetAudioRecordDuration() > 1.0);
+    }
+
+    // A source that delivers nothing yet holds up neither the program nor the
+    // sound after it; sound the server loses later is a gap, and the sound after
+    // it keeps its place.
+    void aStallingSourceLeavesTheSoundInPlace()
+    {
+        const QString sink = pulsetest::loadModule("module-null-sink", { "sink_name=tst_stall_feed" });
+        const QString source = pulsetest::loadModule(
+            "module-remap-source", { "master=tst_stall_feed.monitor", "source_name=tst_stall_mic" });
+        // Keeps the sink awake, and beeps at a known instant.
+        ScheduledBeep beeper(QStringLiteral("tst_stall_feed"));
+        QVERIFY(beeper.isOpen());
+        const QString previous = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
+        pulsetest::pactl({ "set-default-source", "tst_stall_mic" });
+        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "1" });
+
+        ErrorLog errors;
+        QElapsedTimer creating;
+        creating.start();
+        CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, false, true, QString());
+        const qint64 creatingMs = creating.elapsed();
+        pulsetest::pactl({ "set-default-source", previous });
+        QVERIFY(recorder);
+        QVERIFY2(creatingMs < 500, qPrintable(QStringLiteral("%1 ms to create").arg(creatingMs)));
+        const int64_t startUs = av_gettime_relative();
+        recorder->start();
+        QTest::qWait(500);
+        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "0" });
+        QTest::qWait(500);
+        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "1" });
+        QTest::qWait(800);
+        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "0" });
+        QTest::qWait(1200);
+        const int64_t beepAtUs = beeper.beep(1000, 300);
+        QTest::qWait(int((beepAtUs - av_gettime_relative()) / 1000) + 600);
+        recorder = nullptr;
+        pulsetest::unloadModule(source);
+        pulsetest::unloadModule(sink);
+
+        QCOMPARE(errors.count.load(), 0);
+        const Sound sound = readFirstChannel(AudioRecordFiles::MicrophonePath());
+        const double beepSeconds = onsetSeconds(sound);
+        const double wantedSeconds = double(beepAtUs - startUs) / 1e6;
+        QVERIFY2(qAbs(beepSeconds - wantedSeconds) < 0.04,
+            qPrintable(QStringLiteral("beep at %1 s, played at %2 s").arg(beepSeconds).arg(wantedSeconds)));
     }
 
     void lastRecordingIsRestoredAfterACrashAndDeletedOnRequest()

@@ -44,7 +44,6 @@ AudioRecorder* AudioRecorder::create(CRecoderCallback* callback, bool systemSoun
         = OpenSourceTracks(systemSound, microphone, recorder->m_clock, 0, recorder->m_errors);
     if (tracks.empty())
         return nullptr;
-    WaitForFirstSound(tracks);
     for (std::unique_ptr<SourceTrack>& track : tracks) {
         const QString path = track->kind() == SourceTrack::Kind::SystemSound ? AudioRecordFiles::SystemSoundPath()
                                                                              : AudioRecordFiles::MicrophonePath();
@@ -66,7 +65,7 @@ void AudioRecorder::start()
         Log("Screencast", 2, "the audio recording has already started");
         return;
     }
-    // The sources already deliver (create waited for them): the timeline starts now.
+    // The timeline starts now; a source still waking up is silence until it delivers.
     m_clock.start(RecordingClock::NowUs());
     m_writer = std::thread(&AudioRecorder::writeLoop, this);
     Log("Screencast", 1, "audio recording started");

@@ -12,8 +12,6 @@ namespace {
 
 // How often the waits look whether the sound is in.
 constexpr std::chrono::milliseconds SoundPoll(5);
-// Longer than an idle device takes to wake (about two seconds for a sleeping null sink).
-constexpr int64_t FirstSoundTimeoutUs = 3000000;
 
 SRErrorCode lossCode(SourceTrack::Kind kind, screencast::audio::PulseCapture::Loss loss)
 {
@@ -90,23 +88,4 @@ std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(
     if (microphone && !add(SourceTrack::Kind::Microphone, devices->microphoneSource(), 0, "microphone"))
         return {};
     return tracks;
-}
-
-bool screencast::audio::WaitForFirstSound(const std::vector<std::unique_ptr<SourceTrack>>& tracks)
-{
-    const int64_t startUs = RecordingClock::NowUs();
-    const auto allDeliver = [&tracks] {
-        return std::all_of(
-            tracks.begin(), tracks.end(), [](const std::unique_ptr<SourceTrack>& track) { return track->hasSound(); });
-    };
-    while (!allDeliver()) {
-        if (RecordingClock::NowUs() - startUs > FirstSoundTimeoutUs) {
-            Log("Screencast", 2, "a sound source stays silent; recording goes on without waiting");
-            return false;
-        }
-        std::this_thread::sleep_for(SoundPoll);
-    }
-    Log("Screencast", 1, "sound sources deliver after %lld ms",
-        static_cast<long long>((RecordingClock::NowUs() - startUs) / 1000));
-    return true;
 }

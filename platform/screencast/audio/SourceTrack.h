@@ -31,7 +31,6 @@ public:
 
     // Waits, up to timeoutMs, until the sound captured before the monotonic instant untilUs has come in.
     void waitForSound(int64_t untilUs, int timeoutMs) const;
-    bool hasSound() const { return m_capture && m_capture->deliveredUntilUs() > 0.0; }
     // Ends the capture; the track keeps what it has.
     void close() { m_capture.reset(); }
 
@@ -49,12 +48,5 @@ private:
 // the reason logged, when one that is asked for is missing or cannot be recorded.
 std::vector<std::unique_ptr<SourceTrack>> OpenSourceTracks(bool systemSound, bool microphone,
     const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors);
-
-// Waits until every track's source delivers. A source delivers its first sound
-// only when the device wakes, which an idle device may put off for up to two
-// seconds; a recording whose timeline started before would lose that sound.
-// False, after the wait, when a source stays silent (the recording still works).
-// Not on a sound-server thread.
-bool WaitForFirstSound(const std::vector<std::unique_ptr<SourceTrack>>& tracks);
 
 } // namespace screencast::audio
