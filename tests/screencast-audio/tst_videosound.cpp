@@ -166,19 +166,22 @@ private slots:
         verifyLengthsMatch(path);
     }
 
+    // The program passes the user's speaker delay minus 85 ms; the user's part alone moves the sound.
     void beepAndFlashLineUp_data()
     {
         QTest::addColumn<int>("speakerDelayMs");
-        QTest::newRow("no speaker delay") << 0;
-        QTest::newRow("speaker 300 ms late") << 300;
+        QTest::addColumn<int>("shiftMs");
+        QTest::newRow("no speaker delay") << -85 << 0;
+        QTest::newRow("sound 300 ms earlier") << -385 << -300;
     }
 
     void beepAndFlashLineUp()
     {
         QFETCH(int, speakerDelayMs);
+        QFETCH(int, shiftMs);
         ScheduledBeep beeper(QStringLiteral("rec_sink"));
         QVERIFY(beeper.isOpen());
-        const QString path = m_dir.filePath(QStringLiteral("flash-%1.mp4").arg(speakerDelayMs));
+        const QString path = m_dir.filePath(QStringLiteral("flash-%1.mp4").arg(shiftMs));
         ErrorLog errors;
         // At 60 pictures a second the flash is grabbed at most 17 ms after it is painted.
         CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&errors, OutputVideo_MP4, path, videoOpt(RP_H264, 60),
@@ -200,7 +203,7 @@ private slots:
         const Sound sound = readFirstChannel(path);
         QVERIFY(onsetSeconds(sound) >= 0.0);
         const double beepSeconds = sound.startSeconds + onsetSeconds(sound);
-        const double offsetMs = (beepSeconds - flashSeconds) * 1000.0 - speakerDelayMs;
+        const double offsetMs = (beepSeconds - flashSeconds) * 1000.0 - shiftMs;
         QVERIFY2(qAbs(offsetMs) < 40.0,
             qPrintable(QStringLiteral("beep at %1 s, flash at %2 s").arg(beepSeconds).arg(flashSeconds)));
     }

@@ -20,6 +20,11 @@ constexpr int64_t LateSoundUs = 1000000;
 constexpr int FinalSoundTimeoutMs = 1000;
 // The frames AAC and the mixer work in; PCM takes any size and gets the same.
 constexpr int FallbackFrameSize = 1024;
+// The program passes the user's speaker delay (0 to -500 ms) with this added for
+// the latency of the system-sound capture it was first made for. Sound here is
+// stamped with its own capture time and needs no such allowance: only the
+// user's part shifts it.
+constexpr int ProgramSpeakerDelayBaseMs = -85;
 
 // The codec asked for when the container takes it, else the container's first sound codec.
 int containerCodec(int fileType, int requested)
@@ -131,8 +136,9 @@ bool SoundTrack::start(RecordingClock& clock, ErrorReport reportError)
 {
     m_clock = &clock;
     m_errors.emplace(std::move(reportError));
-    m_sources = OpenSourceTracks(m_options.recordSystemSound, m_options.recordMicrophone, clock,
-        int64_t(m_options.speakerDelay) * 1000, *m_errors);
+    const int64_t systemSoundShiftUs = int64_t(m_options.speakerDelay - ProgramSpeakerDelayBaseMs) * 1000;
+    m_sources = OpenSourceTracks(
+        m_options.recordSystemSound, m_options.recordMicrophone, clock, systemSoundShiftUs, *m_errors);
     if (m_sources.empty()) {
         m_errors->report(m_options.recordMicrophone ? SRError_Microphone : SRError_AudioHardwareNotRunning,
             "the sound track's sources cannot be recorded");
