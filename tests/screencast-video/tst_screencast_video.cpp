@@ -174,12 +174,15 @@ QImage pictureAt(const QString& path, double atS)
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
             if (!picture.isNull() && frame->best_effort_timestamp * av_q2d(timeBase) > atS)
                 return true;
-            picture = QImage(frame->width, frame->height, QImage::Format_RGB32);
+            // swscale writes whole SIMD blocks past a row's end: convert into a
+            // wider picture with a spare row, then cut it to size.
+            QImage padded(FFALIGN(frame->width, 64), frame->height + 1, QImage::Format_RGB32);
             screencast::SwsContextPtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
                 frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
-            uint8_t* target[1] = { picture.bits() };
-            const int targetStride[1] = { int(picture.bytesPerLine()) };
+            uint8_t* target[1] = { padded.bits() };
+            const int targetStride[1] = { int(padded.bytesPerLine()) };
             sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
+            picture = padded.copy(0, 0, frame->width, frame->height);
         }
         return false;
     };
@@ -260,6 +263,7 @@ private slots:
     void recordingStoppedAtOnceKeepsAPicture();
     void pauseIsLeftOutOfTheDuration();
     void cursorIsDrawnOnlyWhenAsked();
+    void boxAroundThePointerStartsAtThePointer();
     void watermarkIsBlendedIntoEveryPicture();
     void singleWindowIsFollowedAndItsCloseReported();
     void stillPicturesDuringRecording_data();
@@ -435,6 +439,24 @@ void TestScreenVideo::cursorIsDrawnOnlyWhenAsked()
         // Far from the pointer nothing is drawn either way.
         QVERIFY(qGray(picture.pixel(20, 20)) < 30);
     }
+}
+
+void TestScreenVideo::boxAroundThePointerStartsAtThePointer()
+{
+    // The program asks for a box at (0, 0), over the busy window; the pointer is far away.
+    const QColor colour(0, 170, 90);
+    ColourWindow window(colour, QRect(1300, 600, 400, 400));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCursor::setPos(1500, 800);
+    QTest::qWait(200);
+    MouseOpt mouse;
+    mouse.mouseMethod = MouseMethod_Fixed;
+    const QString path = m_dir.filePath(QStringLiteral("around.mp4"));
+    QVERIFY(record(path, OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_H264), 600, mouse));
+    const QImage first = pictureAt(path, 0.0);
+    QCOMPARE(first.size(), QSize(200, 200));
+    QVERIFY2(near(first.pixelColor(20, 20), colour), qPrintable(first.pixelColor(20, 20).name()));
 }
 
 void TestScreenVideo::watermarkIsBlendedIntoEveryPicture()

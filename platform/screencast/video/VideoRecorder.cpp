@@ -309,6 +309,11 @@ void VideoRecorder::capture()
     PointerPainter pointer(request.mouse, request.highlightColor, request.normalColor);
     QPoint windowOrigin = request.singleWindowArea.topLeft(); // where the single window was when the grab was placed
 
+    // An area that goes with the pointer starts where the pointer is: its first
+    // picture must not show where the program's rectangle was.
+    watcher->look();
+    area.followPointer(watcher->pointer().position);
+
     QString error;
     std::unique_ptr<ScreenGrabber> grabber
         = ScreenGrabber::open(request.displayName, area.area(), request.frameRate, &error);
