@@ -46,7 +46,7 @@ private slots:
 
     // Each chunk is placed within a few milliseconds of its capture, except in
     // the second after lost sound; consecutive chunks lie side by side but for
-    // the loss and drift corrections, which stay below a millisecond.
+    // the loss and the drift corrections, a few milliseconds at most.
     void chunksLandWhereTheyWereCaptured()
     {
         QFETCH(Scenario, scenario);
@@ -73,8 +73,9 @@ private slots:
                 arrivedUs = heldUntilUs + double(chunk % 100);
             const double endBeforeUs = times.endUs();
             const double placedUs = times.place(ChunkFrames, int64_t(arrivedUs));
-            // The first second finds the start; later the placement moves only for lost sound.
-            if (capturedSeconds >= 1.0 && std::abs(placedUs - endBeforeUs) > 1001.0)
+            // The first second finds the start; later the placement moves only for
+            // lost sound, and by a few milliseconds to follow the device's clock.
+            if (capturedSeconds >= 1.0 && std::abs(placedUs - endBeforeUs) > 2501.0)
                 ++gaps;
             const bool settling = capturedSeconds < 1.0
                 || (capturedSeconds >= scenario.lostFromSeconds

@@ -10,9 +10,9 @@ namespace {
 
 // A sound card's clock may run slow against the system's by a few hundred parts
 // per million: over a window of five seconds the start may then move up by up to
-// a millisecond, which the track absorbs without a click.
+// 2.5 ms (500 ppm), which the track catches up with smoothly.
 constexpr int64_t DriftWindowFrames = 5 * screencast::audio::SampleRate;
-constexpr double MaxDriftStepUs = 1000.0;
+constexpr double MaxDriftStepUs = 2500.0;
 // Sound the server lost leaves every later chunk late by as much: when all that
 // arrived within half a second is that late, the start moves up at once, so that
 // the sound after the loss keeps its place and the loss is a gap. Far more than

@@ -7,11 +7,18 @@ using screencast::audio::TrackAssembler;
 
 namespace {
 
-// Consecutive chunks of a source must land side by side. Rounding, and the
-// source's clock being followed, move a chunk's time a little; within this many
-// frames (a millisecond) it is placed right after the one before, so the sound
-// has no clicks.
-constexpr int64_t SnapFrames = 48;
+// Consecutive chunks of a source must land side by side. The capture's times
+// move a little as they follow the device's clock and tighten their estimate:
+// a chunk within this many frames (10 ms) of the end of the one before goes right
+// after it, and the track catches up with the capture's time by a frame per chunk
+// at most, a repeated or left-out frame that nobody hears, where a jump would be
+// a gap or a cut. Sound lost in the server moves the times by more: a gap.
+constexpr int64_t FollowFrames = 480;
+// Differences below half a millisecond are left alone, so that the rounding of
+// the times does not repeat and drop frames by turns.
+constexpr int64_t CatchUpFromFrames = 24;
+// Pieces this short (the edges of a pause) go in as they are.
+constexpr int64_t MinCatchUpPieceFrames = 64;
 
 } // namespace
 
@@ -55,15 +62,22 @@ void TrackAssembler::push(double firstSampleUs, const Sample* samples, int frame
 void TrackAssembler::placeLocked(double timelineUs, const Sample* samples, int64_t from, int64_t to)
 {
     int64_t frame = std::llround(timelineUs / MicrosecondsPerFrame);
-    if (std::abs(frame - m_arrivedFrames) <= SnapFrames)
+    const int64_t behindFrames = frame - m_arrivedFrames;
+    std::vector<Sample> piece(samples + from * Channels, samples + to * Channels);
+    if (m_placedAny && std::abs(behindFrames) <= FollowFrames) {
         frame = m_arrivedFrames;
-    // Consecutive single frames around a cut extend the piece before them.
-    if (!m_pieces.empty() && m_pieces.back().endFrame() == frame) {
-        m_pieces.back().samples.insert(
-            m_pieces.back().samples.end(), samples + from * Channels, samples + to * Channels);
-    } else {
-        m_pieces.push_back(Piece { frame, std::vector<Sample>(samples + from * Channels, samples + to * Channels) });
+        const bool catchUp = std::abs(behindFrames) >= CatchUpFromFrames && to - from >= MinCatchUpPieceFrames;
+        if (catchUp && behindFrames > 0)
+            piece.insert(piece.begin(), samples + from * Channels, samples + (from + 1) * Channels);
+        else if (catchUp)
+            piece.erase(piece.begin(), piece.begin() + Channels);
     }
+    m_placedAny = true;
+    // Consecutive single frames around a cut extend the piece before them.
+    if (!m_pieces.empty() && m_pieces.back().endFrame() == frame)
+        m_pieces.back().samples.insert(m_pieces.back().samples.end(), piece.begin(), piece.end());
+    else
+        m_pieces.push_back(Piece { frame, std::move(piece) });
     m_arrivedFrames = std::max(m_arrivedFrames, m_pieces.back().endFrame());
 }
 

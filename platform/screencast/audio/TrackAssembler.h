@@ -45,6 +45,7 @@ private:
     const int64_t m_shiftUs;
     mutable std::mutex m_mutex;
     std::deque<Piece> m_pieces;
+    bool m_placedAny = false;
     int64_t m_arrivedFrames = 0;
     int64_t m_takenFrames = 0;
 };
