@@ -3,6 +3,7 @@
 
 #include "DeviceMonitor.h"
 #include "PulseTestTools.h"
+#include "audio/PulseCapture.h"
 #include "engine/ScreenCast.h"
 
 #include <QGuiApplication>
@@ -88,6 +89,18 @@ private slots:
         QCOMPARE(CheckVirtualAudioDriver(), 0);
         SetVirtualAudioDriverName(QStringLiteral("rec_sink monitor"));
         QCOMPARE(GetVirtualAudioDriverName(), QStringLiteral("rec_sink monitor"));
+    }
+
+    // A source that cannot be opened is refused there, not reported as lost as well.
+    void aSourceThatCannotBeOpenedIsNotLost()
+    {
+        using screencast::audio::PulseCapture;
+        std::atomic<int> losses { 0 };
+        const std::unique_ptr<PulseCapture> capture = PulseCapture::open(
+            QStringLiteral("tst_no_such_source"), [](double, const int16_t*, int) {},
+            [&losses](PulseCapture::Loss) { ++losses; });
+        QVERIFY(!capture);
+        QCOMPARE(losses.load(), 0);
     }
 
     void addingAndRemovingDevicesReachesTheNotices()

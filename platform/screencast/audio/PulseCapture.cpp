@@ -57,6 +57,7 @@ bool PulseCapture::connectStream()
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(m_stream.get());
         if (state == PA_STREAM_READY) {
+            m_ready = true;
             Log("Screencast", 1, "recording sound from %s", source.constData());
             return true;
         }
@@ -87,7 +88,7 @@ void PulseCapture::onStreamState(pa_stream* stream, void* self)
     auto* capture = static_cast<PulseCapture*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
     pa_threaded_mainloop_signal(capture->m_connection->mainloop(), 0);
-    if (PA_STREAM_IS_GOOD(state) || capture->m_closing || capture->m_lost.exchange(true))
+    if (PA_STREAM_IS_GOOD(state) || !capture->m_ready || capture->m_closing || capture->m_lost.exchange(true))
         return;
     const bool serverGone = pa_context_get_state(capture->m_connection->context()) != PA_CONTEXT_READY;
     Log("Screencast", 2, "lost %s: %s", qUtf8Printable(capture->m_source),

@@ -51,6 +51,7 @@ private:
     LossHandler m_onLoss;
     std::unique_ptr<PulseConnection> m_connection;
     std::unique_ptr<pa_stream, StreamDeleter> m_stream;
+    bool m_ready = false; // a stream that fails before is refused by open(), not lost
     bool m_closing = false;
     CaptureTimes m_times;
     std::atomic<double> m_deliveredUntilUs { 0.0 };
