@@ -144,6 +144,38 @@ private slots:
             qPrintable(QStringLiteral("beep at %1 s, played at %2 s").arg(beepSeconds).arg(wantedSeconds)));
     }
 
+    // The program's thread waits for the last moments' sound once, not once per source.
+    void releaseWaitsOnceForSourcesThatStall()
+    {
+        const QString sink = pulsetest::loadModule("module-null-sink", { "sink_name=tst_quiet_feed" });
+        const QString source = pulsetest::loadModule(
+            "module-remap-source", { "master=tst_quiet_feed.monitor", "source_name=tst_quiet_mic" });
+        const QString previousSink = QString::fromUtf8(pulsetest::pactl({ "get-default-sink" }));
+        const QString previousSource = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
+        pulsetest::pactl({ "set-default-sink", "tst_quiet_feed" });
+        pulsetest::pactl({ "set-default-source", "tst_quiet_mic" });
+        pulsetest::pactl({ "suspend-sink", "tst_quiet_feed", "1" });
+        ErrorLog errors;
+        CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, true, true, QString());
+        pulsetest::pactl({ "set-default-sink", previousSink });
+        pulsetest::pactl({ "set-default-source", previousSource });
+        QVERIFY(recorder);
+        recorder->start();
+        QTest::qWait(300);
+        QElapsedTimer releasing;
+        releasing.start();
+        recorder = nullptr;
+        const qint64 releasingMs = releasing.elapsed();
+        pulsetest::unloadModule(source);
+        pulsetest::unloadModule(sink);
+
+        QVERIFY2(releasingMs < 1500, qPrintable(QStringLiteral("%1 ms to release").arg(releasingMs)));
+        QCOMPARE(errors.count.load(), 0);
+        QCOMPARE(QFileInfo(AudioRecordFiles::SystemSoundPath()).size(),
+            QFileInfo(AudioRecordFiles::MicrophonePath()).size());
+        QVERIFY(qAbs(GetAudioRecordDuration() - 0.3) < 0.1);
+    }
+
     void lastRecordingIsRestoredAfterACrashAndDeletedOnRequest()
     {
         ErrorLog errors;

@@ -12,8 +12,9 @@ namespace {
 constexpr std::chrono::milliseconds WriteInterval(100);
 // A source's sound is waited for this long before its stretch is written as silence.
 constexpr int64_t LateSoundUs = 1000000;
-// On release, how long to wait for the sound of the last moments to come in.
-constexpr int FinalSoundTimeoutMs = 1000;
+// On release, how long to wait for the sound of the last moments to come in, all
+// sources together: the program's thread waits.
+constexpr int64_t FinalSoundWaitUs = 1000000;
 
 } // namespace
 
@@ -122,7 +123,7 @@ void AudioRecorder::finish()
     m_clock.pause(stopUs);
     if (m_writer.joinable()) {
         for (TrackFile& trackFile : m_tracks)
-            trackFile.track->waitForSound(stopUs, FinalSoundTimeoutMs);
+            trackFile.track->waitForSound(stopUs, stopUs + FinalSoundWaitUs);
     }
     for (TrackFile& trackFile : m_tracks)
         trackFile.track->close();

@@ -16,8 +16,9 @@ namespace {
 constexpr std::chrono::milliseconds MixInterval(50);
 // A source's sound is waited for this long before its stretch is mixed as silence.
 constexpr int64_t LateSoundUs = 1000000;
-// On stop, how long to wait for the sound of the last moments to come in.
-constexpr int FinalSoundTimeoutMs = 1000;
+// On stop, how long to wait for the sound of the last moments to come in, all
+// sources together: the program's thread waits.
+constexpr int64_t FinalSoundWaitUs = 1000000;
 // The frames AAC and the mixer work in; PCM takes any size and gets the same.
 constexpr int FallbackFrameSize = 1024;
 // The program passes the user's speaker delay (0 to -500 ms) with this added for
@@ -188,7 +189,7 @@ void SoundTrack::stop(int64_t endTimelineUs)
         return;
     const int64_t stopUs = RecordingClock::NowUs();
     for (const std::unique_ptr<SourceTrack>& source : m_sources)
-        source->waitForSound(stopUs, FinalSoundTimeoutMs);
+        source->waitForSound(stopUs, stopUs + FinalSoundWaitUs);
     for (const std::unique_ptr<SourceTrack>& source : m_sources)
         source->close();
     {

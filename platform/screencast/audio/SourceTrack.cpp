@@ -53,9 +53,8 @@ int64_t SourceTrack::readyFrames(int64_t staleFrames) const
     return std::max(m_assembler.arrivedFrames(), staleFrames);
 }
 
-void SourceTrack::waitForSound(int64_t untilUs, int timeoutMs) const
+void SourceTrack::waitForSound(int64_t untilUs, int64_t deadlineUs) const
 {
-    const int64_t deadlineUs = RecordingClock::NowUs() + int64_t(timeoutMs) * 1000;
     // The sound of the instant lands shifted in the track: that much more or less is needed.
     while (m_capture && !m_capture->isLost() && m_capture->deliveredUntilUs() + double(m_shiftUs) < double(untilUs)
         && RecordingClock::NowUs() < deadlineUs)

@@ -29,8 +29,8 @@ public:
     std::vector<Sample> take(int64_t endFrame) { return m_assembler.take(endFrame); }
     int64_t takenFrames() const { return m_assembler.takenFrames(); }
 
-    // Waits, up to timeoutMs, until the sound captured before the monotonic instant untilUs has come in.
-    void waitForSound(int64_t untilUs, int timeoutMs) const;
+    // Waits, up to the monotonic instant deadlineUs, until the sound captured before untilUs has come in.
+    void waitForSound(int64_t untilUs, int64_t deadlineUs) const;
     // Ends the capture; the track keeps what it has.
     void close() { m_capture.reset(); }
 
