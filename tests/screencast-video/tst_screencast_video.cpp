@@ -231,16 +231,22 @@ void checkFrameCount(const MediaFacts& facts, int frameRate)
     QVERIFY2(facts.heldSlots <= expected / 4, qPrintable(counts));
 }
 
-// The child of the killed-recording test: records into argv[2] until killed.
-int recordUntilKilled(const QString& path)
+// The child of the killed-recording test: records into path until killed,
+// the busy window or (still) an area where nothing changes.
+int recordUntilKilled(const QString& path, bool still)
 {
     NoNotices notices;
     scInitialize(&notices);
     BusyWindow busy;
     busy.show();
+    const QRect stillArea(800, 100, 300, 300);
+    ColourWindow plain(Qt::darkCyan, stillArea);
+    if (still)
+        plain.show();
     Callback callback;
     CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&callback, OutputVideo_MP4, path,
-        videoOpt(QRect(0, 0, busyWidth, busyHeight), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+        videoOpt(still ? stillArea : QRect(0, 0, busyWidth, busyHeight), RP_H264), AudioOpt(), MouseOpt(), false,
+        WindowListOption_None);
     if (!recorder)
         return 1;
     recorder->start();
@@ -268,6 +274,7 @@ private slots:
     void singleWindowIsFollowedAndItsCloseReported();
     void stillPicturesDuringRecording_data();
     void stillPicturesDuringRecording();
+    void killedRecordingStillDecodes_data();
     void killedRecordingStillDecodes();
     void writeFailureReportsErrorTwoOnce();
     void badRequestsAreRefused();
@@ -546,19 +553,31 @@ void TestScreenVideo::stillPicturesDuringRecording()
     QCOMPARE(recorder.isNull(), true);
 }
 
+void TestScreenVideo::killedRecordingStillDecodes_data()
+{
+    QTest::addColumn<bool>("still");
+    QTest::addColumn<int>("killAfterMs");
+    QTest::newRow("busy screen") << false << 5000;
+    // A picture a second: what the encoder holds back spans seconds of them.
+    QTest::newRow("still screen") << true << 9000;
+}
+
 void TestScreenVideo::killedRecordingStillDecodes()
 {
-    const QString path = m_dir.filePath(QStringLiteral("killed.mp4"));
+    QFETCH(bool, still);
+    QFETCH(int, killAfterMs);
+    const QString path = m_dir.filePath(QStringLiteral("killed%1.mp4").arg(still));
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--record-until-killed"), path });
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--record-until-killed"), path, still ? QStringLiteral("still") : QStringLiteral("busy") });
     QVERIFY(child.waitForStarted());
-    QTest::qWait(5000);
+    QTest::qWait(killAfterMs);
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
     const MediaFacts facts = probe(path);
     QVERIFY(facts.readable);
     QCOMPARE(int(facts.codec), int(AV_CODEC_ID_H264));
-    // All but the last couple of seconds survive.
+    // All but the last few seconds survive.
     QVERIFY2(facts.durationS >= 1.5, qPrintable(QString::number(facts.durationS)));
     QVERIFY(!pictureAt(path, 1.0).isNull());
 }
@@ -604,8 +623,8 @@ void TestScreenVideo::badRequestsAreRefused()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--record-until-killed")
-        return recordUntilKilled(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--record-until-killed")
+        return recordUntilKilled(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "still");
     TestScreenVideo test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -31,6 +31,13 @@ const screencast::OptionList movieMuxerOptions = {
 // a quiet screen, so every picture is decoded in the order it is shown.
 const std::pair<const char*, QString> noBFrames { "bf", QStringLiteral("0") };
 
+// An unchanged screen sends a picture a second, so each picture x264 holds
+// back is a second that a killed recording loses: veryfast looks ten pictures
+// ahead and waits for more in its threads. One picture of look-ahead costs a
+// few percent of compression and bounds what is held to about four pictures.
+const std::pair<const char*, QString> shortLookAhead { "rc-lookahead", QStringLiteral("1") };
+const std::pair<const char*, QString> noThreadLookAhead { "x264-params", QStringLiteral("sync-lookahead=0") };
+
 EncoderSettings h264(int quality)
 {
     EncoderSettings s;
@@ -41,12 +48,14 @@ EncoderSettings h264(int quality)
     if (quality == RP_Quality_Lossless) {
         // Lossless needs full chroma; ultrafast keeps qp 0 affordable in real time.
         s.pixelFormat = AV_PIX_FMT_YUV444P;
-        s.encoderOptions = { { "preset", QStringLiteral("ultrafast") }, { "qp", QStringLiteral("0") } };
+        s.encoderOptions
+            = { { "preset", QStringLiteral("ultrafast") }, { "qp", QStringLiteral("0") }, noThreadLookAhead };
     } else {
         // veryfast holds 1080p30 on about three quarters of a core.
         s.pixelFormat = AV_PIX_FMT_YUV420P;
         s.encoderOptions = { { "preset", QStringLiteral("veryfast") },
-            { "crf", QString::number(x264RateFactors[size_t(quality - 1)]) }, noBFrames };
+            { "crf", QString::number(x264RateFactors[size_t(quality - 1)]) }, noBFrames, shortLookAhead,
+            noThreadLookAhead };
     }
     return s;
 }
