@@ -161,7 +161,9 @@ struct AudioOpt {
     bool recordMicrophone = false;
     qint32 codec = 0; // AudioCodecType
     qint32 quality = 0; // RP_CodecQuality
-    qint32 speakerDelay = 0; // milliseconds the system sound is shifted against the microphone
+    // Milliseconds the system sound is shifted later, less the program's fixed base of 85 ms
+    // (sound here carries its capture time, so only the user's part shifts it).
+    qint32 speakerDelay = 0;
     qint32 reserved = 0;
 };
 
