@@ -28,6 +28,7 @@ private slots:
     void encoderSettingsFollowContainerAndQuality_data();
     void encoderSettingsFollowContainerAndQuality();
     void oddSidesAreDroppedOnlyWhereChromaNeedsIt();
+    void everyListedCodecOpensAtEveryQuality();
 };
 
 void TestVideoRules::captureAreaMoves_data()
@@ -210,6 +211,27 @@ void TestVideoRules::oddSidesAreDroppedOnlyWhereChromaNeedsIt()
     QCOMPARE(screencast::RecordedFrameRate(0), 30);
     QCOMPARE(screencast::RecordedFrameRate(24), 24);
     QCOMPARE(screencast::RecordedFrameRate(-5), 30);
+}
+
+void TestVideoRules::everyListedCodecOpensAtEveryQuality()
+{
+    // What the program may choose from the lists must record, at an odd size too.
+    for (int fileType : { OutputVideo_MP4, OutputVideo_MOV, OutputVideo_M4V, OutputVideo_GIF }) {
+        const int* codecs = GetAVFormatCodecs(fileType);
+        QVERIFY(codecs && *codecs);
+        for (; *codecs; ++codecs) {
+            for (int quality = RP_Quality_Lowest; quality <= RP_Quality_Lossless; ++quality) {
+                const QString what
+                    = QStringLiteral("type %1 codec %2 quality %3").arg(fileType).arg(*codecs).arg(quality);
+                const auto settings = screencast::ChooseEncoderSettings(fileType, *codecs, quality, false);
+                QVERIFY2(settings, qPrintable(what));
+                const QSize size = screencast::EncodableSize(QSize(101, 75), settings->pixelFormat);
+                QString error;
+                QVERIFY2(screencast::VideoEncoder::open(*settings, size, 30, true, &error),
+                    qPrintable(what + QStringLiteral(": ") + error));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVideoRules)
