@@ -120,7 +120,7 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
         return nullptr;
     }
     request.encoder = *encoder;
-    request.frameRate = screencast::RecordedFrameRate(video.frameRate);
+    request.frameRate = screencast::RecordedFrameRate(video.frameRate, fileType);
     request.displayName = x11DisplayName();
     if (request.displayName.isEmpty()) {
         Log("Screencast", 2, "scVideoRecord: no X display (DISPLAY is not set)");

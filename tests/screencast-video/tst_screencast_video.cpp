@@ -328,12 +328,17 @@ void TestScreenVideo::recordsEachFormat_data()
     QTest::addColumn<int>("fileType");
     QTest::addColumn<int>("codec");
     QTest::addColumn<int>("frameRate");
+    QTest::addColumn<int>("recordedRate");
     QTest::addColumn<int>("expectedCodec");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("mp4 h264") << int(OutputVideo_MP4) << int(RP_H264) << 30 << int(AV_CODEC_ID_H264) << ".mp4";
-    QTest::newRow("mp4 hevc") << int(OutputVideo_MP4) << int(RP_HEVC) << 30 << int(AV_CODEC_ID_HEVC) << ".mp4";
-    QTest::newRow("mov prores") << int(OutputVideo_MOV) << int(RP_ProRes422) << 25 << int(AV_CODEC_ID_PRORES) << ".mov";
-    QTest::newRow("gif") << int(OutputVideo_GIF) << int(RP_GIFCodec) << 10 << int(AV_CODEC_ID_GIF) << ".gif";
+    QTest::newRow("mp4 h264") << int(OutputVideo_MP4) << int(RP_H264) << 30 << 30 << int(AV_CODEC_ID_H264) << ".mp4";
+    QTest::newRow("mp4 hevc") << int(OutputVideo_MP4) << int(RP_HEVC) << 30 << 30 << int(AV_CODEC_ID_HEVC) << ".mp4";
+    QTest::newRow("mov prores") << int(OutputVideo_MOV) << int(RP_ProRes422) << 25 << 25 << int(AV_CODEC_ID_PRORES)
+                                << ".mov";
+    QTest::newRow("gif") << int(OutputVideo_GIF) << int(RP_GIFCodec) << 10 << 10 << int(AV_CODEC_ID_GIF) << ".gif";
+    // Pictures closer than a hundredth of a second apart cannot be timed in a GIF.
+    QTest::newRow("gif at 120 fps") << int(OutputVideo_GIF) << int(RP_GIFCodec) << 120 << 50 << int(AV_CODEC_ID_GIF)
+                                    << ".gif";
 }
 
 void TestScreenVideo::recordsEachFormat()
@@ -341,6 +346,7 @@ void TestScreenVideo::recordsEachFormat()
     QFETCH(int, fileType);
     QFETCH(int, codec);
     QFETCH(int, frameRate);
+    QFETCH(int, recordedRate);
     QFETCH(int, expectedCodec);
     QFETCH(QString, suffix);
     const QString path = m_dir.filePath(QStringLiteral("format") + suffix);
@@ -356,7 +362,7 @@ void TestScreenVideo::recordsEachFormat()
     QCOMPARE(facts.width, codec == RP_GIFCodec ? busyWidth - 1 : busyWidth - 2);
     QCOMPARE(facts.height, busyHeight);
     QVERIFY2(facts.durationS > 2.7 && facts.durationS <= wallS, qPrintable(QString::number(facts.durationS)));
-    checkFrameCount(facts, frameRate);
+    checkFrameCount(facts, recordedRate);
     QVERIFY(m_callback.errors().isEmpty());
 }
 

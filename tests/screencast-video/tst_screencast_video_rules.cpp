@@ -208,9 +208,10 @@ void TestVideoRules::oddSidesAreDroppedOnlyWhereChromaNeedsIt()
     QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_YUV420P), QSize(640, 480));
     QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_YUV422P10LE), QSize(640, 481));
     QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_PAL8), QSize(641, 481));
-    QCOMPARE(screencast::RecordedFrameRate(0), 30);
-    QCOMPARE(screencast::RecordedFrameRate(24), 24);
-    QCOMPARE(screencast::RecordedFrameRate(-5), 30);
+    QCOMPARE(screencast::RecordedFrameRate(0, OutputVideo_MP4), 30);
+    QCOMPARE(screencast::RecordedFrameRate(24, OutputVideo_MP4), 24);
+    QCOMPARE(screencast::RecordedFrameRate(-5, OutputVideo_MOV), 30);
+    QCOMPARE(screencast::RecordedFrameRate(120, OutputVideo_MP4), 120);
 }
 
 void TestVideoRules::everyListedCodecOpensAtEveryQuality()

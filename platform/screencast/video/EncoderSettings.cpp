@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <array>
 
 using screencast::EncoderSettings;
@@ -198,10 +199,15 @@ QSize screencast::EncodableSize(QSize captured, AVPixelFormat format)
     return QSize(captured.width() / widthStep * widthStep, captured.height() / heightStep * heightStep);
 }
 
-int screencast::RecordedFrameRate(int asked)
+int screencast::RecordedFrameRate(int asked, int fileType)
 {
     // Above 120 the screen cannot be read fast enough anyway.
     constexpr int defaultRate = 30;
     constexpr int highestRate = 120;
-    return asked >= 1 && asked <= highestRate ? asked : defaultRate;
+    // A GIF times its pictures in hundredths of a second, and players hold a
+    // picture shorter than two of them ten: faster pictures would share a time
+    // stamp, which the muxer refuses, or play slowly.
+    constexpr int highestGifRate = 50;
+    const int rate = asked >= 1 && asked <= highestRate ? asked : defaultRate;
+    return fileType == OutputVideo_GIF ? std::min(rate, highestGifRate) : rate;
 }

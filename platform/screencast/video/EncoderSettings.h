@@ -40,7 +40,8 @@ std::optional<EncoderSettings> ChooseEncoderSettings(int fileType, int codec, in
 // The odd last column or row is dropped, so nothing shifts.
 QSize EncodableSize(QSize captured, AVPixelFormat format);
 
-// The frame rate recorded for the one asked: 0 and out-of-range values fall back.
-int RecordedFrameRate(int asked);
+// The frame rate recorded for the one asked in a file of that OutputVideoFileType:
+// 0 and out-of-range values fall back.
+int RecordedFrameRate(int asked, int fileType);
 
 } // namespace screencast
