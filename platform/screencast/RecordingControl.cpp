@@ -7,6 +7,11 @@ std::optional<CRect> screencast::MovableRecordingArea()
     return VideoRecorder::MovableArea();
 }
 
+bool screencast::MovableRecordingPaused()
+{
+    return VideoRecorder::MovableAreaPaused();
+}
+
 bool screencast::MoveRecordingArea(int left, int top)
 {
     return VideoRecorder::MoveMovableArea(QPoint(left, top));

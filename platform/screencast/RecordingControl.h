@@ -11,6 +11,8 @@ namespace screencast {
 
 // Where that recording reads the screen now; none without such a recording.
 std::optional<CRect> MovableRecordingArea();
+// Whether that recording is paused now; false without one.
+bool MovableRecordingPaused();
 // Moves its area so that the top-left corner is at (left, top), from the next
 // picture on; the size stays and the area stays on the screen. False without
 // such a recording.

@@ -163,7 +163,8 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     request.mouse = mouse;
     request.highlightColor = settings.mouseHighlightColor;
     request.normalColor = settings.mouseNormalColor;
-    request.showBoundary = showBoundary;
+    // A region the user may move has its own frame, which shows the recorded area.
+    request.showBoundary = showBoundary && request.motion != CaptureArea::Motion::MovedByProgram;
     request.boundaryColor = settings.recordBoxLineColor;
     request.pausedBoundaryColor = settings.pauseBoxLineColor;
     request.watermark = loadWatermark(settings.watermarkPath, settings.watermarkRect);

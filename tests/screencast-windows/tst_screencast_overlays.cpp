@@ -2,6 +2,7 @@
 #include "engine/ScreenCast.h"
 #include "platform/screencast/RecordingControl.h"
 #include "platform/screencast/region/RecordingRegion.h"
+#include "platform/screencast/region/RegionFrame.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -252,6 +253,16 @@ private slots:
         QTRY_COMPARE(events.events, (QStringList { "begin", "end" }));
         QCOMPARE(events.ended, (CRect { 340, 320, 660, 560 }));
         QTRY_COMPARE(screencast::MovableRecordingArea().value_or(CRect()), events.ended);
+
+        // The frame takes the paused colours while the recording is paused.
+        using screencast::RegionFrame;
+        auto* frame = qobject_cast<RegionFrame*>(shownTopLevel("Region"));
+        QVERIFY(frame);
+        QCOMPARE(frame->mode(), RegionFrame::Mode::Recording);
+        recorder->pause();
+        QTRY_COMPARE(frame->mode(), RegionFrame::Mode::Paused);
+        recorder->resume();
+        QTRY_COMPARE(frame->mode(), RegionFrame::Mode::Recording);
 
         recorder = nullptr;
         QTRY_VERIFY(!shownTopLevel("Region"));

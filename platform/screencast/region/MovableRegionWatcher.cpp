@@ -40,8 +40,10 @@ void MovableRegionWatcher::check()
         m_region.reset();
         return;
     }
-    if (m_region)
+    if (m_region) {
+        m_region->setPaused(MovableRecordingPaused());
         return;
+    }
     RecordingRegion::Listener listener;
     listener.moveBegins = [] { NotifyRecordingAreaDragBegins(); };
     listener.moved = [](const CRect& rect) { MoveRecordingArea(int(rect.left), int(rect.top)); };

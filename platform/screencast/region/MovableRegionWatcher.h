@@ -10,7 +10,8 @@
 namespace screencast {
 
 // Shows the frame of a running recording whose region the user may move, for as
-// long as there is one, and hands the user's moves to that recording. Recordings
+// long as there is one, in the paused colours while it is paused, and hands the
+// user's moves to that recording. Recordings
 // run on their own threads, so the UI thread looks for one a few times a second.
 class MovableRegionWatcher : public QObject {
     Q_OBJECT

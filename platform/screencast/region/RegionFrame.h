@@ -28,6 +28,7 @@ public:
     explicit RegionFrame(Mode mode);
 
     void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
     // The region in widget pixels of the whole screen.
     void setRegion(const QRect& region);
     QRect region() const { return m_region; }

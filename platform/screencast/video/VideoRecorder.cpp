@@ -459,6 +459,12 @@ std::optional<CRect> VideoRecorder::MovableArea()
         double(area.top() + area.height()) };
 }
 
+bool VideoRecorder::MovableAreaPaused()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    return movableRecorder && movableRecorder->m_clock.paused();
+}
+
 bool VideoRecorder::MoveMovableArea(QPoint topLeft)
 {
     std::lock_guard<std::mutex> lock(registryMutex);

@@ -83,6 +83,7 @@ public:
 
     // For the region box of a movable region; see RecordingControl.h.
     static std::optional<CRect> MovableArea();
+    static bool MovableAreaPaused();
     static bool MoveMovableArea(QPoint topLeft);
     static void NotifyDragBegins();
     static void NotifyDragEnds(CRect screenRect);
