@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "foundation/OSServiceUtils.h"
 
 #include <QCoreApplication>
@@ -6,31 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
+using namespace testfiles;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions extra = {})
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(content), content.size());
-    file.close();
-    if (extra)
-        QVERIFY(file.setPermissions(file.permissions() | extra));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-dev_t deviceOf(const QString& path)
-{
-    struct stat info = {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : 0;
-}
 
 const QFileDevice::Permissions kExecutable = QFileDevice::ExeOwner | QFileDevice::ExeUser;
 

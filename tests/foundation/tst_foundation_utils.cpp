@@ -2,6 +2,7 @@
 #include "RyModalAnswerer.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
+#include "TestFiles.h"
 #include "foundation/FileSystemUtils.h"
 #include "foundation/Utils.h"
 
@@ -13,9 +14,10 @@
 #include <QWidget>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace testfiles;
 
 namespace {
 
@@ -60,19 +62,6 @@ QString getFolder(Folder folder)
         return Utils::getRecorderTmpRoot();
     }
     return QString();
-}
-
-void writeFile(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("kept");
-}
-
-dev_t deviceOf(const QString& path)
-{
-    struct stat info = {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : 0;
 }
 
 } // namespace
@@ -229,7 +218,7 @@ void TestUtils::temporaryFolderIsRemovedOnlyWhenItIsTheProgramsOwn()
     const QStringList programFiles { folder + "/.VuviroVudorave.mp4", folder + "/command.sh" };
     const QStringList userFiles { folder + "/file.mp4", folder + "/.hidden", folder + "/sub/file.txt" };
     for (const QString& file : programFiles + userFiles)
-        writeFile(file);
+        writeFile(file, "kept");
 
     Utils::removeTempRoot();
 
@@ -246,7 +235,7 @@ void TestUtils::removingTheTemporaryFolderNeverFollowsLinks()
 {
     const QString user = m_dir.filePath("user");
     QVERIFY(QDir().mkpath(user));
-    writeFile(user + "/precious.mov");
+    writeFile(user + "/precious.mov", "kept");
 
     // A link inside the program's folder: the link goes, its target stays.
     const QString own = Utils::getRecorderTmpRoot();

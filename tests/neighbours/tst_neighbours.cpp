@@ -1,6 +1,7 @@
 #include "FakeEngine.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
+#include "TestFiles.h"
 #include "library/DlgVideoClip.h"
 #include "preferences/DlgHotKeyMessage.h"
 #include "scheduler/TaskManage.h"
@@ -14,30 +15,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace {
 const QByteArray kRecording("a recording that must never be lost\n");
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-dev_t deviceOf(const QString& path)
-{
-    struct stat info = {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : 0;
-}
 } // namespace
+
+using namespace testfiles;
 
 class TstNeighbours : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +38,39 @@ QString pulsetest::loadModule(const QString& module, const QStringList& argument
 void pulsetest::unloadModule(const QString& index)
 {
     pactl({ QStringLiteral("unload-module"), index });
+}
+
+pulsetest::TestMicrophone::TestMicrophone(const QString& name)
+    : m_name(name)
+    , m_sinkModule(loadModule(QStringLiteral("module-null-sink"), { QStringLiteral("sink_name=") + feed() }))
+    , m_sourceModule(loadModule(QStringLiteral("module-remap-source"),
+          { QStringLiteral("master=%1.monitor").arg(feed()), QStringLiteral("source_name=") + source() }))
+{
+}
+
+pulsetest::TestMicrophone::~TestMicrophone()
+{
+    unplug();
+    unloadModule(m_sinkModule);
+}
+
+void pulsetest::TestMicrophone::unplug()
+{
+    if (!m_sourceModule.isEmpty())
+        unloadModule(std::exchange(m_sourceModule, QString()));
+}
+
+pulsetest::DefaultDevice::DefaultDevice(const QString& kind, const QString& device)
+    : m_kind(kind)
+    , m_previous(QString::fromUtf8(pactl({ QStringLiteral("get-default-") + kind })))
+{
+    pactl({ QStringLiteral("set-default-") + kind, device });
+}
+
+void pulsetest::DefaultDevice::restore()
+{
+    if (!m_previous.isEmpty())
+        pactl({ QStringLiteral("set-default-") + m_kind, std::exchange(m_previous, QString()) });
 }
 
 void pulsetest::playTone(const QString& sink, int frequencyHz, int durationMs)

@@ -73,25 +73,21 @@ private slots:
 
     void aLostSourceIsReportedOnceAndTheRecordingKeepsWhatItHas()
     {
-        const QString sink = pulsetest::loadModule("module-null-sink", { "sink_name=tst_lost_feed" });
-        const QString source = pulsetest::loadModule(
-            "module-remap-source", { "master=tst_lost_feed.monitor", "source_name=tst_lost_mic" });
-        const QString previous = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
-        pulsetest::pactl({ "set-default-source", "tst_lost_mic" });
+        pulsetest::TestMicrophone microphone(QStringLiteral("tst_lost"));
+        pulsetest::DefaultDevice chosen(QStringLiteral("source"), microphone.source());
 
         ErrorLog errors;
         CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, false, true, QString());
-        pulsetest::pactl({ "set-default-source", previous });
+        chosen.restore();
         QVERIFY(recorder);
         recorder->start();
-        pulsetest::playTone("tst_lost_feed", 660, 500);
+        pulsetest::playTone(microphone.feed(), 660, 500);
         pulsetest::waitForTones();
-        pulsetest::unloadModule(source);
+        microphone.unplug();
         QTRY_COMPARE(errors.count.load(), 1);
         QCOMPARE(errors.last.load(), int(SRError_Microphone));
         QTest::qWait(500);
         recorder = nullptr;
-        pulsetest::unloadModule(sink);
 
         QCOMPARE(errors.count.load(), 1);
         verifyTone(readFirstChannel(AudioRecordFiles::MicrophonePath()), 660, 0.5);
@@ -103,38 +99,33 @@ private slots:
     // it keeps its place.
     void aStallingSourceLeavesTheSoundInPlace()
     {
-        const QString sink = pulsetest::loadModule("module-null-sink", { "sink_name=tst_stall_feed" });
-        const QString source = pulsetest::loadModule(
-            "module-remap-source", { "master=tst_stall_feed.monitor", "source_name=tst_stall_mic" });
+        pulsetest::TestMicrophone microphone(QStringLiteral("tst_stall"));
         // Keeps the sink awake, and beeps at a known instant.
-        ScheduledBeep beeper(QStringLiteral("tst_stall_feed"));
+        ScheduledBeep beeper(microphone.feed());
         QVERIFY(beeper.isOpen());
-        const QString previous = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
-        pulsetest::pactl({ "set-default-source", "tst_stall_mic" });
-        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "1" });
+        pulsetest::DefaultDevice chosen(QStringLiteral("source"), microphone.source());
+        pulsetest::pactl({ "suspend-sink", microphone.feed(), "1" });
 
         ErrorLog errors;
         QElapsedTimer creating;
         creating.start();
         CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, false, true, QString());
         const qint64 creatingMs = creating.elapsed();
-        pulsetest::pactl({ "set-default-source", previous });
+        chosen.restore();
         QVERIFY(recorder);
         QVERIFY2(creatingMs < 500, qPrintable(QStringLiteral("%1 ms to create").arg(creatingMs)));
         const int64_t startUs = av_gettime_relative();
         recorder->start();
         QTest::qWait(500);
-        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "0" });
+        pulsetest::pactl({ "suspend-sink", microphone.feed(), "0" });
         QTest::qWait(500);
-        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "1" });
+        pulsetest::pactl({ "suspend-sink", microphone.feed(), "1" });
         QTest::qWait(800);
-        pulsetest::pactl({ "suspend-sink", "tst_stall_feed", "0" });
+        pulsetest::pactl({ "suspend-sink", microphone.feed(), "0" });
         QTest::qWait(1200);
         const int64_t beepAtUs = beeper.beep(1000, 300);
         QTest::qWait(int((beepAtUs - av_gettime_relative()) / 1000) + 600);
         recorder = nullptr;
-        pulsetest::unloadModule(source);
-        pulsetest::unloadModule(sink);
 
         QCOMPARE(errors.count.load(), 0);
         const Sound sound = readFirstChannel(AudioRecordFiles::MicrophonePath());
@@ -147,18 +138,14 @@ private slots:
     // The program's thread waits for the last moments' sound once, not once per source.
     void releaseWaitsOnceForSourcesThatStall()
     {
-        const QString sink = pulsetest::loadModule("module-null-sink", { "sink_name=tst_quiet_feed" });
-        const QString source = pulsetest::loadModule(
-            "module-remap-source", { "master=tst_quiet_feed.monitor", "source_name=tst_quiet_mic" });
-        const QString previousSink = QString::fromUtf8(pulsetest::pactl({ "get-default-sink" }));
-        const QString previousSource = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
-        pulsetest::pactl({ "set-default-sink", "tst_quiet_feed" });
-        pulsetest::pactl({ "set-default-source", "tst_quiet_mic" });
-        pulsetest::pactl({ "suspend-sink", "tst_quiet_feed", "1" });
+        pulsetest::TestMicrophone microphone(QStringLiteral("tst_quiet"));
+        pulsetest::DefaultDevice chosenSink(QStringLiteral("sink"), microphone.feed());
+        pulsetest::DefaultDevice chosenSource(QStringLiteral("source"), microphone.source());
+        pulsetest::pactl({ "suspend-sink", microphone.feed(), "1" });
         ErrorLog errors;
         CBasePtr<CAudioRecoderObject> recorder = scAudioRecord(&errors, true, true, QString());
-        pulsetest::pactl({ "set-default-sink", previousSink });
-        pulsetest::pactl({ "set-default-source", previousSource });
+        chosenSink.restore();
+        chosenSource.restore();
         QVERIFY(recorder);
         recorder->start();
         QTest::qWait(300);
@@ -166,8 +153,6 @@ private slots:
         releasing.start();
         recorder = nullptr;
         const qint64 releasingMs = releasing.elapsed();
-        pulsetest::unloadModule(source);
-        pulsetest::unloadModule(sink);
 
         QVERIFY2(releasingMs < 1500, qPrintable(QStringLiteral("%1 ms to release").arg(releasingMs)));
         QCOMPARE(errors.count.load(), 0);

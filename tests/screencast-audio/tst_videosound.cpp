@@ -232,11 +232,8 @@ private slots:
 
     void aLostMicrophoneIsReportedOnceAndTheFilePlays()
     {
-        const QString sink = pulsetest::loadModule("module-null-sink", { "sink_name=tst_video_feed" });
-        const QString source = pulsetest::loadModule(
-            "module-remap-source", { "master=tst_video_feed.monitor", "source_name=tst_video_mic" });
-        const QString previous = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
-        pulsetest::pactl({ "set-default-source", "tst_video_mic" });
+        pulsetest::TestMicrophone microphone(QStringLiteral("tst_video"));
+        pulsetest::DefaultDevice chosen(QStringLiteral("source"), microphone.source());
         const QString path = m_dir.filePath(QStringLiteral("lost.mp4"));
         ErrorLog errors;
         CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&errors, OutputVideo_MP4, path, videoOpt(RP_H264),
@@ -244,15 +241,14 @@ private slots:
         QVERIFY(recorder);
         // The sources are chosen when the recording starts.
         recorder->start();
-        pulsetest::pactl({ "set-default-source", previous });
-        pulsetest::playTone("tst_video_feed", 660, 500);
+        chosen.restore();
+        pulsetest::playTone(microphone.feed(), 660, 500);
         pulsetest::waitForTones();
-        pulsetest::unloadModule(source);
+        microphone.unplug();
         QTRY_COMPARE(errors.count.load(), 1);
         QCOMPARE(errors.last.load(), int(SRError_Microphone));
         QTest::qWait(500);
         recorder = nullptr;
-        pulsetest::unloadModule(sink);
 
         QCOMPARE(errors.count.load(), 1);
         verifyTone(readFirstChannel(path), 660, 0.5);

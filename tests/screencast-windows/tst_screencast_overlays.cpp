@@ -1,3 +1,4 @@
+#include "RectPrinting.h"
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
 #include "platform/screencast/RecordingControl.h"
@@ -105,13 +106,6 @@ struct RecordingEvents final : CRecoderCallback {
 };
 
 } // namespace
-
-namespace QTest {
-template <> char* toString(const CRect& r)
-{
-    return qstrdup(QStringLiteral("(%1,%2)-(%3,%4)").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom).toLatin1());
-}
-} // namespace QTest
 
 class TestOverlays : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "RectPrinting.h"
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
 
@@ -66,13 +67,6 @@ private:
 };
 
 } // namespace
-
-namespace QTest {
-template <> char* toString(const CRect& r)
-{
-    return qstrdup(QStringLiteral("(%1,%2)-(%3,%4)").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom).toLatin1());
-}
-} // namespace QTest
 
 class TestWindows : public QObject {
     Q_OBJECT
