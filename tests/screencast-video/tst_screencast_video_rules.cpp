@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using screencast::AVPacketPtr;
 using screencast::CaptureArea;
 using screencast::PacketTimings;
@@ -93,6 +95,13 @@ void TestVideoRules::clockLeavesPausesOut()
     clock.pause(12'000);
     clock.resume(12'500);
     QCOMPARE(clock.recordedUs(13'000), int64_t(4'500));
+    // A span runs to the next start, pause or resume.
+    QCOMPARE(clock.spanAt(500).untilUs, int64_t(1'000));
+    QCOMPARE(clock.spanAt(500).timelineUs, std::nullopt);
+    QCOMPARE(clock.spanAt(11'000).untilUs, int64_t(12'000));
+    QCOMPARE(clock.spanAt(12'000).untilUs, int64_t(12'500));
+    QCOMPARE(clock.spanAt(12'500).timelineUs, std::optional<int64_t>(4'000));
+    QCOMPARE(clock.spanAt(12'500).untilUs, std::numeric_limits<int64_t>::max());
 }
 
 void TestVideoRules::clockBeginsAPauseAskedBeforeTheStart()

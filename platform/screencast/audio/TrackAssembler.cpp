@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using screencast::audio::TrackAssembler;
 
@@ -28,9 +29,9 @@ TrackAssembler::TrackAssembler(const RecordingClock& clock, int64_t shiftUs)
 {
 }
 
-std::optional<int64_t> TrackAssembler::timelineUsOf(double beginUs, int64_t frame) const
+int64_t TrackAssembler::frameUs(double beginUs, int64_t frame)
 {
-    return m_clock.toTimelineUs(int64_t(std::llround(beginUs + double(frame) * MicrosecondsPerFrame)));
+    return int64_t(std::llround(beginUs + double(frame) * MicrosecondsPerFrame));
 }
 
 void TrackAssembler::push(double firstSampleUs, const Sample* samples, int frames)
@@ -39,23 +40,20 @@ void TrackAssembler::push(double firstSampleUs, const Sample* samples, int frame
         return;
     const double beginUs = firstSampleUs + double(m_shiftUs);
     std::lock_guard<std::mutex> lock(m_mutex);
-    // Split the chunk until each part lies in one stretch of the timeline (no
-    // start or pause inside) or is a single frame: a pause cuts at the sample.
-    std::vector<std::pair<int64_t, int64_t>> parts { { 0, frames } };
-    while (!parts.empty()) {
-        const auto [from, to] = parts.back();
-        parts.pop_back();
-        const std::optional<int64_t> first = timelineUsOf(beginUs, from);
-        const std::optional<int64_t> last = timelineUsOf(beginUs, to - 1);
-        const double spanUs = double(to - 1 - from) * MicrosecondsPerFrame;
-        if (first && last && std::abs(double(*last - *first) - spanUs) <= 2.0) {
-            placeLocked(double(*first), samples, from, to);
-        } else if (to - from > 1) {
-            const int64_t middle = from + (to - from) / 2;
-            // Later part first on the stack's bottom: parts are placed in order.
-            parts.push_back({ middle, to });
-            parts.push_back({ from, middle });
+    // Cut the chunk where the timeline starts, pauses or resumes: a pause cuts at the sample.
+    for (int64_t from = 0; from < frames;) {
+        const RecordingClock::Span span = m_clock.spanAt(frameUs(beginUs, from));
+        int64_t to = frames;
+        if (span.untilUs != std::numeric_limits<int64_t>::max()) {
+            // The first frame captured at or after the change.
+            to = std::clamp(int64_t(std::ceil((double(span.untilUs) - beginUs) / MicrosecondsPerFrame)) - 1, from + 1,
+                int64_t(frames));
+            while (to < frames && frameUs(beginUs, to) < span.untilUs)
+                ++to;
         }
+        if (span.timelineUs)
+            placeLocked(double(*span.timelineUs), samples, from, to);
+        from = to;
     }
 }
 

@@ -39,7 +39,8 @@ private:
 
     // Places frames [from, to) of a chunk, the first of them at timelineUs.
     void placeLocked(double timelineUs, const Sample* samples, int64_t from, int64_t to);
-    std::optional<int64_t> timelineUsOf(double beginUs, int64_t frame) const;
+    // The capture instant of a chunk's frame.
+    static int64_t frameUs(double beginUs, int64_t frame);
 
     const RecordingClock& m_clock;
     const int64_t m_shiftUs;

@@ -69,6 +69,28 @@ int64_t RecordingClock::pausedBeforeUs(int64_t atUs) const
 std::optional<int64_t> RecordingClock::toTimelineUs(int64_t atUs) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return toTimelineUsLocked(atUs);
+}
+
+RecordingClock::Span RecordingClock::spanAt(int64_t atUs) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Span span { toTimelineUsLocked(atUs), stillPausedUs };
+    const auto consider = [&span, atUs](int64_t changeUs) {
+        if (changeUs > atUs)
+            span.untilUs = std::min(span.untilUs, changeUs);
+    };
+    if (m_startUs)
+        consider(*m_startUs);
+    for (const Pause& pause : m_pauses) {
+        consider(pause.beginUs);
+        consider(pause.endUs);
+    }
+    return span;
+}
+
+std::optional<int64_t> RecordingClock::toTimelineUsLocked(int64_t atUs) const
+{
     if (!m_startUs || atUs < *m_startUs)
         return std::nullopt;
     for (const Pause& pause : m_pauses) {

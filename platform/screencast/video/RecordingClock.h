@@ -23,6 +23,13 @@ public:
     bool paused() const;
     // Recorded time of a capture instant; none before the start or within a pause.
     std::optional<int64_t> toTimelineUs(int64_t atUs) const;
+    // Where a capture instant lands, and the first later instant at which the
+    // timeline starts, pauses or resumes: the instants in between land side by side.
+    struct Span {
+        std::optional<int64_t> timelineUs;
+        int64_t untilUs = 0; // INT64_MAX when no change is known yet
+    };
+    Span spanAt(int64_t atUs) const;
     // Recorded time up to atUs; a pause holds it still. 0 before the start.
     int64_t recordedUs(int64_t atUs) const;
 
@@ -33,6 +40,7 @@ private:
     };
 
     int64_t pausedBeforeUs(int64_t atUs) const;
+    std::optional<int64_t> toTimelineUsLocked(int64_t atUs) const;
 
     mutable std::mutex m_mutex;
     std::optional<int64_t> m_startUs;
