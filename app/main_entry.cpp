@@ -1,33 +1,113 @@
+#include "AppStartup.h"
 #include "Framework.h"
-#include "Log.h"
+#include "LogHooks.h"
+#include "MainWindowBase.h"
+#include "RYGA.h"
+#include "ReopenNotice.h"
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
+#include "RySettings.h"
+#include "SingleInstance.h"
+#include "foundation/Utils.h"
+#include "scheduler/TaskManage.h"
 
-#include <QDir>
-#include <QFile>
+#include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
 
 // Resources live in a static library; without this the compiled-in files are silently missing.
+// Outside any namespace: the macro declares the resource library's global initialiser.
 static void initResources()
 {
     Q_INIT_RESOURCE(resources);
 }
 
-// The program's whole life. Until the frame window exists, a run initialises the framework,
-// opens the log, records the version and ends.
+namespace {
+// Another instance holds the program: say so, then ask it to come forward.
+void reportRunningInstance()
+{
+    const QString product = RyProductInfo::productName();
+    QMessageBox::warning(nullptr, product, QCoreApplication::translate("FrameworkExt", "%1 is running").arg(product),
+        QMessageBox::Ok, QMessageBox::NoButton);
+    ReopenNotice::send(ReopenNotice::socketPath(RyProductInfo::productNativeName()));
+}
+
+// From the frame window's construction to its destruction: shows it, runs the event loop and
+// returns its code.
+int runFrameWindow()
+{
+    void* pool = Utils::createAutoreleasePool();
+    int exitCode = 0;
+    {
+        MainWindowBase frame(nullptr);
+        frame.setLargeIcon(RyResourceMgr::applicationLargeIconPath());
+        Framework::startService();
+        frame.loadDefaultWindowPos(0, 0, true);
+        frame.adjustSize();
+        frame.show();
+        RYGA::CEIP(QStringLiteral("main_entry"), QStringLiteral("main_window_show"), 2, QString(), 0);
+        AppStartup::openProductUrl(RyProductInfo::extendParam(QStringLiteral("previewPostUrl")));
+
+        ReopenNotice reopen;
+        QObject::connect(&reopen, &ReopenNotice::reopenRequested, &frame, [&frame] {
+            frame.dockIconClicked();
+            if (QWidget* target = frame.bringForward()) {
+                target->raise();
+                target->activateWindow();
+            }
+        });
+        reopen.listen(ReopenNotice::socketPath(RyProductInfo::productNativeName()));
+
+        frame.setAppEventLoopStarted();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        exitCode = QApplication::exec();
+
+        AppStartup::openProductUrl(RyProductInfo::extendParam(QStringLiteral("previewPostUrlEx")));
+        Utils::releaseAutoreleasePool(pool);
+    }
+    return exitCode;
+}
+} // namespace
+
+// The program's whole life: start-up in a fixed order, the event loop, and the teardown.
 extern "C" __attribute__((visibility("default"))) int main_entry(int argc, char** argv)
 {
     initResources();
     static int s_argc = argc; // the application object keeps a reference to the count
-    if (!Framework::init(0, s_argc, argv, 0))
-        return 1;
+    Framework::init(0, s_argc, argv, 0);
+    if (Framework::isAppUsedToPopUrl()) {
+        qDebug() << "isAppUsedToPopUrl";
+        return 0;
+    }
 
-    const QString logPath = QDir::toNativeSeparators(RyResourceMgr::productDataDir() + "/sr.log");
-    SetLogfile(QFile::encodeName(logPath).constData());
-    SetLogLevel(1);
-    Log("MAIN", 1, "version %s-%s", RyProductInfo::productVersion().toUtf8().constData(),
-        RyProductInfo::programVersion().toUtf8().constData());
-    Log("MAIN", 1, "Qt version Qt5");
+    SingleInstance instance(RyProductInfo::productNativeName());
+    if (instance.acquire() == SingleInstance::Outcome::AlreadyRunning) {
+        reportRunningInstance();
+        Framework::uninit();
+        qDebug() << "bRunning";
+        return 0;
+    }
 
+    Framework::m_pLog = FrameworkCallBackLog;
+    AppStartup::applyAboutIconSetting(RyProductInfo::extendParam(QStringLiteral("isAboutIconShow")));
+    const QString language = RySettings::currentLanguage(RyProductInfo::defaultLanguage());
+    RyResourceMgr::setCurrentLanguage(language);
+    if (!Framework::forceUpdatedCheck(nullptr)) {
+        qDebug() << "forceUpdatedCheck";
+        Framework::uninit();
+        return 0;
+    }
+    AppStartup::chooseApplicationFont(language);
+    qInstallMessageHandler(myMessageOutput);
+    AppStartup::openLogFiles();
+    TaskManage::instance()->connectXPCServer();
+    RYGA::startService(4);
+    RYGA::startOneceTimeCheck();
+    AppStartup::applySkin();
+
+    const int exitCode = runFrameWindow();
+
+    RYGA::stopService();
     Framework::uninit();
-    return 0;
+    return exitCode;
 }

@@ -1,10 +1,10 @@
 #include "OSServiceUtils.h"
 
 #include "Log.h"
+#include "RyResourceMgr.h"
 #include "Utils.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -130,7 +130,7 @@ int OSServiceUtils::UserExecute(const QString& folder, int install, bool audioDr
     const QString commandFile = folder + "/command.sh";
     QFile::remove(commandFile);
     const QString script
-        = QCoreApplication::applicationDirPath() + "/../Resources/" + privilegedScript(install, audioDriver);
+        = RyResourceMgr::applicationDataDir() + QLatin1Char('/') + privilegedScript(install, audioDriver);
     writeCommandFile(commandFile, { privilegedRunner(), kShell, script });
     const int status = runScriptAsAdministrator(script);
     Log("OSServiceUtils", 1, "install:%d, osascript status code: %d", install, status);

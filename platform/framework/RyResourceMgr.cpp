@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -106,6 +107,14 @@ QString RyResourceMgr::productDataDir()
 QString RyResourceMgr::productTempDir()
 {
     return createdFolder(QStandardPaths::TempLocation);
+}
+
+QString RyResourceMgr::applicationDataDir()
+{
+    // /proc/self/exe names the real program, also through a symbolic link and before an
+    // application object exists.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(program).absolutePath() + QStringLiteral("/" VUDORAVE_DATADIR_FROM_BIN));
 }
 
 QString RyResourceMgr::resourcesPath()

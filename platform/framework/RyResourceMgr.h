@@ -31,6 +31,9 @@ public:
     // folder (the temporary location + "/" + native name), created when missing.
     static QString productDataDir();
     static QString productTempDir();
+    // The folder of the files the program reads or runs, "<running program's folder>/../share/<name>":
+    // the build tree stages it there as an installation puts it. Answered whether or not it exists.
+    static QString applicationDataDir();
 
     // The root of the compiled-in resources (":"), so resourcesPath() + "/clrsTab/clrsTab.json"
     // names a resource; productResourceRoot() is the product's own resource folder.

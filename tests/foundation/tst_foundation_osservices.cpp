@@ -1,3 +1,4 @@
+#include "RyResourceMgr.h"
 #include "TestFiles.h"
 #include "foundation/OSServiceUtils.h"
 
@@ -161,11 +162,11 @@ void TestOSServices::userExecuteChoosesTheScriptAndRecordsTheCommand()
     const QString runner = fakeRunner("0");
     OSServiceUtils::setPrivilegedRunner(runner);
 
-    // The application's Resources folder holds no scripts here: nothing is asked of the user.
+    // The program's data folder holds no such scripts here: nothing is asked of the user.
     QCOMPARE(OSServiceUtils::UserExecute(folder, install, audioDriver), 127 * 256);
     QVERIFY(!QFile::exists(m_dir.filePath("args.txt")));
 
-    const QString expectedScript = QCoreApplication::applicationDirPath() + "/../Resources/" + script;
+    const QString expectedScript = RyResourceMgr::applicationDataDir() + "/" + script;
     const QByteArray command = readFile(folder + "/command.sh");
     QCOMPARE(command, ("#!/bin/bash\n'" + runner + "' '/bin/bash' '" + expectedScript + "'").toUtf8());
     QVERIFY(QFileInfo(folder + "/command.sh").permissions() & QFileDevice::ExeOther);

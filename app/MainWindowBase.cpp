@@ -1,0 +1,278 @@
+#include "MainWindowBase.h"
+
+#include "Log.h"
+#include "MainWindow.h"
+#include "MainWindowBaseControl.h"
+#include "RyDialogBase.h"
+#include "RySettings.h"
+#include "SystemStatusBar.h"
+#include "TitleTool.h"
+#include "foundation/FeedBackDialog.h"
+#include "foundation/SignalsTransfer.h"
+#include "foundation/Utils.h"
+#include "foundation/windowLaval.h"
+#include "recorder/RecordParameter.h"
+#include "scheduler/TaskManage.h"
+#include "ui_MainWindowBase.h"
+#include "ui_TitleTool.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace {
+const char* const kTopMostKey = "TopMost";
+// Skin changes and menu openings settle their layout first.
+const int kSettleDelayMs = 10;
+
+bool topMost()
+{
+    return RySettings::applicationParam(kTopMostKey, false).toBool();
+}
+} // namespace
+
+MainWindowBase::MainWindowBase(QWidget* parent)
+    : RyMainWindowBase(parent)
+    , m_ui(std::make_unique<Ui::MainWindowBase>())
+{
+    m_ui->setupUi(this);
+
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setWindowFlags(frameFlags(topMost()));
+    m_titleTool = std::make_unique<TitleTool>();
+
+    auto* clientLayout = new QVBoxLayout(m_ui->ryMainWindowClient);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    clientLayout->addWidget(m_mainWindow->centralWidget());
+
+    m_mainWindow->setVisible(false);
+    m_mainWindow->setMainWindowBase(this);
+    TaskManage::instance()->setMainWidBase(this);
+
+    appendStandardMenus(m_mainWindow->menuBar());
+    postCreateDerivedMainWindow(true, true, m_mainWindow->menuBar());
+    setupDockClickHandler();
+    if (QMenu* menu = applicationMenu()) {
+        QAction* preferences = m_mainWindow->preferenceAction();
+        menu->addAction(preferences);
+        preferences->setMenuRole(QAction::PreferencesRole);
+    }
+    fillTitleBar();
+    setRyCommonMainWindowInt(std::make_unique<MainWindowBaseControl>());
+    m_mainWindow->initCore();
+    SystemStatusBar::instance()->setVisible(true);
+
+    Utils::setTopWindowLevel(this, false);
+    installEventFilter(this);
+}
+
+MainWindowBase::~MainWindowBase()
+{
+    // The panel first: its teardown ends the recording engine while the frame still stands.
+    m_mainWindow.reset();
+    m_titleTool.reset();
+    m_ui.reset();
+}
+
+Qt::WindowFlags MainWindowBase::frameFlags(bool topMost)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (topMost)
+        flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
+void MainWindowBase::fillTitleBar()
+{
+    setCustomTitleContents(m_titleTool.get());
+    Ui::TitleTool* title = m_titleTool->form();
+    connect(title->btnFeedback, &QToolButton::clicked, this, &MainWindowBase::onFeedback);
+    title->btnMiniBar->hide();
+    connect(title->btnMiniBar, &QToolButton::clicked, this, &MainWindowBase::onShowMini);
+    connect(title->btnTopHint, &QToolButton::clicked, this, &MainWindowBase::onTopHint);
+    title->btnFeedback->setToolTip(tr("Feedback"));
+    title->btnMiniBar->setToolTip(QString());
+    title->btnTopHint->setToolTip(tr("Set/Cancel interface always in front"));
+    title->btnTopHint->setChecked(topMost());
+    connect(SystemStatusBar::instance(), &SystemStatusBar::sigShowMain, this, [this] { bringForward(); });
+}
+
+void MainWindowBase::retranslateTitleBar()
+{
+    Ui::TitleTool* title = m_titleTool->form();
+    title->btnMiniBar->setToolTip(tr("Mini"));
+    title->btnFeedback->setToolTip(tr("Feedback"));
+    title->btnTopHint->setToolTip(tr("Set/Cancel interface always in front"));
+}
+
+void MainWindowBase::setupDockClickHandler()
+{
+    // The desktop has no launcher-click hook to install; a second start of the program reaches
+    // dockIconClicked() instead.
+    Log("MainWindowBase", 1, "no launcher click hook on this desktop; a second start brings the window forward");
+}
+
+void MainWindowBase::dockIconClicked()
+{
+    emit SignalsTransfer::instance()->dockIconClicked();
+}
+
+QWidget* MainWindowBase::bringForward()
+{
+    if (m_mainWindow->isLockWindowOpen())
+        return nullptr;
+    QWidget* target = nullptr;
+    if (RyDialogBase::getPopupDialogCount() == 0) {
+        target = this;
+    } else {
+        const QList<RyDialogBase*> dialogs = RyDialogBase::getAllExecDialogs();
+        if (dialogs.size() == 1)
+            target = dialogs.first();
+    }
+    if (target && (target->isHidden() || target->isMinimized()))
+        target->showNormal();
+    return target;
+}
+
+void MainWindowBase::setNormalIcon(const QString& path)
+{
+    m_normalIcon = path;
+    SystemStatusBar::instance()->setNormalIcon(path);
+}
+
+void MainWindowBase::setPauseIcon(const QString& path)
+{
+    m_pauseIcon = path;
+    SystemStatusBar::instance()->setPauseIcon(path);
+}
+
+void MainWindowBase::setRecordingIcon(const QString& list)
+{
+    m_recordingIcon = list;
+    SystemStatusBar::instance()->setRecordingIcon(list);
+}
+
+QString MainWindowBase::appFontConf(const QString& language)
+{
+    Q_UNUSED(language)
+    return QString();
+}
+
+bool MainWindowBase::fontExist(const QString& family)
+{
+    if (family.isEmpty())
+        return false;
+    const QStringList families = QFontDatabase().families();
+    return families.contains(family, Qt::CaseInsensitive);
+}
+
+void MainWindowBase::on_changeSkin()
+{
+    m_mainWindow->onSaveFramePos();
+    RyMainWindowBase::on_changeSkin();
+    QTimer::singleShot(kSettleDelayMs, m_mainWindow.get(), &MainWindow::onLoadFramePos);
+    m_mainWindow->updateComboBox();
+}
+
+void MainWindowBase::onFeedback()
+{
+    FeedBackDialog::showFeedBack(this);
+}
+
+void MainWindowBase::onFullScreenChanged(bool isFullScreen)
+{
+    Utils::setFullScreenChanged(this, isFullScreen);
+}
+
+void MainWindowBase::onDropdownShow() { }
+
+void MainWindowBase::onDropdownHide() { }
+
+void MainWindowBase::onMenuBtnClicked()
+{
+    QTimer::singleShot(kSettleDelayMs, this, &MainWindowBase::onDropdownShow);
+}
+
+void MainWindowBase::onShowMini() { }
+
+void MainWindowBase::onTopHint()
+{
+    hide();
+    const bool nowTopMost = !topMost();
+    setWindowFlags(frameFlags(nowTopMost));
+    RySettings::setApplicationParam(kTopMostKey, nowTopMost);
+    Utils::setTopWindowLevel(this, false);
+    show();
+    m_titleTool->form()->btnTopHint->setChecked(nowTopMost);
+}
+
+bool MainWindowBase::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates previous = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        Log("MainWindowBase", 1, "WindowStateChange: %d", static_cast<int>(previous));
+        if (previous == Qt::WindowNoState)
+            m_mainWindow->onHideRegionBox();
+    }
+    return QWidget::event(event);
+}
+
+bool MainWindowBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::WindowActivate)
+        windowLaval::instance()->onActiveAPP();
+    return false;
+}
+
+void MainWindowBase::closeEvent(QCloseEvent* event)
+{
+    m_mainWindow->onHideRegionBox();
+    QCoreApplication::quit();
+    event->accept();
+}
+
+void MainWindowBase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_mainWindow->onShowRegionBox();
+}
+
+void MainWindowBase::changeEvent(QEvent* event)
+{
+    RyMainWindowBase::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        SystemStatusBar::instance()->changeLanguage();
+        retranslateTitleBar();
+    }
+}
+
+bool MainWindowBase::isBusy() const
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    return parameters->m_bRecording || parameters->isOnlyRecordCamera() || TaskManage::instance()->isWaitTaskStart()
+        || m_mainWindow->isLockWindowOpen();
+}
+
+bool MainWindowBase::derivedProcShowAboutDialog()
+{
+    if (!isBusy())
+        return false;
+    Log("MainWindowBase", 1, "derivedProcShowAboutDialog");
+    return true;
+}
+
+bool MainWindowBase::derivedProcShowUpdateDialog(RyApplicationUpdate* update)
+{
+    Q_UNUSED(update)
+    if (!isBusy())
+        return false;
+    Log("MainWindowBase", 1, "derivedProcShowUpdateDialog");
+    return true;
+}

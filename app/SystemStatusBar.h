@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTime>
+
+#include <functional>
+#include <memory>
+
+class CustomMenu;
+class FrmTrayMenu;
+class QAction;
+class QTimer;
+class QWidgetAction;
+
+// What the status item's icon shows.
+enum SysBarState : int {
+    SysBar_Normal = 0,
+    SysBar_Recording = 1,
+    // A finished recording's preview dialog is open.
+    SysBar_Preview = 2,
+    SysBar_Paused = 3,
+};
+
+// The path of a status icon as the product's brand reads it: the brand "quorvel" has its own icons,
+// named after the base name padded to ten characters with "_quorvel" inserted after them (no
+// extension); every other brand gets the path unchanged.
+QString adjustFileName(const QString& path, const QString& brand);
+// The same for this product's brand.
+QString adjustFileName(const QString& path);
+
+// The program's icon in the panel's tray, one per process. Its icon follows the recording state;
+// a click opens the menu with the recording controls, a double-click brings forward the window that
+// matters now. It carries out no command itself: every entry is forwarded as a signal. Without a
+// tray host nothing shows, but the item works all the same.
+class SystemStatusBar : public QSystemTrayIcon {
+    Q_OBJECT
+
+public:
+    // The wall-clock time the animation reads; tests fix it.
+    using TimeSource = std::function<QTime()>;
+
+    static SystemStatusBar* instance();
+    static void release();
+
+    ~SystemStatusBar() override;
+
+    // Shows the icon at once, whatever the state.
+    void setNormalIcon(const QString& path);
+    // Shows on the next change to SysBar_Preview or SysBar_Paused.
+    void setPauseIcon(const QString& path);
+    // The animation's frames, file names joined by ";"; each part, empty ones too, is one frame.
+    void setRecordingIcon(const QString& list);
+    void setSysBarState(SysBarState state);
+
+    void setRecordInfo(const QString& time, const QString& size);
+    // Whether a click may open the menu; switched off while a modal box or dialog is up.
+    void setActionEnable(bool enable);
+    // Whether the current recording mode has a source; read when the menu next opens.
+    void setCanRec(bool canRecord);
+    // true while the main window shows a recording mode; read when the menu next opens.
+    void setHomeEnable(bool enable);
+    void setStopEnable(bool enable);
+    void changeLanguage();
+
+    void setTimeSource(TimeSource now);
+
+signals:
+    void sigSnap();
+    void sigStartOrStop();
+    void sigPauseOrResume();
+    void sigSetting();
+    void sigHome();
+    void sigShowMain();
+    void sigHide();
+    void sigShowPreview();
+    void sigShowRecBar();
+    void sigShowCamera();
+
+private:
+    SystemStatusBar();
+
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void onClicked();
+    void onDoubleClicked();
+    void onFrameStartOrStop();
+    void onFrameTick();
+    void refreshMenu();
+    void showMenu();
+    void showIcon(const QString& path);
+
+    static SystemStatusBar* s_instance;
+
+    std::unique_ptr<CustomMenu> m_menu;
+    bool m_actionEnable = true;
+    QString m_normalIcon;
+    QString m_recordingIcon;
+    QString m_pauseIcon;
+    QList<QPixmap> m_recordingFrames;
+    QTimer* m_frameTimer = nullptr;
+    QAction* m_floatPanelAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QAction* m_separator = nullptr;
+    QWidgetAction* m_frameAction = nullptr;
+    FrmTrayMenu* m_frame = nullptr;
+    bool m_canRec = false;
+    bool m_homeEnable = false;
+    TimeSource m_now = &QTime::currentTime;
+};
