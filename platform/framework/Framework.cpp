@@ -22,6 +22,11 @@ bool Framework::init(int mode, int& argc, char** argv, int options)
         // The program scales its fixed sizes by RyResourceMgr::getZoomDPI() and hands screen
         // coordinates to the engine in physical pixels; Qt's own scaling would apply twice.
         QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+        // The program paints everything with QPainter. With an OpenGL integration every window
+        // would pick a GL visual, which loads the GL driver (some 50 MB, and a software renderer's
+        // compiler under a virtual display) for nothing. The user's own choice stands.
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
         s_application = std::make_unique<QApplication>(argc, argv);
     }
     const QString nativeName = RyProductInfo::productNativeName();
