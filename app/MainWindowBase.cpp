@@ -221,7 +221,7 @@ bool MainWindowBase::event(QEvent* event)
         if (previous == Qt::WindowNoState)
             m_mainWindow->onHideRegionBox();
     }
-    return QWidget::event(event);
+    return RyMainWindowBase::event(event);
 }
 
 bool MainWindowBase::eventFilter(QObject* watched, QEvent* event)
@@ -240,7 +240,7 @@ void MainWindowBase::closeEvent(QCloseEvent* event)
 
 void MainWindowBase::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    RyMainWindowBase::showEvent(event);
     m_mainWindow->onShowRegionBox();
 }
 
