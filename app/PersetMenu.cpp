@@ -91,11 +91,8 @@ void PersetMenu::deleteWidget(QWidget* widget)
 
 QAbstractButton* PersetMenu::getButtonByName(const QString& name) const
 {
-    for (QAbstractButton* button : m_buttons) {
-        if (button->text() == name)
-            return button;
-    }
-    return nullptr;
+    const int position = getChooseWhat(name);
+    return position > 0 ? m_buttons.at(position - 1) : nullptr;
 }
 
 int PersetMenu::getChooseWhat(const QString& name) const

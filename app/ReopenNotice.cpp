@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-const QByteArray kReopenMessage("reopen\n");
+const QByteArray kReopenMessage("reopen");
 // A running instance answers from its event loop; a frozen one must not hold up the new start.
 const int kSendTimeoutMs = 1000;
 } // namespace
@@ -65,7 +65,7 @@ void ReopenNotice::onNewConnection()
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains(kReopenMessage.trimmed())) {
+            if (socket->readAll().contains(kReopenMessage)) {
                 Log("MAIN", 1, "started again: bringing the running window forward");
                 emit reopenRequested();
             }

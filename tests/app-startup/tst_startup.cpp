@@ -2,6 +2,7 @@
 #include "Log.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
+#include "TestFiles.h"
 #include "app/AppStartup.h"
 #include "app/LogHooks.h"
 #include "app/MainWindowBase.h"
@@ -36,10 +37,15 @@ template <class Call> QByteArray standardOutputOf(Call call)
     return capture.readAll();
 }
 
-QByteArray logFileContents()
+// What a call writes to the log.
+template <class Call> QByteArray loggedBy(Call call)
 {
-    QFile log(Utils::getAppLogPath());
-    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    QTemporaryFile log;
+    if (!log.open() || !SetLogfile(QFile::encodeName(log.fileName()).constData()))
+        return QByteArray("log file not opened");
+    call();
+    SetLogfile(nullptr);
+    return log.readAll();
 }
 } // namespace
 
@@ -100,13 +106,8 @@ void TstStartup::messageFilter()
 
 void TstStartup::frameworkLinesArePrintedAsText()
 {
-    QTemporaryFile log;
-    QVERIFY(log.open());
-    QVERIFY(SetLogfile(QFile::encodeName(log.fileName()).constData()));
     QByteArray line("progress 100% done %s %n");
-    FrameworkCallBackLog(line.data());
-    SetLogfile(nullptr);
-    const QByteArray written = log.readAll();
+    const QByteArray written = loggedBy([&] { FrameworkCallBackLog(line.data()); });
     QVERIFY2(written.contains("Framework") && written.contains("progress 100% done %s %n"), written.constData());
 }
 
@@ -159,13 +160,11 @@ void TstStartup::fontFallsBackToSystemFont()
     // No family is configured for any language: the system font stays and the log says so.
     const QFont before = QApplication::font();
     QVERIFY(MainWindowBase::appFontConf(QStringLiteral("de")).isEmpty());
-    QTemporaryFile log;
-    QVERIFY(log.open());
-    SetLogfile(QFile::encodeName(log.fileName()).constData());
-    QCOMPARE(AppStartup::chooseApplicationFont(QStringLiteral("de")), QString());
-    SetLogfile(nullptr);
+    QString family;
+    const QByteArray log = loggedBy([&] { family = AppStartup::chooseApplicationFont(QStringLiteral("de")); });
+    QCOMPARE(family, QString());
     QCOMPARE(QApplication::font(), before);
-    QVERIFY(log.readAll().contains("config font not exit, use sys font!!!"));
+    QVERIFY(log.contains("config font not exit, use sys font!!!"));
 
     // The lookup ignores letter case and knows no empty or made-up family.
     const QStringList families = QFontDatabase().families();
@@ -178,7 +177,7 @@ void TstStartup::fontFallsBackToSystemFont()
 void TstStartup::logFileHoldsVersionAndRegistersLogs()
 {
     AppStartup::openLogFiles();
-    const QByteArray log = logFileContents();
+    const QByteArray log = testfiles::readFile(Utils::getAppLogPath());
     const QByteArray version = QStringLiteral("version %1-%2")
                                    .arg(RyProductInfo::productVersion(), RyProductInfo::programVersion())
                                    .toUtf8();
