@@ -1,39 +1,135 @@
 #include "MainWindow.h"
 
-#include "Log.h"
+#include "CustomSpin.h"
+#include "FfMenu.h"
 #include "MainWindowBase.h"
+#include "PersetMenu.h"
+#include "RegionRules.h"
+#include "SystemStatusBar.h"
+#include "capture/CameraDlg.h"
 #include "capture/CameraManager.h"
+#include "capture/DlgPaintToScreen.h"
+#include "capture/DlgSnapshot.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
-#include "recorder/DeviceManager.h"
+#include "foundation/widgets/CustomMenu.h"
+#include "foundation/widgets/FfButtonGifBg.h"
+#include "foundation/widgets/FfSwitchButton.h"
+#include "library/RecordHistoryTool.h"
+#include "platform/framework/RyComboboxViewItemDelegate.h"
+#include "platform/framework/RyMessageBox.h"
+#include "platform/framework/RyProductInfo.h"
+#include "platform/framework/RySettings.h"
+#include "platform/logging/Log.h"
+#include "preferences/DlgHotKeyMessage.h"
+#include "preferences/ShortcutTool.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
+#include "recorder/ScreenRegion.h"
 #include "recorder/WindowListManger.h"
+#include "scheduler/TaskManage.h"
+#include "ui_MainWindow.h"
 
-#include <QAction>
-#include <QMenuBar>
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QRadioButton>
+#include <QSignalTransition>
+#include <QState>
+#include <QStateMachine>
+#include <QTimer>
+#include <QWidgetAction>
 
 namespace {
-// The panel's design size: the frame window takes its size from it.
-const QSize kPanelSize(522, 360);
+const char* const kTag = "MainWindow";
+const char* const kSelected = "selected";
+// The camera menu elides a name from this width on.
+const int kCameraNameWidth = 150;
+// While the webcam window takes a photo, the webcam switch waits this long and tries again.
+const int kCameraSwitchRetryMs = 100;
+// The webcam window stays open while a preview or the recordings dialog shows; closing retries.
+const int kCameraCloseRetryMs = 1000;
+// The display list's rows have their text this far from the left edge.
+const int kDisplayRowTextMargin = 8;
+// The around-mouse "Current area" refuses a region narrower or lower than this.
+const int kCurrentAreaMinimum = 65;
+// The size of the webcam recorder on its own.
+const QSize kCameraRecorderSize(1047, 745);
+
+struct AroundMouseSize {
+    const char* text;
+    QSize size;
+};
+// The sizes of the around-mouse menu, in menu order; an empty text is a separator.
+const AroundMouseSize kAroundMouseSizes[] = {
+    { "", {} },
+    { "1920x1080 (1080p)", { 1920, 1080 } },
+    { "1280x720 (720p)", { 1280, 720 } },
+    { "854x480 (480p)", { 854, 480 } },
+    { "", {} },
+    { "1024x768", { 1024, 768 } },
+    { "640x480", { 640, 480 } },
+    { "480x360", { 480, 360 } },
+    { "320x240", { 320, 240 } },
+    { "192x144", { 192, 144 } },
+    { "", {} },
+    { "2436x1124 (iPhone X)", { 2436, 1124 } },
+    { "1920x1080 (iPhone 6/6s/7/8 Plus)", { 1920, 1080 } },
+    { "1334x750 (iPhone 6/6s/7/8)", { 1334, 750 } },
+    { "1136x640 (iPhone 5/5s)", { 1136, 640 } },
+    { "1024x768 (ipad)", { 1024, 768 } },
+};
+
+void restyle(QWidget* widget)
+{
+    widget->setStyleSheet(QStringLiteral("/* */"));
+}
+
+QString productName()
+{
+    return RyProductInfo::productName();
+}
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui_MainWindow>())
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("centralWidget"));
-    content->setMinimumSize(kPanelSize);
-    setCentralWidget(content);
-    setMenuBar(new QMenuBar(this));
-    m_actionOptions = new QAction(QStringLiteral("Preference"), this);
-    m_actionOptions->setObjectName(QStringLiteral("actionOptions"));
-    connect(SignalsTransfer::instance(), &SignalsTransfer::dockIconClicked, this, &MainWindow::showWindow);
+    m_ui->setupUi(this);
+    setMenuBar(m_ui->menuBar);
+    ensurePolished();
+
+    m_hotkeyMessage = new DlgHotKeyMessage();
+
+    connectControls();
+    connectHub();
+
+    DeviceManager* devices = DeviceManager::instance();
+    if (devices->getAudioCaptureDeviceCount() == 0 || devices->getdAudioCaptureDeviceStatus() != 0) {
+        m_ui->btnUseMic->setEnabled(false);
+        RecordParameter::instance()->setMicEnable(false);
+    }
+    enableRecordFrame();
+    for (FfSwitchButton* source : { m_ui->btnUseAudio, m_ui->btnUseCamera, m_ui->btnUseDisplay, m_ui->btnUseMic })
+        source->setBtnOnlyOff();
+    for (QWidget* watched : { static_cast<QWidget*>(m_ui->frmChoseAudio), static_cast<QWidget*>(m_ui->frmChoseWindow),
+             static_cast<QWidget*>(m_ui->frmChoseVideo), static_cast<QWidget*>(m_ui->frmChoseSnap),
+             static_cast<QWidget*>(m_ui->frmChoseWebCam), static_cast<QWidget*>(m_ui->btnHome),
+             static_cast<QWidget*>(m_ui->frameAVInfo) })
+        watched->installEventFilter(this);
+    starMachine();
+    connectStatusItem();
+    Utils::setTopWindowLevel(m_ui->cmbDisplay->view(), false);
 }
 
 MainWindow::~MainWindow()
 {
+    closeCamera();
+    delete m_snapshotDlg;
+    releaseMachine();
+    delete m_hotkeyMessage;
     DeviceManager::release();
     RecordParameter::release();
     WindowListManger::release();
@@ -42,10 +138,87 @@ MainWindow::~MainWindow()
     uninitScreencast();
 }
 
+void MainWindow::connectControls()
+{
+    connect(m_ui->frmGif, &FfButtonGifBg::clicked, this, &MainWindow::onBtnRecClicked);
+    initCustomMenu();
+    initAroundMouseMenu();
+    connect(m_ui->btnFull, &QToolButton::clicked, this, &MainWindow::onSetFullRegionBox);
+    connect(m_ui->btnCustom, &QToolButton::clicked, this, &MainWindow::showCustomMenu);
+    setFullChecked(true);
+    connect(m_ui->editWidth, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::onSizeChange);
+    connect(m_ui->editHeight, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::onSizeChange);
+}
+
+void MainWindow::connectHub()
+{
+    SignalsTransfer* hub = SignalsTransfer::instance();
+    connect(hub, &SignalsTransfer::toHideMainWindow, this, &MainWindow::onHideMainWindow, Qt::QueuedConnection);
+    connect(hub, &SignalsTransfer::toSetVideoEnable, this, [this](bool en) { m_ui->btnUseDisplay->setBtnChecked(en); });
+    connect(m_ui->btnUseDisplay, &FfSwitchButton::clicked, this, &MainWindow::onSetVideoEnable);
+    connect(m_ui->btnUseAudio, &FfSwitchButton::clicked, this, &MainWindow::onSetSysAudioEnable);
+    connect(m_ui->btnUseMic, &FfSwitchButton::clicked, this, &MainWindow::onSetMicEnable);
+    connect(m_ui->btnUseCamera, &FfSwitchButton::clicked, this, &MainWindow::onSetCameraEnable);
+    connect(hub, &SignalsTransfer::recordStop, this, &MainWindow::onRecordStop);
+    connect(hub, &SignalsTransfer::dealRecordStopUI, this, &MainWindow::onDealRecordStopUI, Qt::QueuedConnection);
+    connect(hub, &SignalsTransfer::endSelectRegion, this, &MainWindow::onEndSelectRegion, Qt::QueuedConnection);
+    connect(hub, &SignalsTransfer::toShowWindowAndRegion, this, &MainWindow::onShowWindowAndRegion);
+    connect(hub, &SignalsTransfer::dockIconClicked, this, &MainWindow::showWindow);
+    connect(m_ui->btnLockOn, &QToolButton::clicked, this, &MainWindow::onBtnLockClicked);
+    connect(m_ui->btnLockOff, &QToolButton::clicked, this, &MainWindow::onBtnLockClicked);
+    connect(m_ui->btnSnapshot, &QToolButton::clicked, this, &MainWindow::onBtnSnapshot);
+    connect(m_ui->btnTakePhoto, &QPushButton::clicked, this, &MainWindow::onbtnTakePhotoClicked);
+    connect(m_ui->btnSelectWind, &QPushButton::clicked, this, &MainWindow::onWindowSelect);
+    connect(
+        TaskManage::instance(), &TaskManage::sigStartRecord, this, &MainWindow::onTaskStartRec, Qt::QueuedConnection);
+    connect(m_ui->recordHistory, &RecordHistoryTool::sigShowChildeDlg, this, &MainWindow::onChildeDlgShow);
+    connect(m_ui->shortcutTool, &ShortcutTool::sigShowOptionDlg, this, &MainWindow::onOptionDlgShow);
+    connect(m_ui->shortcutTool, &ShortcutTool::sigHideOptionDlg, this, &MainWindow::onOptionDlgHide);
+
+    const bool keepRatio = RecordParameter::instance()->iskeepRatio();
+    m_ui->btnLockOff->setVisible(!keepRatio);
+    m_ui->btnLockOn->setVisible(keepRatio);
+    initPersetList();
+    connect(m_ui->btnPresetMenu, &QToolButton::clicked, m_ui->btnPresetMenu, [this] {
+        if (QAbstractButton* preset = PersetMenu::instance()->getButtonByName(m_ui->btnPresetMenu->text()))
+            preset->setChecked(true);
+        m_ui->btnPresetMenu->showMenu();
+    });
+
+    connect(hub, &SignalsTransfer::cameraErrorOccurred, this, &MainWindow::onSetCameraEnable);
+    connect(hub, &SignalsTransfer::cameraDeviceChange, this, &MainWindow::onCameraChange);
+    connect(hub, &SignalsTransfer::displayChange, this, &MainWindow::onDisplayChange);
+    connect(m_ui->btnCamera, &QToolButton::clicked, m_ui->btnCamera, &QToolButton::showMenu);
+    connect(m_ui->cmbDisplay, SIGNAL(currentIndexChanged(int)), this, SLOT(onDisplayIndexChange(int)));
+    connect(hub, &SignalsTransfer::hotKeyPressed, this, &MainWindow::onHotKeyPressed, Qt::QueuedConnection);
+    connect(hub, &SignalsTransfer::hotKeyEnable, this, &MainWindow::onHotKeyEnable, Qt::QueuedConnection);
+    connect(hub, &SignalsTransfer::RREndDrag, this, &MainWindow::moveVideoCtlBar, Qt::QueuedConnection);
+    connect(hub, &SignalsTransfer::cameraDlgClose, this, &MainWindow::closeCamera);
+    connect(hub, &SignalsTransfer::uninstallAudioDeiver, this, [this] { m_ui->btnUseAudio->setBtnChecked(false); });
+}
+
+void MainWindow::connectStatusItem()
+{
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    connect(statusItem, &SystemStatusBar::sigSnap, this, &MainWindow::onHotkeySnap);
+    connect(statusItem, &SystemStatusBar::sigStartOrStop, this, &MainWindow::onHotkeyStartOrStop);
+    connect(statusItem, &SystemStatusBar::sigPauseOrResume, this, &MainWindow::onHotkeyPauseOrResume);
+    connect(statusItem, &SystemStatusBar::sigSetting, this, &MainWindow::onShowOption);
+    connect(statusItem, &SystemStatusBar::sigHide, this, &MainWindow::onHotkeyRecbar);
+    connect(statusItem, &SystemStatusBar::sigHome, this, &MainWindow::onShowHome);
+}
+
 void MainWindow::setMainWindowBase(MainWindowBase* frame)
 {
-    if (frame)
-        m_frame = frame;
+    if (!frame)
+        return;
+    m_frame = frame;
+    m_ui->recordHistory->setMainWindowBase(frame);
+}
+
+QAction* MainWindow::preferenceAction() const
+{
+    return m_ui->actionOptions;
 }
 
 void MainWindow::initCore()
@@ -54,23 +227,1152 @@ void MainWindow::initCore()
         return;
     Utils::setLineColor();
     DeviceManager::instance()->setUseDisplay(RecordParameter::instance()->getUseDisplayIndex());
+    const QSize display = displaySize();
+    m_ui->editWidth->setCustomRange(RegionRules::kMinimumEdge, display.width());
+    m_ui->editHeight->setCustomRange(RegionRules::kMinimumEdge, display.height());
+    showCustomSizeMenu();
+    initDeviceList();
+    if (DeviceManager::instance()->getAudioCaptureDeviceCount() == 0)
+        m_ui->frameMicrophone->setEnabled(false);
 }
 
-void MainWindow::onSaveFramePos() { }
+void MainWindow::initDeviceList()
+{
+    onCameraChange();
+    onDisplayChange();
+}
 
-void MainWindow::onLoadFramePos() { }
+void MainWindow::setEditRect(int width, int height)
+{
+    setSizeInputs(QSize(width, height));
+}
 
-void MainWindow::updateComboBox() { }
+// ---- Page sliding -----------------------------------------------------------------------------
 
-// The home page shows no region box.
-void MainWindow::onHideRegionBox() { }
+void MainWindow::starMachine()
+{
+    if (m_machine)
+        return;
+    QFrame* chooser = m_ui->frameChoseContent;
+    QFrame* recording = m_ui->frameAVContent;
+    // The skin gives the pages a fixed size; without one they keep what their contents ask.
+    const bool fixedSize = chooser->minimumSize() == chooser->maximumSize();
+    const QSize page = fixedSize ? chooser->size() : chooser->sizeHint().expandedTo(recording->sizeHint());
+    const int width = page.width();
+    const int height = page.height();
+    // Only the state machine places the pages from now on: a layout would put them back.
+    m_ui->horizontalLayout_18->removeWidget(chooser);
+    m_ui->horizontalLayout_18->removeWidget(recording);
+    m_ui->frameContent->setFixedSize(page);
+    chooser->setGeometry(0, 0, width, height);
+    recording->setGeometry(width, 0, width, height);
 
-void MainWindow::onShowRegionBox() { }
+    m_machine = new QStateMachine(this);
+    m_choseState = new QState(m_machine);
+    m_choseState->assignProperty(chooser, "geometry", QRect(0, 0, width, height));
+    m_choseState->assignProperty(recording, "geometry", QRect(width, 0, width, height));
+    m_recordState = new QState(m_machine);
+    m_recordState->assignProperty(chooser, "geometry", QRect(-width, 0, width, height));
+    m_recordState->assignProperty(recording, "geometry", QRect(0, 0, width, height));
+
+    QSignalTransition* toRecording = m_choseState->addTransition(this, &MainWindow::inited, m_recordState);
+    QSignalTransition* toChooser = m_recordState->addTransition(this, &MainWindow::goHome, m_choseState);
+    for (QSignalTransition* transition : { toRecording, toChooser }) {
+        transition->addAnimation(new QPropertyAnimation(chooser, "geometry", transition));
+        transition->addAnimation(new QPropertyAnimation(recording, "geometry", transition));
+    }
+    m_machine->setInitialState(m_choseState);
+    m_machine->start();
+}
+
+void MainWindow::releaseMachine()
+{
+    if (!m_machine)
+        return;
+    m_machine->stop();
+    m_machine->deleteLater();
+    m_machine = nullptr;
+    m_choseState = nullptr;
+    m_recordState = nullptr;
+}
+
+void MainWindow::onSaveFramePos()
+{
+    m_chosePagePos = m_ui->frameChoseContent->pos();
+    m_recordPagePos = m_ui->frameAVContent->pos();
+}
+
+void MainWindow::onLoadFramePos()
+{
+    m_ui->frameChoseContent->move(m_chosePagePos);
+    m_ui->frameAVContent->move(m_recordPagePos);
+    for (FfSwitchButton* source : { m_ui->btnUseAudio, m_ui->btnUseCamera, m_ui->btnUseDisplay, m_ui->btnUseMic })
+        source->onSkinChange();
+}
+
+void MainWindow::updateComboBox()
+{
+    if (!m_displayDelegate)
+        return;
+    m_displayDelegate->setTextColorH(m_colorHover);
+    m_displayDelegate->setTextColorN(m_colorNormal);
+    m_displayDelegate->setBacColorH(m_colorBacHover);
+    m_displayDelegate->setBacColorN(m_colorBacNormal);
+}
+
+void MainWindow::closeEvent(QCloseEvent*) { }
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    m_ui->retranslateUi(this);
+    PersetMenu::instance()->changeLanguage();
+    transBtnPresetMenuName();
+}
+
+// ---- Modes and the chooser tiles --------------------------------------------------------------
+
+void MainWindow::setTileSelected(QWidget* tile, bool selected, bool labelsToo)
+{
+    tile->setProperty(kSelected, selected);
+    restyle(tile);
+    for (QLabel* label : tile->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        label->setProperty(kSelected, labelsToo && selected);
+        restyle(label);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    QWidget* const textTiles[] = { m_ui->frmChoseVideo, m_ui->frmChoseWindow, m_ui->frmChoseAudio };
+    const bool textTile = std::find(std::begin(textTiles), std::end(textTiles), watched) != std::end(textTiles);
+    const bool toolTile = watched == m_ui->frmChoseWebCam || watched == m_ui->frmChoseSnap;
+
+    if (type == QEvent::MouseButtonPress) {
+        if (textTile || toolTile) {
+            setTileSelected(static_cast<QWidget*>(watched), true, textTile);
+        } else if (watched == m_ui->frameAVInfo && (m_ui->editWidth->hasFocus() || m_ui->editHeight->hasFocus())) {
+            m_ui->editWidth->clearFocus();
+            m_ui->editHeight->clearFocus();
+        }
+    } else if (type == QEvent::MouseButtonRelease) {
+        if (textTile || toolTile) {
+            setTileSelected(static_cast<QWidget*>(watched), false, false);
+            m_previousWhat = RecWhat_None;
+        }
+        if (watched == m_ui->frmChoseVideo) {
+            enterRecordingMode(RecWhat_Video, tr("Video Recorder"));
+        } else if (watched == m_ui->frmChoseAudio) {
+            enterRecordingMode(RecWhat_Audio, tr("Audio Recorder"));
+        } else if (watched == m_ui->frmChoseWindow) {
+            enterRecordingMode(RecWhat_Window, tr("Window Recorder"));
+        } else if (watched == m_ui->frmChoseSnap) {
+            m_chooseWhat = RecWhat_None;
+            onBtnSnapshot();
+        } else if (watched == m_ui->frmChoseWebCam) {
+            m_chooseWhat = RecWhat_Camera;
+            onCameraRedord();
+        } else if (watched == m_ui->btnHome || watched == m_ui->frameAVInfo) {
+            if (watched == m_ui->btnHome)
+                onShowHome();
+            m_ui->recordHistory->setChooseWhat(m_chooseWhat);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::enterRecordingMode(RecWhat mode, const QString& name)
+{
+    m_chooseWhat = mode;
+    if (QAbstractButton* preset = PersetMenu::instance()->getButtonByName(name))
+        preset->setChecked(true);
+    m_ui->btnPresetMenu->setText(name);
+    if (m_frame)
+        m_frame->saveWindowPos();
+    emit inited();
+    SystemStatusBar::instance()->setHomeEnable(true);
+    changeToAVContent();
+    m_ui->recordHistory->setChooseWhat(m_chooseWhat);
+}
+
+bool MainWindow::settingFlag(const char* key, bool fallback) const
+{
+    return RySettings::applicationParam(QLatin1String(key), fallback).toBool();
+}
+
+void MainWindow::changeToAVContent()
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setWindowRecord(false);
+    if (m_chooseWhat == RecWhat_Camera) {
+        onCameraRedord();
+        return;
+    }
+    if (m_chooseWhat == RecWhat_Audio) {
+        if (m_ui->btnUseDisplay->isChecked())
+            ScreenRegion::instance()->hideRegionBox();
+        closeCamera();
+        parameters->chooseVideoContent(false);
+        parameters->setAudioOnly(true);
+        m_ui->frameAudioImage->show();
+        m_ui->frameVideo->hide();
+        m_ui->frameCamera->hide();
+        m_ui->btnAroundMouse->hide();
+        m_ui->btnUseCamera->setBtnOnlyOff();
+        m_ui->btnUseDisplay->setBtnOnlyOff();
+        m_ui->btnUseMic->setBtnChecked(settingFlag("Audio/MicEnable", false));
+        if (!checkAudioDriver()) {
+            m_ui->btnUseAudio->setBtnChecked(false);
+            return;
+        }
+        m_ui->btnUseAudio->setBtnChecked(settingFlag("Audio/AudioEnable", true));
+        return;
+    }
+    parameters->chooseVideoContent(true);
+    parameters->setAudioOnly(false);
+    parameters->setOnlyRecordCamera(false);
+    m_ui->frameAudioImage->hide();
+    m_ui->frameVideo->show();
+    m_ui->frameCamera->show();
+    m_ui->btnAroundMouse->show();
+    m_ui->btnUseCamera->setBtnChecked(settingFlag("CameraEnable", false));
+    m_ui->btnUseMic->setBtnChecked(settingFlag("Video/MicEnable", false));
+    const bool audioDriver = DeviceManager::instance()->checkVirtualAudioDriver();
+    m_ui->btnUseAudio->setBtnChecked(audioDriver && settingFlag("Video/AudioEnable", true));
+    if (m_chooseWhat == RecWhat_Window) {
+        initWindowState();
+        m_ui->btnUseDisplay->setBtnChecked(true);
+        onWindowSelect();
+    } else {
+        setVideoBtnState(BtnWinState_Region, QString());
+        m_ui->btnUseDisplay->setBtnChecked(settingFlag("VideoEnable", true));
+    }
+}
+
+void MainWindow::transBtnPresetMenuName()
+{
+    switch (m_chooseWhat) {
+    case RecWhat_Video:
+        m_ui->btnPresetMenu->setText(tr("Video Recorder"));
+        break;
+    case RecWhat_Audio:
+        m_ui->btnPresetMenu->setText(tr("Audio Recorder"));
+        break;
+    case RecWhat_Window:
+        m_ui->btnPresetMenu->setText(tr("Window Recorder"));
+        break;
+    default:
+        break;
+    }
+    switch (RecordParameter::instance()->getWindowModle()) {
+    case WindowModle_Single:
+        m_ui->btnSelectWind->setText(tr("Single Window"));
+        break;
+    case WindowModle_AllBut:
+        m_ui->btnSelectWind->setText(tr("Exclude Windows"));
+        break;
+    case WindowModle_Several:
+        m_ui->btnSelectWind->setText(tr("Multiple Windows"));
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::initWindowState()
+{
+    switch (RecordParameter::instance()->getWindowModle()) {
+    case WindowModle_Several:
+        setVideoBtnState(BtnWinState_WindowList, tr("Multiple Windows"));
+        break;
+    case WindowModle_Single:
+        // The picker's chosen name arrives with the picker; until then the mode's own name shows.
+        setVideoBtnState(BtnWinState_OneWindow, tr("Window Recorder"));
+        break;
+    default:
+        setVideoBtnState(BtnWinState_WindowList, tr("Exclude Windows"));
+        break;
+    }
+}
+
+void MainWindow::setVideoBtnState(BtnWinState state, const QString& text)
+{
+    const bool oneWindow = state == BtnWinState_OneWindow;
+    const bool region = state == BtnWinState_Region;
+    m_ui->frmBtnVideoBg->setVisible(!oneWindow);
+    m_ui->frmBtnUseDisplay->setVisible(!oneWindow);
+    m_ui->frmBtnLock->setVisible(region);
+    m_ui->btnUseDisplay->setVisible(region || oneWindow);
+    m_ui->frmBtnSelectWind->setVisible(!region);
+    m_ui->frmlblWinRec->setVisible(oneWindow);
+    m_ui->frmlblWinRec_2->setVisible(oneWindow);
+
+    switch (state) {
+    case BtnWinState_WindowList:
+        m_ui->btnAroundMouse->setEnabled(true);
+        m_ui->btnSelectWind->setText(text);
+        onShowRegionBox();
+        break;
+    case BtnWinState_OneWindow: {
+        m_ui->btnAroundMouse->setEnabled(false);
+        m_ui->btnSelectWind->setText(tr("Single Window"));
+        const QFontMetrics metrics(font());
+        const bool tooWide = m_elideWindowRecord > 0 && metrics.horizontalAdvance(text) > m_elideWindowRecord;
+        m_ui->lblWindowRecord->setText(tooWide ? metrics.elidedText(text, Qt::ElideRight, m_elideWindowRecord) : text);
+        hideRegionBoxForVideo();
+        break;
+    }
+    case BtnWinState_Region:
+        m_ui->btnAroundMouse->setEnabled(true);
+        break;
+    }
+    enableRecordFrame();
+}
+
+// ---- Source switches --------------------------------------------------------------------------
+
+void MainWindow::onSetVideoEnable(bool en)
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setVideoEnable(en);
+    for (QWidget* control : { static_cast<QWidget*>(m_ui->btnFull), static_cast<QWidget*>(m_ui->btnCustom),
+             static_cast<QWidget*>(m_ui->btnLockOn), static_cast<QWidget*>(m_ui->btnLockOff),
+             static_cast<QWidget*>(m_ui->editWidth), static_cast<QWidget*>(m_ui->editHeight),
+             static_cast<QWidget*>(m_ui->btnUseCamera) })
+        control->setEnabled(en);
+    enableRecordFrame();
+    if (en) {
+        parameters->setOnlyRecordCamera(false);
+        parameters->setAudioOnly(false);
+        const QSize display = displaySize();
+        const QRect stored = RySettings::applicationParam(QStringLiteral("VideoLast/VideoRect")).toRect();
+        const QRect region = RegionRules::restoredRegion(stored, display, qApp->devicePixelRatio());
+        setSizeInputs(region.size());
+        ScreenRegion::instance()->showRegionBox(region);
+        parameters->setVideoRect(region);
+        Log(kTag, 1, "onSetVideoEnable");
+        setFullChecked(region.size() == display);
+        checkAccessibily();
+        m_ui->btnAroundMouse->setEnabled(true);
+        return;
+    }
+    ScreenRegion::instance()->hideRegionBox();
+    if (m_cameraOn)
+        m_ui->btnUseCamera->setBtnChecked(false);
+    checkAccessibily();
+    m_ui->btnAroundMouse->setEnabled(false);
+}
+
+void MainWindow::onSetSysAudioEnable(bool en)
+{
+    bool state = en;
+    if (en && !checkAudioDriver()) {
+        m_ui->btnUseAudio->setBtnOnlyOff();
+        state = false;
+    }
+    RecordParameter::instance()->setSysAudioEnable(state);
+    m_ui->lblAudio->setVisible(state);
+    m_ui->lblAudioNotUse->setVisible(!state);
+    m_ui->lblAudioName->setEnabled(state);
+    enableRecordFrame();
+}
+
+void MainWindow::onSetMicEnable(bool en)
+{
+    DeviceManager* devices = DeviceManager::instance();
+    bool state = en;
+    if (en) {
+        const Permission_Result asked = devices->isPermissionMicrophone();
+        if (asked != Permission_Authorized) {
+            showPermissionsTips(Privacy_Microphone, asked);
+            if (devices->isPermissionMicrophone() != Permission_Authorized) {
+                m_ui->btnUseMic->setBtnOnlyOff();
+                state = false;
+            }
+        }
+        if (devices->getdAudioCaptureDeviceStatus() != 0) {
+            m_ui->btnUseMic->setBtnOnlyOff();
+            state = false;
+        }
+    }
+    RecordParameter::instance()->setMicEnable(state);
+    m_ui->lblMicName->setEnabled(state);
+    m_ui->lblMicorphone->setVisible(state);
+    m_ui->lblMicorphoneNotUsed->setVisible(!state);
+    enableRecordFrame();
+}
+
+void MainWindow::onSetCameraEnable(bool en)
+{
+    if (m_cameraDlg && m_cameraDlg->isSanping()) {
+        QTimer::singleShot(kCameraSwitchRetryMs, this, [this, en] { onSetCameraEnable(en); });
+        return;
+    }
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setCamerastream(en);
+    bool state = false;
+    if (en) {
+        DeviceManager* devices = DeviceManager::instance();
+        const Permission_Result asked = devices->isPermissionCamera();
+        if (asked != Permission_Authorized)
+            showPermissionsTips(Privacy_Camera, asked);
+        if (devices->isPermissionCamera() != Permission_Authorized) {
+            m_ui->btnUseCamera->setBtnOnlyOff();
+            parameters->setCamerastream(false);
+        } else {
+            m_cameraOn = true;
+            openCamera();
+            state = true;
+        }
+    } else {
+        m_cameraOn = false;
+        closeCamera();
+    }
+    m_ui->LblCamera->setEnabled(state);
+    m_ui->btnCamera->setEnabled(state);
+    m_ui->btnTakePhoto->setEnabled(state);
+    enableRecordFrame();
+}
+
+void MainWindow::checkAccessibily()
+{
+    // X11 grants the pointer events at once, so the frame only leaves the screen for a real guide.
+    if (m_accessibilityGuideShown || DeviceManager::instance()->isPermissionMouseEvent() == Permission_Authorized)
+        return;
+    m_accessibilityGuideShown = true;
+    if (m_frame)
+        m_frame->hide();
+    {
+        DlgSetPermissions guide;
+        guide.setMainWindow(m_frame);
+        guide.setshowGuide(Privacy_Accessibility, true);
+        guide.exec();
+    }
+    if (m_frame)
+        m_frame->show();
+}
+
+void MainWindow::showPermissionsTips(Privacy_Setting kind, Permission_Result result)
+{
+    ScreenRegion::instance()->hideRegionBox();
+    if (!isLockWindowOpen())
+        storeFramePosAndHide();
+    DlgSetPermissions guide;
+    guide.setMainWindow(m_frame);
+    guide.setshowGuide(kind, result == Permission_NotDetermined);
+    if (m_frame)
+        connect(&guide, &QDialog::rejected, m_frame, &QWidget::show);
+    guide.exec();
+}
+
+bool MainWindow::regionShown() const
+{
+    const bool display = m_ui->btnUseDisplay->isChecked();
+    return (display && m_chooseWhat == RecWhat_Video)
+        || (m_chooseWhat == RecWhat_Window && RecordParameter::instance()->getWindowModle() != WindowModle_Single);
+}
+
+void MainWindow::hideRegionBoxForVideo()
+{
+    if (m_ui->btnUseDisplay->isChecked() || m_chooseWhat == RecWhat_Window)
+        ScreenRegion::instance()->hideRegionBox();
+}
+
+void MainWindow::onHideRegionBox()
+{
+    hideRegionBoxForVideo();
+}
+
+void MainWindow::onShowRegionBox()
+{
+    const bool display = m_ui->btnUseDisplay->isChecked();
+    Log(kTag, 1, "choose %d, video %d, window%d, dlg%p", m_chooseWhat, int(display),
+        RecordParameter::instance()->getWindowModle(), static_cast<void*>(nullptr));
+    const bool cameraStream = RecordParameter::instance()->getCamerastream();
+    if (m_chooseWhat == RecWhat_Video && display) {
+        ScreenRegion::instance()->showRegionBox(RecordParameter::instance()->getVideoRect());
+        if (cameraStream)
+            openCamera();
+    } else if (m_chooseWhat == RecWhat_Window) {
+        if (isLockWindowOpen())
+            ScreenRegion::instance()->showRegionBox();
+        else if (cameraStream)
+            openCamera();
+    }
+}
+
+void MainWindow::onChildeDlgShow(bool b)
+{
+    if (m_snapshotDlg)
+        return;
+    const bool region = regionShown();
+    const bool overlay = m_cameraDlg && !RecordParameter::instance()->isOnlyRecordCamera();
+    if (b) {
+        if (m_frame)
+            m_frame->show();
+        if (region)
+            ScreenRegion::instance()->showRegionBox(RecordParameter::instance()->getVideoRect());
+        if (overlay)
+            m_cameraDlg->show();
+        return;
+    }
+    if (region)
+        ScreenRegion::instance()->hideRegionBox();
+    if (m_frame)
+        m_frame->hide();
+    if (overlay)
+        m_cameraDlg->hide();
+}
+
+void MainWindow::onOptionDlgShow(int set)
+{
+    onChildeDlgShow(false);
+    delete m_hotkeyMessage;
+    m_hotkeyMessage = nullptr;
+    m_hotkeyEnable = false;
+    m_ui->shortcutTool->showOptionDlg(SETTINGPAGE(set));
+}
+
+void MainWindow::onOptionDlgHide()
+{
+    m_hotkeyEnable = true;
+    onChildeDlgShow(true);
+    if (!m_hotkeyMessage)
+        m_hotkeyMessage = new DlgHotKeyMessage(m_frame);
+}
+
+void MainWindow::hidePopupDialog()
+{
+    if (RyDialogBase::getPopupDialogCount() >= 1) {
+        for (RyDialogBase* dialog : RyDialogBase::getAllExecDialogs())
+            dialog->hide();
+    }
+    m_ui->shortcutTool->hideOptionDlg();
+}
+
+bool MainWindow::onCheckCanRec()
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    bool canRecord = false;
+    switch (m_chooseWhat) {
+    case RecWhat_Window:
+        canRecord = true;
+        break;
+    case RecWhat_Audio:
+        canRecord = parameters->getMicEnable() || parameters->getSysAudioEnable();
+        break;
+    case RecWhat_Video:
+        canRecord = parameters->getVideoEnable() || parameters->getMicEnable() || parameters->getSysAudioEnable()
+            || parameters->getCamerastream();
+        break;
+    default:
+        break;
+    }
+    SystemStatusBar::instance()->setCanRec(canRecord);
+    return canRecord;
+}
+
+bool MainWindow::checkAudioDriver()
+{
+    return DeviceManager::instance()->checkVirtualAudioDriver();
+}
+
+void MainWindow::enableRecordFrame()
+{
+    m_ui->frameRecord->setEnabled(onCheckCanRec());
+}
+
+// ---- Region, sizes and displays ---------------------------------------------------------------
+
+QSize MainWindow::displaySize() const
+{
+    return DeviceManager::instance()->getSelectedDisplayRect().size();
+}
+
+void MainWindow::setSizeInputs(const QSize& size)
+{
+    const QSignalBlocker blockWidth(m_ui->editWidth);
+    const QSignalBlocker blockHeight(m_ui->editHeight);
+    m_ui->editWidth->setCustomValue(size.width());
+    m_ui->editHeight->setCustomValue(size.height());
+}
+
+void MainWindow::setFullChecked(bool full)
+{
+    m_ui->btnFull->setChecked(full);
+    m_ui->btnCustom->setChecked(!full);
+}
+
+void MainWindow::storeFramePosAndHide()
+{
+    if (!m_frame)
+        return;
+    m_frame->saveWindowPos();
+    m_frame->hide();
+}
+
+void MainWindow::initCustomMenu()
+{
+    auto* menu = new CustomMenu(this);
+    menu->addActions({ m_ui->action1920x1080_1080p, m_ui->action1280x720_720p, m_ui->action854x480_480p });
+    menu->addSeparator();
+    menu->addActions({ m_ui->action1024x768, m_ui->action640x480 });
+    menu->addSeparator();
+    menu->addAction(m_ui->actionsleect);
+    m_ui->btnCustom->setMenu(menu);
+    connect(menu, &QMenu::triggered, this, &MainWindow::onCustomMenu);
+    connect(m_ui->actionOptions, &QAction::triggered, this, &MainWindow::onShowOption);
+}
+
+void MainWindow::showCustomMenu()
+{
+    m_ui->btnCustom->setChecked(false);
+    m_ui->btnCustom->showMenu();
+}
+
+void MainWindow::showCustomSizeMenu()
+{
+    const QSize display = displaySize();
+    Log(kTag, 1, "MAXX:%d, MAXY:%d", display.width(), display.height());
+    const QPair<QAction*, QSize> sizes[] = {
+        { m_ui->action5120x2880, { 5120, 2880 } },
+        { m_ui->action4096x2304, { 4096, 2304 } },
+        { m_ui->action1920x1080_1080p, { 1920, 1080 } },
+        { m_ui->action1280x720_720p, { 1280, 720 } },
+        { m_ui->action854x480_480p, { 854, 480 } },
+        { m_ui->action1024x768, { 1024, 768 } },
+        { m_ui->action640x480, { 640, 480 } },
+    };
+    for (const auto& size : sizes)
+        size.first->setVisible(display.width() >= size.second.width() && display.height() >= size.second.height());
+}
+
+void MainWindow::onCustomMenu(QAction* action)
+{
+    setFullChecked(false);
+    if (action == m_ui->actionsleect) {
+        ScreenRegion::instance()->hideRegionBox();
+        ScreenRegion::instance()->startSelect();
+        return;
+    }
+    const QStringList edges = action->iconText().split(QLatin1Char('x'));
+    if (edges.size() != 2)
+        return;
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = edges.at(0).toInt(&widthOk);
+    const int height = edges.at(1).toInt(&heightOk);
+    if (!widthOk || !heightOk)
+        return;
+    const int factor = RecordParameter::instance()->isRetinaAndHalfSizeMode() ? 2 : 1;
+    const QRect region = setCustomRegionBox(width * factor, height * factor, true);
+    ScreenRegion::instance()->showRegionBox(region);
+}
+
+void MainWindow::onSetFullRegionBox()
+{
+    setFullChecked(true);
+    const QSize display = displaySize();
+    setSizeInputs(display);
+    const QRect region(QPoint(0, 0), display);
+    RecordParameter::instance()->setVideoRect(region);
+    ScreenRegion::instance()->showRegionBox(region);
+    Log(kTag, 1, "onSetFullRegionBox");
+}
+
+void MainWindow::onSizeChange(int)
+{
+    const QRect region = setCustomRegionBox(m_ui->editWidth->value(), m_ui->editHeight->value(), false);
+    ScreenRegion::instance()->showRegionBox(region);
+    setFullChecked(false);
+}
+
+QRect MainWindow::setCustomRegionBox(int width, int height, bool centre)
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    const QRect stored = parameters->getVideoRect();
+    if (stored.size() == QSize(width, height))
+        return stored;
+    QSize size(width, height);
+    if (parameters->iskeepRatio()) {
+        const bool widthLeads = sender() == m_ui->editWidth;
+        size = RegionRules::lockedSize(size, parameters->getRatio(), widthLeads, displaySize());
+    }
+    setSizeInputs(size);
+    const QRect region = centre ? RegionRules::centredInDisplay(displaySize(), size)
+                                : parameters->fixVideoRect(size.width(), size.height(), stored);
+    parameters->setVideoRect(region);
+    Log(kTag, 1, "setCustomRegionBox");
+    return region;
+}
+
+void MainWindow::onBtnLockClicked()
+{
+    if (m_frame)
+        m_frame->saveWindowPos();
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setKeepRatio(!parameters->iskeepRatio());
+    const bool locked = parameters->iskeepRatio();
+    m_ui->btnLockOff->setVisible(!locked);
+    m_ui->btnLockOn->setVisible(locked);
+    ScreenRegion::instance()->hideRegionBox();
+    ScreenRegion::instance()->showRegionBox();
+    if (m_frame)
+        m_frame->loadDefaultWindowPos(0, 0, false);
+}
+
+void MainWindow::initAroundMouseMenu()
+{
+    m_aroundMouseMenu = new CustomMenu(this);
+    m_followMouseAction = m_aroundMouseMenu->addAction(QString());
+    m_aroundMouseMenu->addSeparator();
+    m_aroundMouseSubMenu = new CustomMenu(m_aroundMouseMenu);
+    m_aroundMouseMenu->addMenu(m_aroundMouseSubMenu);
+    m_currentAreaAction = m_aroundMouseSubMenu->addAction(QString());
+    for (const AroundMouseSize& row : kAroundMouseSizes) {
+        if (*row.text == '\0')
+            m_aroundMouseSubMenu->addSeparator();
+        else
+            m_aroundMouseSubMenu->addAction(QString::fromLatin1(row.text))->setData(row.size);
+    }
+    retranslateAroundMouseMenu();
+    m_ui->btnAroundMouse->setMenu(m_aroundMouseMenu);
+    connect(m_ui->btnAroundMouse, &QToolButton::clicked, this, [this] {
+        retranslateAroundMouseMenu();
+        m_ui->btnAroundMouse->showMenu();
+    });
+    connect(m_aroundMouseSubMenu, &QMenu::triggered, this, &MainWindow::onAroundMouseRecord);
+    connect(m_aroundMouseMenu, &QMenu::triggered, this, &MainWindow::onSpecialMenu);
+}
+
+void MainWindow::retranslateAroundMouseMenu()
+{
+    const QRect region = RecordParameter::instance()->getVideoRect();
+    m_followMouseAction->setText(tr("Follow the mouse"));
+    m_aroundMouseSubMenu->setTitle(tr("Around mouse"));
+    m_currentAreaAction->setText(tr("Current area (%1x%2)").arg(region.width()).arg(region.height()));
+}
+
+void MainWindow::onSpecialMenu(QAction* action)
+{
+    if (action != m_followMouseAction)
+        return;
+    RecordParameter::instance()->setFollowMouse(true);
+    onBtnRecClicked();
+}
+
+void MainWindow::onAroundMouseRecord(QAction* action)
+{
+    QSize size;
+    if (action == m_currentAreaAction) {
+        size = RecordParameter::instance()->getVideoRect().size();
+        if (size.width() < kCurrentAreaMinimum || size.height() < kCurrentAreaMinimum)
+            return;
+    } else {
+        size = action->data().toSize();
+        if (size.isEmpty())
+            return;
+    }
+    RecordParameter::instance()->setAroundMouse(true);
+    RecordParameter::instance()->setAroundMouseSize(size);
+    onBtnRecClicked();
+}
+
+void MainWindow::onEndSelectRegion(QRect rect)
+{
+    setSizeInputs(rect.size());
+    RecordParameter::instance()->setVideoRect(rect);
+    Log(kTag, 1, "onEndSelectRegion");
+    ScreenRegion::instance()->showRegionBox(rect);
+    RySettings::setApplicationParam(QStringLiteral("VideoLast/VideoRect"), ScreenRegion::instance()->resultRegion());
+    if (!isLockWindowOpen() && m_frame) {
+        m_frame->saveWindowPos();
+        m_frame->show();
+    }
+}
+
+void MainWindow::onDisplayChange()
+{
+    QComboBox* list = m_ui->cmbDisplay;
+    const int remembered = list->currentIndex();
+    const int count = DeviceManager::instance()->getDisplayCount();
+    const QSignalBlocker block(list);
+    list->clear();
+    for (int number = 1; number <= count; ++number)
+        list->addItem(QStringLiteral("Display %1").arg(number));
+    delete m_displayDelegate;
+    m_displayDelegate = new RyComboboxViewItemDelegate(list);
+    m_displayDelegate->setTextLeftMargin(kDisplayRowTextMargin);
+    updateComboBox();
+    list->setItemDelegate(m_displayDelegate);
+    if (remembered < count) {
+        // The first fill selects the display in use, so the list never stands without a row.
+        const int display = RecordParameter::instance()->getUseDisplayIndex();
+        list->setCurrentIndex(remembered >= 0 ? remembered : qBound(0, display, count - 1));
+    } else {
+        onDisplayIndexChange(0);
+    }
+}
+
+void MainWindow::onDisplayIndexChange(int index)
+{
+    if (index == -1)
+        return;
+    const int number = m_ui->cmbDisplay->itemText(index).section(QLatin1Char(' '), 1, 1).toInt();
+    DeviceManager* devices = DeviceManager::instance();
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setUseDisplayName(devices->getDisplayName(number - 1));
+    devices->setUseDisplay(number - 1);
+    const QSize display = displaySize();
+    Log(kTag, 1, "MAXX:%d,MAXY:%d", display.width(), display.height());
+
+    bool fits = false;
+    const QRect region = RegionRules::regionForDisplay(parameters->getVideoRect(), display, &fits);
+    setFullChecked(!fits);
+    {
+        const QSignalBlocker blockWidth(m_ui->editWidth);
+        const QSignalBlocker blockHeight(m_ui->editHeight);
+        m_ui->editWidth->setCustomRange(RegionRules::kMinimumEdge, display.width());
+        m_ui->editHeight->setCustomRange(RegionRules::kMinimumEdge, display.height());
+        m_ui->editWidth->setCustomValue(region.width());
+        m_ui->editHeight->setCustomValue(region.height());
+    }
+    parameters->setVideoRect(region);
+    Log(kTag, 1, "onDisplayIndexChange");
+    hideRegionBoxForVideo();
+    onShowRegionBox();
+}
+
+void MainWindow::initPersetList()
+{
+    m_presetPopup = std::make_unique<CustomMenu>();
+    PersetMenu* presets = PersetMenu::instance();
+    connect(presets->getPersetMenu(), &FfMenu::buttonClicked, this, &MainWindow::onChangePerset);
+    connect(presets->getPersetMenu(), &FfMenu::manageClicked, this, &MainWindow::onPersetMgr);
+    m_presetPopup->addAction(presets);
+    m_ui->btnPresetMenu->setMenu(m_presetPopup.get());
+}
+
+void MainWindow::onChangePerset(QAbstractButton* btn)
+{
+    const QString name = btn->text();
+    m_previousWhat = m_chooseWhat;
+    m_chooseWhat = PersetMenu::instance()->getChooseWhat(name);
+    m_ui->recordHistory->setChooseWhat(m_chooseWhat);
+    if (m_chooseWhat >= RecWhat_Video && m_chooseWhat <= RecWhat_Window)
+        m_ui->btnPresetMenu->setText(name);
+    if (m_chooseWhat != m_previousWhat)
+        changeToAVContent();
+    m_presetPopup->hide();
+}
+
+void MainWindow::onPersetMgr() { }
+
+void MainWindow::onCamerManager() { }
+
+void MainWindow::onHideMainWindow()
+{
+    if (!isLockWindowOpen())
+        storeFramePosAndHide();
+}
+
+void MainWindow::onShowWindowAndRegion()
+{
+    if (isLockWindowOpen())
+        return;
+    m_ui->actionOptions->setEnabled(true);
+    if (m_frame)
+        m_frame->showNormal();
+    onShowRegionBox();
+}
 
 void MainWindow::showWindow()
 {
-    if (m_frame && m_frame->isMinimized()) {
-        m_actionOptions->setEnabled(true);
+    if (m_reminderOpen)
+        return;
+    if (m_frame && m_frame->isMinimized() && !isLockWindowOpen()) {
+        m_ui->actionOptions->setEnabled(true);
         m_frame->showNormal();
+        onShowRegionBox();
     }
+}
+
+// ---- Webcam, screenshot and window choice -----------------------------------------------------
+
+void MainWindow::openCamera()
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    if (DeviceManager::instance()->isPermissionCamera() != Permission_Authorized) {
+        parameters->setOnlyRecordCamera(false);
+        return;
+    }
+    if (m_cameraDlg)
+        return;
+    m_cameraDlg = new CameraDlg(parameters->isOnlyRecordCamera(), m_frame);
+    m_cameraDlg->setMainWindowBase(m_frame);
+    onCameraChange();
+    connect(m_cameraDlg, &CameraDlg::closes, m_ui->btnUseCamera, &FfSwitchButton::setBtnChecked, Qt::QueuedConnection);
+    connect(m_cameraDlg, &CameraDlg::moved, this, &MainWindow::onEndSelectRegion);
+    m_cameraDlg->show();
+    const QVariant stored = RySettings::applicationParam(QStringLiteral("CameraPos"));
+    if (stored.isValid()) {
+        m_cameraDlg->move(stored.toPoint());
+    } else if (m_frame) {
+        const QPoint centre = m_frame->geometry().center();
+        m_cameraDlg->move(centre.x() - m_cameraDlg->width() / 2, centre.y() - m_cameraDlg->height() / 2);
+    }
+    if (parameters->isOnlyRecordCamera())
+        m_cameraDlg->resize(kCameraRecorderSize);
+    else
+        m_cameraDlg->resizeView();
+}
+
+void MainWindow::closeCamera()
+{
+    if (!m_cameraDlg)
+        return;
+    RecordParameter* parameters = RecordParameter::instance();
+    if (parameters->m_bPreviewing || m_ui->recordHistory->isShowHistory()) {
+        QTimer::singleShot(kCameraCloseRetryMs, this, &MainWindow::closeCamera);
+        return;
+    }
+    if (m_chooseWhat == RecWhat_Camera)
+        m_chooseWhat = m_previousWhat;
+    m_ui->recordHistory->setChooseWhat(m_chooseWhat);
+    if (parameters->isOnlyRecordCamera()) {
+        parameters->m_bRecording = false;
+        parameters->m_bPreviewing = false;
+        m_ui->recordHistory->onCheckDurationState(true);
+        if (!isLockWindowOpen()) {
+            m_ui->actionOptions->setEnabled(true);
+            if (m_frame)
+                m_frame->showNormal();
+            onShowRegionBox();
+        }
+    }
+    CameraDlg* dialog = m_cameraDlg;
+    m_cameraDlg = nullptr;
+    dialog->disconnect(this);
+    dialog->disconnect(m_ui->btnUseCamera);
+    dialog->deleteLater();
+}
+
+void MainWindow::onCameraChange()
+{
+    if (m_cameraMenu) {
+        m_cameraMenu->hide();
+        m_cameraMenu->deleteLater();
+    }
+    if (m_cameraMenuFrame)
+        m_cameraMenuFrame->deleteLater();
+    // The menu owns the frame through its widget action; both go with the next rebuild.
+    m_cameraMenu = new CustomMenu();
+    m_cameraMenuFrame = new FfMenu();
+    auto* carrier = new QWidgetAction(m_cameraMenu);
+    carrier->setDefaultWidget(m_cameraMenuFrame);
+
+    const QStringList cameras = CameraManager::instance()->getCameras();
+    if (cameras.isEmpty()) {
+        RecordParameter::instance()->setCamerastream(false);
+        m_ui->frameCamera->setEnabled(false);
+        m_ui->btnCameraNotUse->show();
+        m_ui->btnCamera->hide();
+    } else {
+        const QFontMetrics metrics(font());
+        for (int index = 0; index < cameras.size(); ++index) {
+            const QString& name = cameras.at(index);
+            auto* entry = new QRadioButton(metrics.horizontalAdvance(name) > kCameraNameWidth
+                    ? metrics.elidedText(name, Qt::ElideRight, kCameraNameWidth)
+                    : name);
+            entry->setProperty("Index", index);
+            entry->setToolTip(name);
+            m_cameraMenuFrame->addButton(entry);
+            entry->setChecked(index == 0);
+        }
+        m_ui->frameCamera->setEnabled(true);
+        m_ui->btnCameraNotUse->hide();
+        m_ui->btnCamera->show();
+    }
+    m_cameraMenu->addAction(carrier);
+    m_ui->btnCamera->setMenu(m_cameraMenu);
+    connect(m_cameraMenuFrame, &FfMenu::buttonClicked, this, &MainWindow::onCameraMenu);
+    connect(m_cameraMenuFrame, &FfMenu::manageClicked, this, &MainWindow::onCamerManager);
+    m_cameraMenuFrame->setManagerBtnVisable(false);
+}
+
+void MainWindow::onCameraMenu(QAbstractButton* btn)
+{
+    if (m_cameraMenu)
+        m_cameraMenu->hide();
+    if (m_cameraDlg)
+        m_cameraDlg->onCameraItemChanged(btn->toolTip());
+}
+
+void MainWindow::onCameraRedord()
+{
+    if (CameraManager::instance()->getCameras().isEmpty()) {
+        if (m_noCameraMessage)
+            return;
+        m_noCameraMessage = true;
+        RyMessageBox box(m_frame);
+        Utils::setTopWindowLevel(&box, false);
+        box.setDefaultButton(QDialogButtonBox::Ok);
+        box.setMsgTitle(productName());
+        box.setIcon(RyMessageBox::Warning);
+        box.setLabelInfo(tr("No camera devices detected. Please make sure your camera is connected and available."));
+        box.exec();
+        m_noCameraMessage = false;
+        return;
+    }
+    DeviceManager* devices = DeviceManager::instance();
+    const Permission_Result asked = devices->isPermissionCamera();
+    if (asked != Permission_Authorized) {
+        showPermissionsTips(Privacy_Camera, asked);
+        if (devices->isPermissionCamera() != Permission_Authorized)
+            return;
+    }
+    closeCamera();
+    if (!isLockWindowOpen())
+        storeFramePosAndHide();
+    ScreenRegion::instance()->hideRegionBox();
+    RecordParameter::instance()->setOnlyRecordCamera(true);
+    openCamera();
+}
+
+void MainWindow::onbtnTakePhotoClicked()
+{
+    if (RecordParameter::instance()->getCamerastream() && m_cameraDlg)
+        m_cameraDlg->snapshot();
+}
+
+void MainWindow::onBtnSnapshot()
+{
+    if (m_snapshotDlg)
+        return;
+    DeviceManager* devices = DeviceManager::instance();
+    const Permission_Result asked = devices->isPermissionScreenCapture();
+    if (asked != Permission_Authorized)
+        showPermissionsTips(Privacy_ScreenCapture, asked);
+    const QString restartKey = QStringLiteral("restart");
+    if (devices->isPermissionScreenCapture() != Permission_Authorized
+        || RySettings::applicationParam(restartKey, false).toBool()) {
+        RySettings::setApplicationParam(restartKey, false);
+        return;
+    }
+    if (RecordParameter::instance()->isHideMainWhenScreenshot()) {
+        Log(kTag, 1, "hide mainwindow when snapShot");
+        ScreenRegion::instance()->hideRegionBox();
+        if (!isLockWindowOpen())
+            storeFramePosAndHide();
+    }
+    closeCamera();
+    hidePopupDialog();
+    m_snapshotDlg = new DlgSnapshot(nullptr, false);
+    connect(m_snapshotDlg, &QDialog::finished, this, &MainWindow::releaseSnapshot);
+    connect(m_snapshotDlg, &DlgSnapshot::paintToScreen, this, &MainWindow::onPaintToScreen);
+    connect(m_snapshotDlg, &DlgSnapshot::pictureSave, this, &MainWindow::onSaveSnapPic);
+    m_snapshotDlg->show();
+    m_snapshotDlg->hide();
+    m_snapshotDlg->createImageCapture();
+}
+
+void MainWindow::releaseSnapshot()
+{
+    onShowRegionBox();
+    if (m_frame && m_frame->isHidden())
+        m_frame->show();
+    if (m_snapshotDlg) {
+        m_snapshotDlg->deleteLater();
+        m_snapshotDlg = nullptr;
+    }
+}
+
+void MainWindow::onPaintToScreen(QImage img)
+{
+    auto* pinned = new DlgPaintToScreen(nullptr);
+    pinned->setImg(img);
+    connect(pinned, &QDialog::finished, this, &MainWindow::releasePaintToScreen);
+    pinned->show();
+}
+
+void MainWindow::releasePaintToScreen()
+{
+    if (QObject* pinned = sender())
+        pinned->deleteLater();
+}
+
+void MainWindow::onSaveSnapPic(QString filePath, QString)
+{
+    // Placing a saved screenshot arrives with the screenshot dialog's own saving.
+    Log(kTag, 1, "screenshot saved to %s", qUtf8Printable(filePath));
+}
+
+void MainWindow::onWindowSelect()
+{
+    // The window picker arrives with its own window; until then window mode records what it holds.
+    Log(kTag, 1, "onWindowSelect");
+}
+
+// ---- Recording road, hotkeys and commands -----------------------------------------------------
+
+void MainWindow::onBtnRecClicked()
+{
+    Log(kTag, 1, "record asked in mode %d", m_chooseWhat);
+}
+
+void MainWindow::onRecordStop() { }
+
+void MainWindow::onDealRecordStopUI() { }
+
+void MainWindow::moveVideoCtlBar(QRect) { }
+
+void MainWindow::onHotKeyPressed(int id)
+{
+    Log(kTag, 1, "onHotKeyPressed:%d", id);
+}
+
+void MainWindow::onHotKeyEnable(bool on)
+{
+    m_hotkeyEnable = on;
+}
+
+void MainWindow::onHotkeyStartOrStop() { }
+
+void MainWindow::onHotkeyPauseOrResume() { }
+
+void MainWindow::onHotkeySnap()
+{
+    onBtnSnapshot();
+}
+
+void MainWindow::onHotkeyRecbar() { }
+
+void MainWindow::onShowOption()
+{
+    if (RecordParameter::instance()->isOnlyRecordCamera())
+        return;
+    onChildeDlgShow(false);
+    delete m_hotkeyMessage;
+    m_hotkeyMessage = nullptr;
+    m_hotkeyEnable = false;
+    m_ui->shortcutTool->showOptionDlg(SettingPage_Record);
+}
+
+void MainWindow::onShowHome()
+{
+    m_chooseWhat = RecWhat_None;
+    if (RecordParameter::instance()->getVideoEnable())
+        ScreenRegion::instance()->hideRegionBox();
+    closeCamera();
+    emit goHome();
+    onCheckCanRec();
+    SystemStatusBar::instance()->setHomeEnable(false);
+}
+
+void MainWindow::onTaskStartRec(int what)
+{
+    Log(kTag, 1, "task asks for a recording of kind %d", what);
 }

@@ -200,6 +200,18 @@ void MainWindowBase::onMenuBtnClicked()
     QTimer::singleShot(kSettleDelayMs, this, &MainWindowBase::onDropdownShow);
 }
 
+void MainWindowBase::saveWindowPos()
+{
+    m_savedPos = pos();
+}
+
+void MainWindowBase::setVisible(bool visible)
+{
+    if (visible && isHidden() && m_savedPos)
+        move(*m_savedPos);
+    RyMainWindowBase::setVisible(visible);
+}
+
 void MainWindowBase::onShowMini() { }
 
 void MainWindowBase::onTopHint()

@@ -2,9 +2,11 @@
 
 #include "RyMainWindowBase.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class MainWindow;
 class TitleTool;
@@ -42,6 +44,10 @@ public:
     // Brings forward what the user is working in: the frame, or the one modal dialog open over
     // it, and returns it. Nothing (null) while the window picker is open.
     QWidget* bringForward();
+    // Remembers where the frame stands before the program hides it; the next showing puts it back
+    // there, wherever the window manager would place it.
+    void saveWindowPos();
+    void setVisible(bool visible) override;
 
     // The font family configured for a language (none is configured), and whether the system
     // lists a family.
@@ -83,4 +89,5 @@ private:
     QString m_normalIcon;
     QString m_pauseIcon;
     QString m_recordingIcon;
+    std::optional<QPoint> m_savedPos;
 };

@@ -97,7 +97,7 @@ int RyDialogBase::getPopupDialogCount()
 {
     int count = 0;
     for (RyDialogBase* dialog : liveDialogs()) {
-        if (dialog->isVisible() || execDialogs().contains(dialog))
+        if ((dialog->isVisible() && dialog->isModal()) || execDialogs().contains(dialog))
             ++count;
     }
     return count;

@@ -32,7 +32,8 @@ public:
 
     // Dialogs now inside exec(), outermost first.
     static QList<RyDialogBase*> getAllExecDialogs();
-    // Dialogs now open: visible or inside exec().
+    // Modal dialogs now open: shown modally or inside exec(). A modeless window (an overlay, a
+    // pinned picture) holds nothing back.
     static int getPopupDialogCount();
 
 public slots:

@@ -411,7 +411,7 @@ void TstSystemStatusBar::clickGating_data()
 {
     QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
     QTest::addColumn<Flags>("flags");
-    QTest::addColumn<bool>("dialogOpen");
+    QTest::addColumn<QString>("dialog");
     QTest::addColumn<bool>("actionEnable");
     QTest::addColumn<bool>("opens");
     Flags idle;
@@ -420,27 +420,34 @@ void TstSystemStatusBar::clickGating_data()
     Flags previewing;
     previewing.previewing = true;
     const auto click = QSystemTrayIcon::Trigger;
-    QTest::newRow("idle") << click << idle << false << true << true;
-    QTest::newRow("right click opens too") << QSystemTrayIcon::Context << idle << false << true << true;
-    QTest::newRow("middle click does nothing") << QSystemTrayIcon::MiddleClick << idle << false << true << false;
-    QTest::newRow("idle, dialog open") << click << idle << true << true << false;
-    QTest::newRow("recording, dialog open") << click << recording << true << true << true;
-    QTest::newRow("menu switched off") << click << recording << false << false << false;
-    QTest::newRow("previewing") << click << previewing << false << true << false;
-    QTest::newRow("previewing, dialog open") << click << previewing << true << true << false;
+    const QString none;
+    const QString modal = QStringLiteral("modal");
+    // An overlay such as the webcam window or a pinned picture is a modeless dialog.
+    const QString modeless = QStringLiteral("modeless");
+    QTest::newRow("idle") << click << idle << none << true << true;
+    QTest::newRow("right click opens too") << QSystemTrayIcon::Context << idle << none << true << true;
+    QTest::newRow("middle click does nothing") << QSystemTrayIcon::MiddleClick << idle << none << true << false;
+    QTest::newRow("idle, dialog open") << click << idle << modal << true << false;
+    QTest::newRow("idle, overlay open") << click << idle << modeless << true << true;
+    QTest::newRow("recording, dialog open") << click << recording << modal << true << true;
+    QTest::newRow("menu switched off") << click << recording << none << false << false;
+    QTest::newRow("previewing") << click << previewing << none << true << false;
+    QTest::newRow("previewing, dialog open") << click << previewing << modal << true << false;
 }
 
 void TstSystemStatusBar::clickGating()
 {
     QFETCH(QSystemTrayIcon::ActivationReason, reason);
     QFETCH(Flags, flags);
-    QFETCH(bool, dialogOpen);
+    QFETCH(QString, dialog);
     QFETCH(bool, actionEnable);
     QFETCH(bool, opens);
     setFlags(flags);
-    RyDialogBase dialog;
-    if (dialogOpen)
-        dialog.show();
+    RyDialogBase open;
+    if (!dialog.isEmpty()) {
+        open.setModal(dialog == QLatin1String("modal"));
+        open.show();
+    }
     SystemStatusBar::instance()->setActionEnable(actionEnable);
 
     click(reason);

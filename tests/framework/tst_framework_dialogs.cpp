@@ -46,7 +46,7 @@ private slots:
     void colorDialogCancelledKeepsNoSelection();
     void execRegistryFollowsNestedDialogs();
     void realExecIsRegistered();
-    void visibleDialogsCountAsOpen();
+    void onlyModalDialogsCountAsOpen();
     void hintOnlyFlagsKeepTheDialogAWindow();
     void postCreateDecoratesTheDialog();
 };
@@ -256,14 +256,18 @@ void TestRyDialogs::realExecIsRegistered()
     QCOMPARE(seen, QList<RyDialogBase*> { &dialog });
 }
 
-void TestRyDialogs::visibleDialogsCountAsOpen()
+void TestRyDialogs::onlyModalDialogsCountAsOpen()
 {
-    auto shown = std::make_unique<RyDialogBase>();
+    auto modal = std::make_unique<RyDialogBase>();
+    RyDialogBase modeless;
     RyDialogBase hidden;
-    shown->show();
+    modal->setModal(true);
+    modal->show();
+    modeless.show();
+    // A modeless window (an overlay, a pinned picture) must not hold the tray menu back.
     QCOMPARE(RyDialogBase::getPopupDialogCount(), 1);
     QVERIFY(RyDialogBase::getAllExecDialogs().isEmpty());
-    shown.reset();
+    modal.reset();
     QCOMPARE(RyDialogBase::getPopupDialogCount(), 0);
 }
 
