@@ -127,6 +127,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow()
 {
     closeCamera();
+    delete m_cameraMenu;
     delete m_snapshotDlg;
     releaseMachine();
     delete m_hotkeyMessage;
