@@ -180,7 +180,8 @@ void MainWindow::connectHub()
     m_ui->btnLockOff->setVisible(!keepRatio);
     m_ui->btnLockOn->setVisible(keepRatio);
     initPersetList();
-    connect(m_ui->btnPresetMenu, &QToolButton::clicked, m_ui->btnPresetMenu, [this] {
+    // The button outlives the panel inside the frame, so the panel is the context.
+    connect(m_ui->btnPresetMenu, &QToolButton::clicked, this, [this] {
         if (QAbstractButton* preset = PersetMenu::instance()->getButtonByName(m_ui->btnPresetMenu->text()))
             preset->setChecked(true);
         m_ui->btnPresetMenu->showMenu();
@@ -284,6 +285,17 @@ void MainWindow::starMachine()
     }
     m_machine->setInitialState(m_choseState);
     m_machine->start();
+
+    // The page off screen takes no focus and no keys: a Tab must not reach the hidden inputs.
+    recording->setEnabled(false);
+    connect(this, &MainWindow::inited, this, [chooser, recording] {
+        recording->setEnabled(true);
+        chooser->setEnabled(false);
+    });
+    connect(this, &MainWindow::goHome, this, [chooser, recording] {
+        chooser->setEnabled(true);
+        recording->setEnabled(false);
+    });
 }
 
 void MainWindow::releaseMachine()
@@ -912,17 +924,15 @@ QRect MainWindow::setCustomRegionBox(int width, int height, bool centre)
 
 void MainWindow::onBtnLockClicked()
 {
-    if (m_frame)
-        m_frame->saveWindowPos();
     RecordParameter* parameters = RecordParameter::instance();
     parameters->setKeepRatio(!parameters->iskeepRatio());
     const bool locked = parameters->iskeepRatio();
     m_ui->btnLockOff->setVisible(!locked);
     m_ui->btnLockOn->setVisible(locked);
+    // The box is made again so that it takes up the lock; the frame is not touched by it here,
+    // so it stays where the user put it.
     ScreenRegion::instance()->hideRegionBox();
     ScreenRegion::instance()->showRegionBox();
-    if (m_frame)
-        m_frame->loadDefaultWindowPos(0, 0, false);
 }
 
 void MainWindow::initAroundMouseMenu()

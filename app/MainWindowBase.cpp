@@ -207,8 +207,10 @@ void MainWindowBase::saveWindowPos()
 
 void MainWindowBase::setVisible(bool visible)
 {
-    if (visible && isHidden() && m_savedPos)
+    if (visible && isHidden() && m_savedPos) {
         move(*m_savedPos);
+        m_savedPos.reset();
+    }
     RyMainWindowBase::setVisible(visible);
 }
 

@@ -45,7 +45,7 @@ public:
     // it, and returns it. Nothing (null) while the window picker is open.
     QWidget* bringForward();
     // Remembers where the frame stands before the program hides it; the next showing puts it back
-    // there, wherever the window manager would place it.
+    // there once, wherever the window manager would place it.
     void saveWindowPos();
     void setVisible(bool visible) override;
 

@@ -64,6 +64,7 @@ private slots:
     void microphoneNeedsAWorkingDevice();
     void tilesSlideToTheirPageAndHome_data();
     void tilesSlideToTheirPageAndHome();
+    void frameComesBackWhereItWasSaved();
     void toolTilesKeepTheChooser();
     void modeRestoresItsSwitches_data();
     void modeRestoresItsSwitches();
@@ -204,7 +205,7 @@ void TstMainWindow::buildsFromItsForm()
     QVERIFY(find("frameChoseContent")->isVisible());
     QVERIFY(!find("frameRecord")->isEnabled());
     QVERIFY(!find("btnLockOn")->isVisibleTo(panel()->centralWidget()));
-    QVERIFY(find("btnUseMic")->isEnabled());
+    QVERIFY(find("btnUseMic")->isEnabledTo(find("frameAVContent")));
     // The display list is filled with the display in use selected, and the sizes bounded by it.
     QCOMPARE(find<QComboBox>("cmbDisplay")->currentText(), QStringLiteral("Display 1"));
     QCOMPARE(find<QSpinBox>("editWidth")->maximum(), kFullHd.width());
@@ -228,7 +229,7 @@ void TstMainWindow::microphoneNeedsAWorkingDevice()
         FakeEngine::instance().setAudioCaptureDevices({});
     FakeEngine::instance().setResult(QStringLiteral("GetAudioCaptureDeviceStatus"), status);
     build();
-    QVERIFY(!find("btnUseMic")->isEnabled());
+    QVERIFY(!find("btnUseMic")->isEnabledTo(find("frameAVContent")));
     QCOMPARE(RySettings::applicationParam(QStringLiteral("Video/MicEnable")), QVariant(false));
 }
 
@@ -249,6 +250,8 @@ void TstMainWindow::tilesSlideToTheirPageAndHome()
     QFETCH(QString, name);
     build();
     QWidget* chosen = find(qPrintable(tile));
+    // The page off screen takes no keys.
+    QVERIFY(!find("frameAVContent")->isEnabled());
     QTest::mousePress(chosen, Qt::LeftButton);
     QCOMPARE(chosen->property("selected"), QVariant(true));
     QTest::mouseRelease(chosen, Qt::LeftButton);
@@ -259,10 +262,29 @@ void TstMainWindow::tilesSlideToTheirPageAndHome()
     QVERIFY(PersetMenu::instance()->getButtonByName(name)->isChecked());
     QTRY_VERIFY(slidTo(true));
     QVERIFY(find("frameRecord")->isEnabled());
+    QVERIFY(!find("frameChoseContent")->isEnabled());
 
     QTest::mouseClick(find("btnHome"), Qt::LeftButton);
     QCOMPARE(panel()->currentMode(), int(RecWhat_None));
     QTRY_VERIFY(slidTo(false));
+    QVERIFY(find("frameChoseContent")->isEnabled());
+    QVERIFY(!find("frameAVContent")->isEnabled());
+}
+
+void TstMainWindow::frameComesBackWhereItWasSaved()
+{
+    build();
+    m_frame->move(400, 300);
+    m_frame->saveWindowPos();
+    m_frame->hide();
+    m_frame->move(10, 10);
+    m_frame->show();
+    QCOMPARE(m_frame->pos(), QPoint(400, 300));
+    // Used once: a later hide and show without saving leaves the frame where it is.
+    m_frame->move(500, 350);
+    m_frame->hide();
+    m_frame->show();
+    QCOMPARE(m_frame->pos(), QPoint(500, 350));
 }
 
 void TstMainWindow::toolTilesKeepTheChooser()
