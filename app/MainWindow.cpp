@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include <initializer_list>
+
 namespace {
 const char* const kTag = "MainWindow";
 const char* const kSelected = "selected";
@@ -86,11 +88,6 @@ void restyle(QWidget* widget)
 {
     widget->setStyleSheet(QStringLiteral("/* */"));
 }
-
-QString productName()
-{
-    return RyProductInfo::productName();
-}
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -112,12 +109,10 @@ MainWindow::MainWindow(QWidget* parent)
         RecordParameter::instance()->setMicEnable(false);
     }
     enableRecordFrame();
-    for (FfSwitchButton* source : { m_ui->btnUseAudio, m_ui->btnUseCamera, m_ui->btnUseDisplay, m_ui->btnUseMic })
+    for (FfSwitchButton* source : sourceSwitches())
         source->setBtnOnlyOff();
-    for (QWidget* watched : { static_cast<QWidget*>(m_ui->frmChoseAudio), static_cast<QWidget*>(m_ui->frmChoseWindow),
-             static_cast<QWidget*>(m_ui->frmChoseVideo), static_cast<QWidget*>(m_ui->frmChoseSnap),
-             static_cast<QWidget*>(m_ui->frmChoseWebCam), static_cast<QWidget*>(m_ui->btnHome),
-             static_cast<QWidget*>(m_ui->frameAVInfo) })
+    for (QWidget* watched : std::initializer_list<QWidget*> { m_ui->frmChoseAudio, m_ui->frmChoseWindow,
+             m_ui->frmChoseVideo, m_ui->frmChoseSnap, m_ui->frmChoseWebCam, m_ui->btnHome, m_ui->frameAVInfo })
         watched->installEventFilter(this);
     starMachine();
     connectStatusItem();
@@ -216,6 +211,11 @@ void MainWindow::setMainWindowBase(MainWindowBase* frame)
         return;
     m_frame = frame;
     m_ui->recordHistory->setMainWindowBase(frame);
+}
+
+std::array<FfSwitchButton*, 4> MainWindow::sourceSwitches() const
+{
+    return { m_ui->btnUseAudio, m_ui->btnUseCamera, m_ui->btnUseDisplay, m_ui->btnUseMic };
 }
 
 QAction* MainWindow::preferenceAction() const
@@ -319,7 +319,7 @@ void MainWindow::onLoadFramePos()
 {
     m_ui->frameChoseContent->move(m_chosePagePos);
     m_ui->frameAVContent->move(m_recordPagePos);
-    for (FfSwitchButton* source : { m_ui->btnUseAudio, m_ui->btnUseCamera, m_ui->btnUseDisplay, m_ui->btnUseMic })
+    for (FfSwitchButton* source : sourceSwitches())
         source->onSkinChange();
 }
 
@@ -551,10 +551,8 @@ void MainWindow::onSetVideoEnable(bool en)
 {
     RecordParameter* parameters = RecordParameter::instance();
     parameters->setVideoEnable(en);
-    for (QWidget* control : { static_cast<QWidget*>(m_ui->btnFull), static_cast<QWidget*>(m_ui->btnCustom),
-             static_cast<QWidget*>(m_ui->btnLockOn), static_cast<QWidget*>(m_ui->btnLockOff),
-             static_cast<QWidget*>(m_ui->editWidth), static_cast<QWidget*>(m_ui->editHeight),
-             static_cast<QWidget*>(m_ui->btnUseCamera) })
+    for (QWidget* control : std::initializer_list<QWidget*> { m_ui->btnFull, m_ui->btnCustom, m_ui->btnLockOn,
+             m_ui->btnLockOff, m_ui->editWidth, m_ui->editHeight, m_ui->btnUseCamera })
         control->setEnabled(en);
     enableRecordFrame();
     if (en) {
@@ -1231,7 +1229,7 @@ void MainWindow::onCameraRedord()
         RyMessageBox box(m_frame);
         Utils::setTopWindowLevel(&box, false);
         box.setDefaultButton(QDialogButtonBox::Ok);
-        box.setMsgTitle(productName());
+        box.setMsgTitle(RyProductInfo::productName());
         box.setIcon(RyMessageBox::Warning);
         box.setLabelInfo(tr("No camera devices detected. Please make sure your camera is connected and available."));
         box.exec();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <array>
 #include <memory>
 
 class CameraDlg;
@@ -182,6 +183,8 @@ private:
     // The region box hides when the display switch is on or windows are recorded.
     void hideRegionBoxForVideo();
     QSize displaySize() const;
+    // The display, webcam, system-sound and microphone switches.
+    std::array<FfSwitchButton*, 4> sourceSwitches() const;
     bool settingFlag(const char* key, bool fallback) const;
 
     std::unique_ptr<Ui_MainWindow> m_ui;
