@@ -1,6 +1,6 @@
 // Sound devices and the system-sound source, as the sound server has them.
 
-#include "EngineSettings.h"
+#include "core/EngineSettings.h"
 #include "audio/SoundServer.h"
 #include "engine/ScreenCast.h"
 

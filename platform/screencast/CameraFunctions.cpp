@@ -1,6 +1,6 @@
 // Cameras.
 
-#include "SkippedCalls.h"
+#include "core/SkippedCalls.h"
 #include "engine/ScreenCast.h"
 
 using screencast::LogSkippedOnce;

@@ -1,6 +1,6 @@
 // The countdown picture.
 
-#include "SkippedCalls.h"
+#include "core/SkippedCalls.h"
 #include "engine/ScreenCast.h"
 
 using screencast::LogSkippedOnce;

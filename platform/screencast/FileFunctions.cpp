@@ -1,6 +1,6 @@
 // Facts of files and of the file system.
 
-#include "FfmpegPtr.h"
+#include "core/FfmpegPtr.h"
 #include "Log.h"
 #include "engine/ScreenCast.h"
 

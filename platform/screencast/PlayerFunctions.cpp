@@ -1,6 +1,6 @@
 // Playback, trimming, export and audio conversion.
 
-#include "SkippedCalls.h"
+#include "core/SkippedCalls.h"
 #include "engine/ScreenCast.h"
 
 using screencast::LogSkippedOnce;

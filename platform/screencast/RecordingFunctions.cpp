@@ -1,7 +1,7 @@
 // Screen recordings, and what the program sets up for them.
 
-#include "Displays.h"
-#include "EngineSettings.h"
+#include "core/Displays.h"
+#include "core/EngineSettings.h"
 #include "Log.h"
 #include "audio/SoundTrack.h"
 #include "engine/ScreenCast.h"

@@ -1,7 +1,7 @@
 // The region box, the capture overlay of screenshots and the colours of the boxes.
 
-#include "EngineSettings.h"
-#include "capture/ImageCapture.h"
+#include "core/EngineSettings.h"
+#include "screenshot/ImageCapture.h"
 #include "engine/ScreenCast.h"
 #include "region/MovableRegionWatcher.h"
 #include "region/ScreenCropBox.h"

@@ -5,7 +5,7 @@
 #include "windows/CompositedImage.h"
 #include "windows/TopLevelWindows.h"
 #include "windows/WindowSelection.h"
-#include "windows/XConnection.h"
+#include "core/XConnection.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "FfmpegPtr.h"
+#include "core/FfmpegPtr.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "foundation/SignalsTransfer.h"

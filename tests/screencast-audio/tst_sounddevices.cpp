@@ -1,7 +1,7 @@
 // Sound devices, the system-sound source and device notices against the test sound
 // server (sinks rec_sink and mic_feed, source fake_mic remapped from mic_feed's monitor).
 
-#include "DeviceMonitor.h"
+#include "core/DeviceMonitor.h"
 #include "PulseTestTools.h"
 #include "audio/PulseCapture.h"
 #include "engine/ScreenCast.h"

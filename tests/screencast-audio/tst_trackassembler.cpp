@@ -4,7 +4,7 @@
 #include "audio/AudioFormat.h"
 #include "audio/CaptureTimes.h"
 #include "audio/TrackAssembler.h"
-#include "video/RecordingClock.h"
+#include "output/RecordingClock.h"
 
 #include <QtTest>
 

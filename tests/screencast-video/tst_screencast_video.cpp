@@ -1,6 +1,6 @@
 // Real recordings under Xvfb, checked with libavformat and libavcodec.
 
-#include "FfmpegPtr.h"
+#include "core/FfmpegPtr.h"
 #include "engine/ScreenCast.h"
 
 #include <QCursor>

@@ -2,7 +2,7 @@
 #include "video/CaptureArea.h"
 #include "video/EncoderSettings.h"
 #include "video/PacketTimings.h"
-#include "video/RecordingClock.h"
+#include "output/RecordingClock.h"
 #include "video/VideoEncoder.h"
 
 #include <QtTest>

@@ -1,9 +1,9 @@
 #include "RectPrinting.h"
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
-#include "platform/screencast/RecordingControl.h"
-#include "platform/screencast/region/RecordingRegion.h"
-#include "platform/screencast/region/RegionFrame.h"
+#include "region/RecordingControl.h"
+#include "region/RecordingRegion.h"
+#include "region/RegionFrame.h"
 
 #include <QApplication>
 #include <QProcess>

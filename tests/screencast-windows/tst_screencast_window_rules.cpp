@@ -1,8 +1,8 @@
-#include "platform/screencast/capture/ZoomTipText.h"
-#include "platform/screencast/region/BoxGeometry.h"
-#include "platform/screencast/region/ScreenPixels.h"
-#include "platform/screencast/windows/WindowComposition.h"
-#include "platform/screencast/windows/WindowSelection.h"
+#include "screenshot/ZoomTipText.h"
+#include "region/BoxGeometry.h"
+#include "region/ScreenPixels.h"
+#include "windows/WindowComposition.h"
+#include "windows/WindowSelection.h"
 
 #include <QPainter>
 #include <QtTest>

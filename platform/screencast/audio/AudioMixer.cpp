@@ -1,4 +1,4 @@
-#include "AudioMixer.h"
+#include "audio/AudioMixer.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

@@ -1,4 +1,4 @@
-#include "AudioRecordFiles.h"
+#include "audio/AudioRecordFiles.h"
 
 #include "Log.h"
 #include "audio/WavFile.h"

@@ -1,4 +1,4 @@
-#include "AudioRecorder.h"
+#include "audio/AudioRecorder.h"
 
 #include "Log.h"
 

@@ -5,7 +5,7 @@
 #include "audio/SourceTrack.h"
 #include "audio/WavFile.h"
 #include "engine/EngineObjects.h"
-#include "video/RecordingClock.h"
+#include "output/RecordingClock.h"
 
 #include <atomic>
 #include <condition_variable>

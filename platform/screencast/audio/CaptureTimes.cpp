@@ -1,4 +1,4 @@
-#include "CaptureTimes.h"
+#include "audio/CaptureTimes.h"
 
 #include "audio/AudioFormat.h"
 

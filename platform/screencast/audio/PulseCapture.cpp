@@ -1,7 +1,7 @@
-#include "PulseCapture.h"
+#include "audio/PulseCapture.h"
 
 #include "Log.h"
-#include "video/RecordingClock.h"
+#include "output/RecordingClock.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "PulseConnection.h"
+#include "audio/PulseConnection.h"
 
 #include "Log.h"
 

@@ -1,4 +1,4 @@
-#include "RecordingErrors.h"
+#include "audio/RecordingErrors.h"
 
 #include "Log.h"
 

@@ -1,4 +1,4 @@
-#include "SoundServer.h"
+#include "audio/SoundServer.h"
 
 #include <memory>
 #include <mutex>

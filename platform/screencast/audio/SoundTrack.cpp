@@ -1,10 +1,10 @@
-#include "SoundTrack.h"
+#include "audio/SoundTrack.h"
 
 #include "Log.h"
 #include "engine/RecordEnums.h"
 #include "engine/ScreenCast.h"
-#include "video/MediaFileWriter.h"
-#include "video/RecordingClock.h"
+#include "output/MediaFileWriter.h"
+#include "output/RecordingClock.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FfmpegPtr.h"
+#include "core/FfmpegPtr.h"
 #include "audio/AudioMixer.h"
 #include "audio/RecordingErrors.h"
 #include "audio/SourceTrack.h"
-#include "video/RecordingTrack.h"
+#include "output/RecordingTrack.h"
 
 #include <condition_variable>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "SourceTrack.h"
+#include "audio/SourceTrack.h"
 
 #include "Log.h"
 #include "audio/SoundServer.h"

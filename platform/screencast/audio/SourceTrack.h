@@ -3,7 +3,7 @@
 #include "audio/PulseCapture.h"
 #include "audio/RecordingErrors.h"
 #include "audio/TrackAssembler.h"
-#include "video/RecordingClock.h"
+#include "output/RecordingClock.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "TrackAssembler.h"
+#include "audio/TrackAssembler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/AudioFormat.h"
-#include "video/RecordingClock.h"
+#include "output/RecordingClock.h"
 
 #include <deque>
 #include <mutex>

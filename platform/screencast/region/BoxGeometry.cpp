@@ -1,4 +1,4 @@
-#include "BoxGeometry.h"
+#include "region/BoxGeometry.h"
 
 #include <algorithm>
 #include <cmath>

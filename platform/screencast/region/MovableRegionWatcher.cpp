@@ -1,6 +1,6 @@
-#include "MovableRegionWatcher.h"
+#include "region/MovableRegionWatcher.h"
 
-#include "RecordingControl.h"
+#include "region/RecordingControl.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingRegion.h"
+#include "region/RecordingRegion.h"
 
 #include <QObject>
 #include <QTimer>

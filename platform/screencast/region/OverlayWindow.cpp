@@ -1,6 +1,6 @@
-#include "OverlayWindow.h"
+#include "region/OverlayWindow.h"
 
-#include "windows/XConnection.h"
+#include "core/XConnection.h"
 
 #include <QWidget>
 #include <QX11Info>

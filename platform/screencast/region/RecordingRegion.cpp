@@ -1,6 +1,6 @@
-#include "RecordingRegion.h"
+#include "region/RecordingRegion.h"
 
-#include "ScreenPixels.h"
+#include "region/ScreenPixels.h"
 
 #include <QCursor>
 #include <QGuiApplication>

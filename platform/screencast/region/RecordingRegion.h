@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OverlayWindow.h"
-#include "RegionFrame.h"
+#include "region/OverlayWindow.h"
+#include "region/RegionFrame.h"
 #include "engine/EngineTypes.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "RegionFrame.h"
+#include "region/RegionFrame.h"
 
-#include "EngineSettings.h"
-#include "OverlayWindow.h"
+#include "core/EngineSettings.h"
+#include "region/OverlayWindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

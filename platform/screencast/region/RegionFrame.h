@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoxGeometry.h"
+#include "region/BoxGeometry.h"
 #include "engine/EngineTypes.h"
 
 #include <QWidget>

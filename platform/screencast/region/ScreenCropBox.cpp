@@ -1,10 +1,10 @@
-#include "ScreenCropBox.h"
+#include "region/ScreenCropBox.h"
 
-#include "Displays.h"
+#include "core/Displays.h"
 #include "Log.h"
-#include "OverlayWindow.h"
-#include "RegionFrame.h"
-#include "ScreenPixels.h"
+#include "region/OverlayWindow.h"
+#include "region/RegionFrame.h"
+#include "region/ScreenPixels.h"
 #include "windows/WindowSelection.h"
 
 #include <QApplication>

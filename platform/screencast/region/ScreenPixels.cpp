@@ -1,6 +1,6 @@
-#include "ScreenPixels.h"
+#include "region/ScreenPixels.h"
 
-#include "Displays.h"
+#include "core/Displays.h"
 
 #include <QGuiApplication>
 #include <QScreen>

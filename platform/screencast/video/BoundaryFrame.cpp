@@ -1,4 +1,4 @@
-#include "BoundaryFrame.h"
+#include "video/BoundaryFrame.h"
 
 #include <xcb/shape.h>
 

@@ -1,4 +1,4 @@
-#include "CaptureArea.h"
+#include "video/CaptureArea.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "EncoderSettings.h"
+#include "video/EncoderSettings.h"
 
 #include "engine/EngineTypes.h"
 #include "engine/RecordEnums.h"

@@ -1,4 +1,4 @@
-#include "PacketTimings.h"
+#include "video/PacketTimings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PictureConverter.h"
+#include "video/PictureConverter.h"
 
 #include "Log.h"
 

@@ -1,4 +1,4 @@
-#include "PointerPainter.h"
+#include "video/PointerPainter.h"
 
 #include <QPainter>
 

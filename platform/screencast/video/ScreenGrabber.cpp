@@ -1,4 +1,4 @@
-#include "ScreenGrabber.h"
+#include "video/ScreenGrabber.h"
 
 #include "Log.h"
 

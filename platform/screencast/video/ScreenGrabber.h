@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FfmpegPtr.h"
+#include "core/FfmpegPtr.h"
 
 #include <QByteArray>
 #include <QRect>

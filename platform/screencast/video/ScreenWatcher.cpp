@@ -1,6 +1,7 @@
-#include "ScreenWatcher.h"
+#include "video/ScreenWatcher.h"
 
 #include "Log.h"
+#include "core/XcbReply.h"
 
 #include <xcb/damage.h>
 #include <xcb/xfixes.h>
@@ -9,14 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+using screencast::XcbReply;
 using screencast::ScreenWatcher;
 
 namespace {
-
-struct XcbFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using Reply = std::unique_ptr<T, XcbFree>;
 
 // The buttons whose presses show click effects: left, middle, right (not the wheel).
 constexpr uint32_t lastMainButton = 3;
@@ -65,7 +62,7 @@ void ScreenWatcher::setUpDamage()
         Log("Screencast", 1, "the X server has no Damage extension: every picture is encoded");
         return;
     }
-    Reply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(m_connection,
+    XcbReply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(m_connection,
         xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
     if (!version)
         return;
@@ -79,7 +76,7 @@ void ScreenWatcher::setUpPointerEvents()
 {
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
-        Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(m_connection,
+        XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(m_connection,
             xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
         if (version) {
             m_xfixesEventBase = xfixes->first_event;
@@ -89,7 +86,7 @@ void ScreenWatcher::setUpPointerEvents()
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
     if (!xinput || !xinput->present)
         return;
-    Reply<xcb_input_xi_query_version_reply_t> version(
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 0), nullptr));
     if (!version || version->major_version < 2)
         return;
@@ -108,7 +105,7 @@ void ScreenWatcher::look()
     // The pointer's reply comes after every event the server sent before it, so
     // the events read below are complete up to this moment.
     const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(m_connection, m_root);
-    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
+    XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         handle(event);
         std::free(event);
@@ -148,7 +145,7 @@ void ScreenWatcher::readCursorPicture()
     m_cursorChanged = false;
     if (!m_xfixesEventBase)
         return;
-    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
+    XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(
         xcb_xfixes_get_cursor_image_reply(m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
     if (!reply || !reply->width || !reply->height)
         return;

@@ -1,9 +1,9 @@
-#include "StillPicture.h"
+#include "video/StillPicture.h"
 
 #include "Log.h"
 #include "engine/EngineTypes.h"
 #include "video/EncoderSettings.h"
-#include "video/MediaFileWriter.h"
+#include "output/MediaFileWriter.h"
 #include "video/PictureConverter.h"
 #include "video/VideoEncoder.h"
 

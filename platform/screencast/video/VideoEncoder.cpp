@@ -1,7 +1,7 @@
-#include "VideoEncoder.h"
+#include "video/VideoEncoder.h"
 
 #include "Log.h"
-#include "video/MediaFileWriter.h"
+#include "output/MediaFileWriter.h"
 
 using screencast::VideoEncoder;
 

@@ -1,8 +1,8 @@
-#include "VideoRecorder.h"
+#include "video/VideoRecorder.h"
 
 #include "Log.h"
 #include "video/BoundaryFrame.h"
-#include "video/MediaFileWriter.h"
+#include "output/MediaFileWriter.h"
 #include "video/PictureConverter.h"
 #include "video/PointerPainter.h"
 #include "video/ScreenGrabber.h"

@@ -21,8 +21,8 @@
 #include "engine/EngineObjects.h"
 #include "video/CaptureArea.h"
 #include "video/EncoderSettings.h"
-#include "video/RecordingClock.h"
-#include "video/RecordingTrack.h"
+#include "output/RecordingClock.h"
+#include "output/RecordingTrack.h"
 #include "video/WindowMasks.h"
 
 #include <QByteArray>

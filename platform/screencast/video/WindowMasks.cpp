@@ -1,19 +1,17 @@
-#include "WindowMasks.h"
+#include "video/WindowMasks.h"
+
+#include "core/XcbReply.h"
 
 #include <QPainter>
 
 #include <cstdlib>
 #include <memory>
 
+using screencast::XcbReply;
 using screencast::WindowMasks;
 using screencast::WindowPlace;
 
 namespace {
-
-struct XcbFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using Reply = std::unique_ptr<T, XcbFree>;
 
 const QColor maskColour = Qt::black;
 
@@ -25,10 +23,10 @@ std::optional<WindowPlace> screencast::LocateWindow(
     const auto geometryCookie = xcb_get_geometry(connection, window);
     const auto positionCookie = xcb_translate_coordinates(connection, window, root, 0, 0);
     const auto attributesCookie = xcb_get_window_attributes(connection, window);
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
-    Reply<xcb_translate_coordinates_reply_t> position(
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> position(
         xcb_translate_coordinates_reply(connection, positionCookie, nullptr));
-    Reply<xcb_get_window_attributes_reply_t> attributes(
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, attributesCookie, nullptr));
     if (!geometry || !position || !attributes)
         return std::nullopt;
@@ -56,7 +54,7 @@ xcb_window_t WindowMasks::frameOf(xcb_window_t window) const
     // manager it is the window itself.
     xcb_window_t current = window;
     for (;;) {
-        Reply<xcb_query_tree_reply_t> tree(
+        XcbReply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
         if (!tree)
             return XCB_WINDOW_NONE;
@@ -76,8 +74,8 @@ bool WindowMasks::update()
     }
     QRegion listedArea;
     for (int i = 0; i < m_frames.size(); ++i) {
-        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometries[i], nullptr));
-        Reply<xcb_get_window_attributes_reply_t> attribute(
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometries[i], nullptr));
+        XcbReply<xcb_get_window_attributes_reply_t> attribute(
             xcb_get_window_attributes_reply(m_connection, attributes[i], nullptr));
         if (!geometry || !attribute || attribute->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;

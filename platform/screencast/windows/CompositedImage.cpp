@@ -1,11 +1,11 @@
-#include "CompositedImage.h"
+#include "windows/CompositedImage.h"
 
-#include "Displays.h"
-#include "EngineSettings.h"
+#include "core/Displays.h"
+#include "core/EngineSettings.h"
 #include "Log.h"
-#include "WindowComposition.h"
-#include "XConnection.h"
-#include "XImageGrab.h"
+#include "windows/WindowComposition.h"
+#include "core/XConnection.h"
+#include "windows/XImageGrab.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "TopLevelWindows.h"
+#include "windows/TopLevelWindows.h"
 
-#include "XConnection.h"
+#include "core/XConnection.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "WindowComposition.h"
+#include "windows/WindowComposition.h"
 
 #include <QPainter>
 

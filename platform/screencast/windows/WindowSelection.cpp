@@ -1,4 +1,4 @@
-#include "WindowSelection.h"
+#include "windows/WindowSelection.h"
 
 using screencast::TopLevelWindow;
 using screencast::WindowRole;

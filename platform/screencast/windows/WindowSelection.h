@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TopLevelWindows.h"
+#include "windows/TopLevelWindows.h"
 
 namespace screencast {
 

@@ -1,7 +1,7 @@
-#include "XImageGrab.h"
+#include "windows/XImageGrab.h"
 
 #include "Log.h"
-#include "XConnection.h"
+#include "core/XConnection.h"
 
 #include <cstring>
 

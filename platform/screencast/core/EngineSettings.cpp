@@ -1,4 +1,4 @@
-#include "EngineSettings.h"
+#include "core/EngineSettings.h"
 
 using screencast::EngineSettings;
 

@@ -1,4 +1,4 @@
-#include "RecordingControl.h"
+#include "region/RecordingControl.h"
 
 #include "video/VideoRecorder.h"
 

@@ -1,4 +1,4 @@
-#include "Displays.h"
+#include "core/Displays.h"
 
 #include "Log.h"
 #include "engine/ScreenCast.h"

@@ -1,4 +1,4 @@
-#include "XConnection.h"
+#include "core/XConnection.h"
 
 #include "Log.h"
 

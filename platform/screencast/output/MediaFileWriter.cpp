@@ -1,4 +1,4 @@
-#include "MediaFileWriter.h"
+#include "output/MediaFileWriter.h"
 
 #include "Log.h"
 

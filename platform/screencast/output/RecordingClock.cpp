@@ -1,4 +1,4 @@
-#include "RecordingClock.h"
+#include "output/RecordingClock.h"
 
 extern "C" {
 #include <libavutil/time.h>

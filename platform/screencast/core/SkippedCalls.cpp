@@ -1,4 +1,4 @@
-#include "SkippedCalls.h"
+#include "core/SkippedCalls.h"
 
 #include "Log.h"
 

@@ -1,7 +1,7 @@
-#include "SelectionOverlay.h"
+#include "screenshot/SelectionOverlay.h"
 
-#include "EngineSettings.h"
-#include "ZoomTipText.h"
+#include "core/EngineSettings.h"
+#include "screenshot/ZoomTipText.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,13 +1,13 @@
-#include "ImageCapture.h"
+#include "screenshot/ImageCapture.h"
 
-#include "Displays.h"
+#include "core/Displays.h"
 #include "Log.h"
-#include "SelectionOverlay.h"
-#include "SkippedCalls.h"
+#include "screenshot/SelectionOverlay.h"
+#include "core/SkippedCalls.h"
 #include "region/OverlayWindow.h"
 #include "region/ScreenPixels.h"
 #include "windows/TopLevelWindows.h"
-#include "windows/XConnection.h"
+#include "core/XConnection.h"
 #include "windows/XImageGrab.h"
 
 #include <QApplication>

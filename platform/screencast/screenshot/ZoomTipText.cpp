@@ -1,4 +1,4 @@
-#include "ZoomTipText.h"
+#include "screenshot/ZoomTipText.h"
 
 QString screencast::FormatZoomTip(const QString& format, int width, int height, int left, int top)
 {

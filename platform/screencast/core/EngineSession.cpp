@@ -1,7 +1,7 @@
-#include "EngineSession.h"
+#include "core/EngineSession.h"
 
-#include "DeviceMonitor.h"
-#include "Displays.h"
+#include "core/DeviceMonitor.h"
+#include "core/Displays.h"
 #include "Log.h"
 #include "engine/ScreenCast.h"
 

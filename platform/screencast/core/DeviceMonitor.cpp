@@ -1,6 +1,6 @@
-#include "DeviceMonitor.h"
+#include "core/DeviceMonitor.h"
 
-#include "Displays.h"
+#include "core/Displays.h"
 #include "Log.h"
 #include "engine/EngineCallbacks.h"
 

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "core/XcbReply.h"
+
 #include <QRect>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace screencast {
-
-// xcb hands out replies allocated with malloc; the caller frees them.
-struct XcbFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, XcbFree>;
 
 // The atom of name, interned on connection c; XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name);
