@@ -1,11 +1,10 @@
 // Sound devices and the system-sound source, as the sound server has them.
 
-#include "core/EngineSettings.h"
-#include "audio/SoundServer.h"
+#include "core/EngineContext.h"
 #include "engine/ScreenCast.h"
 
+using screencast::EngineContext;
 using screencast::EngineSettings;
-using screencast::audio::CurrentSoundDevices;
 using screencast::audio::PulseDevices;
 using screencast::audio::PulseSink;
 using screencast::audio::PulseSource;
@@ -24,41 +23,48 @@ template <class Device> std::optional<DeviceInfo> deviceAt(const QVector<Device>
     return DeviceInfo { devices.at(index).description, devices.at(index).name };
 }
 
+// The sound server's devices now; none without a server or an open engine.
+std::optional<PulseDevices> soundDevices(const char* function)
+{
+    const std::shared_ptr<EngineContext> context = EngineContext::require(function);
+    return context ? context->soundDevices() : std::nullopt;
+}
+
 } // namespace
 
 int GetAudioRenderDeviceCount()
 {
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::optional<PulseDevices> devices = soundDevices("GetAudioRenderDeviceCount");
     return devices ? devices->sinks.size() : 0;
 }
 
 std::optional<DeviceInfo> GetAudioRenderDeviceInfo(int index)
 {
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::optional<PulseDevices> devices = soundDevices("GetAudioRenderDeviceInfo");
     return devices ? deviceAt(devices->sinks, index) : std::nullopt;
 }
 
 int GetAudioCaptureDeviceCount()
 {
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDeviceCount");
     return devices ? devices->inputs().size() : 0;
 }
 
 std::optional<DeviceInfo> GetAudioCaptureDeviceInfo(int index)
 {
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDeviceInfo");
     return devices ? deviceAt(devices->inputs(), index) : std::nullopt;
 }
 
 QString GetAudioCaptureDefaultDevice()
 {
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDefaultDevice");
     return devices ? devices->microphoneSource() : QString();
 }
 
 int GetAudioCaptureDeviceStatus()
 {
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDeviceStatus");
     if (!devices)
         return NoSoundServer;
     return devices->microphoneSource().isEmpty() ? DeviceMissing : DevicePresent;
@@ -66,7 +72,7 @@ int GetAudioCaptureDeviceStatus()
 
 int CheckVirtualAudioDriver()
 {
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::optional<PulseDevices> devices = soundDevices("CheckVirtualAudioDriver");
     if (!devices)
         return NoSoundServer;
     return devices->systemSoundSource().isEmpty() ? DeviceMissing : DevicePresent;
@@ -74,10 +80,12 @@ int CheckVirtualAudioDriver()
 
 QString GetVirtualAudioDriverName()
 {
-    return EngineSettings::instance().values().virtualAudioDriverName;
+    const std::shared_ptr<EngineContext> context = EngineContext::require("GetVirtualAudioDriverName");
+    return context ? context->settings().values().virtualAudioDriverName : QString();
 }
 
 void SetVirtualAudioDriverName(const QString& name)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.virtualAudioDriverName = name; });
+    screencast::EditEngineSettings(
+        "SetVirtualAudioDriverName", [&](EngineSettings::Values& v) { v.virtualAudioDriverName = name; });
 }

@@ -2,7 +2,7 @@
 // granted; the camera is granted when a video device opens, the microphone when
 // the sound server answers.
 
-#include "audio/SoundServer.h"
+#include "core/EngineContext.h"
 #include "engine/ScreenCast.h"
 
 #include <QDir>
@@ -38,7 +38,8 @@ int RequestPermissionCamera()
 
 int RequestPermissionMicrophone()
 {
-    return screencast::audio::CurrentSoundDevices() ? PermissionGranted : PermissionDenied;
+    const auto context = screencast::EngineContext::require("RequestPermissionMicrophone");
+    return context && context->soundDevices() ? PermissionGranted : PermissionDenied;
 }
 
 int RequestPermissionMouseEvent()

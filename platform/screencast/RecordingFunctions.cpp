@@ -1,10 +1,11 @@
 // Screen recordings, and what the program sets up for them.
 
 #include "core/Displays.h"
-#include "core/EngineSettings.h"
+#include "core/EngineContext.h"
 #include "Log.h"
 #include "audio/SoundTrack.h"
 #include "engine/ScreenCast.h"
+#include "region/MovableRegionRecording.h"
 #include "video/ScreenWatcher.h"
 #include "video/VideoRecorder.h"
 #include "video/WindowMasks.h"
@@ -93,11 +94,10 @@ QImage loadWatermark(const QString& path, const QRect& rect)
 
 // The screen area a recording reads, or an empty rectangle when it cannot read any.
 QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, const QRect& singleWindowArea,
-    const screencast::ScreenWatcher& screen)
+    const CRect& display, const screencast::ScreenWatcher& screen)
 {
     if (!singleWindowArea.isNull())
         return CaptureArea(singleWindowArea, screen.screenArea(), CaptureArea::Motion::Fixed).area();
-    const CRect display = screencast::SelectedDisplay::instance().bounds();
     const QRect area = truncated(video.capture).translated(int(display.left), int(display.top));
     const CaptureArea::Motion motion = motionOf(mouse);
     if (motion == CaptureArea::Motion::Fixed)
@@ -110,7 +110,10 @@ QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, const QRect& si
 CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fileType, const QString& path,
     VideoOpt video, AudioOpt audio, MouseOpt mouse, bool showBoundary, WindowListOption windowOption)
 {
-    const EngineSettings::Values settings = EngineSettings::instance().values();
+    const std::shared_ptr<screencast::EngineContext> context = screencast::EngineContext::require("scVideoRecord");
+    if (!context)
+        return nullptr;
+    const EngineSettings::Values settings = context->settings().values();
     VideoRecordingRequest request;
     request.path = path;
     const auto encoder = screencast::ChooseEncoderSettings(fileType, video.codec, video.quality, settings.hevc10Bit);
@@ -140,7 +143,7 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
         request.singleWindow = settings.includedWindows.first();
         request.singleWindowArea = place->area;
     }
-    request.area = recordedArea(video, mouse, request.singleWindowArea, *screen);
+    request.area = recordedArea(video, mouse, request.singleWindowArea, context->display().bounds(), *screen);
     request.area.setSize(screencast::EncodableSize(request.area.size(), request.encoder.pixelFormat));
     if (request.area.isEmpty()) {
         Log("Screencast", 2, "scVideoRecord: nothing of (%g,%g)-(%g,%g) window option %d is on the screen",
@@ -180,50 +183,55 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
         Log("Screencast", 2, "scVideoRecord: %s", qUtf8Printable(error));
         return nullptr;
     }
+    // The frame of a region the user moves is a window: it needs the program's widgets.
+    if (recorder->movedByProgram() && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return CBasePtr<CScreenRecoderObject>(new screencast::MovableRegionRecording(callback, recorder));
     return CBasePtr<CScreenRecoderObject>(recorder);
 }
 
 void SetHEVC10BITEnabled(bool enabled)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.hevc10Bit = enabled; });
+    screencast::EditEngineSettings("SetHEVC10BITEnabled", [&](EngineSettings::Values& v) { v.hevc10Bit = enabled; });
 }
 
 void SetMouseHighLightColor(ColorRef color)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.mouseHighlightColor = color; });
+    screencast::EditEngineSettings("SetMouseHighLightColor", [&](EngineSettings::Values& v) { v.mouseHighlightColor = color; });
 }
 
 void SetMouseNormalColor(ColorRef color)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.mouseNormalColor = color; });
+    screencast::EditEngineSettings("SetMouseNormalColor", [&](EngineSettings::Values& v) { v.mouseNormalColor = color; });
 }
 
 void IncludeWindowClear()
 {
-    EngineSettings::instance().change([](EngineSettings::Values& v) { v.includedWindows.clear(); });
+    screencast::EditEngineSettings("IncludeWindowClear", [](EngineSettings::Values& v) { v.includedWindows.clear(); });
 }
 
 void IncludeWindowAdd(quint32 windowId)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.includedWindows.append(windowId); });
+    screencast::EditEngineSettings("IncludeWindowAdd", [&](EngineSettings::Values& v) { v.includedWindows.append(windowId); });
 }
 
 void ExcludeWindowClear()
 {
-    EngineSettings::instance().change([](EngineSettings::Values& v) { v.excludedWindows.clear(); });
+    screencast::EditEngineSettings("ExcludeWindowClear", [](EngineSettings::Values& v) { v.excludedWindows.clear(); });
 }
 
 void ExcludeWindowAdd(quint32 windowId)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.excludedWindows.append(windowId); });
+    screencast::EditEngineSettings("ExcludeWindowAdd", [&](EngineSettings::Values& v) { v.excludedWindows.append(windowId); });
 }
 
 void SetWatermark(const QString& path, int x, int y, int width, int height)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) {
+    const bool set = screencast::EditEngineSettings("SetWatermark", [&](EngineSettings::Values& v) {
         v.watermarkPath = path;
         v.watermarkRect = path.isEmpty() ? QRect() : QRect(x, y, width, height);
     });
+    if (!set)
+        return;
     if (path.isEmpty())
         Log("Screencast", 1, "watermark off");
     else

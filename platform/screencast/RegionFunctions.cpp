@@ -1,46 +1,35 @@
 // The region box, the capture overlay of screenshots and the colours of the boxes.
 
-#include "core/EngineSettings.h"
+#include "core/EngineContext.h"
 #include "screenshot/ImageCapture.h"
 #include "engine/ScreenCast.h"
-#include "region/MovableRegionWatcher.h"
 #include "region/ScreenCropBox.h"
 
-#include <QCoreApplication>
-
 using screencast::EngineSettings;
-
-namespace {
-
-// A recording whose region the user may move shows its frame from its first picture on.
-void watchMovableRecordings()
-{
-    screencast::MovableRegionWatcher::startForProgram();
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(watchMovableRecordings)
 
 CBasePtr<CScreenCropBoxObject> scShowScreenCropBox(
     CScreenCropCallback* callback, CRect rect, bool keepRatio, int ratioWidth, int ratioHeight)
 {
+    if (!screencast::EngineContext::require("scShowScreenCropBox"))
+        return nullptr;
     return screencast::ShowScreenCropBox(callback, rect, keepRatio, ratioWidth, ratioHeight);
 }
 
 CBasePtr<CImageCaptureObject> CreateImageCapture(CImageCaptureCallback* callback)
 {
+    if (!screencast::EngineContext::require("CreateImageCapture"))
+        return nullptr;
     return screencast::StartImageCapture(callback);
 }
 
 void SetZoomTipsFormat(const QString& format)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.zoomTipsFormat = format; });
+    screencast::EditEngineSettings("SetZoomTipsFormat", [&](EngineSettings::Values& v) { v.zoomTipsFormat = format; });
 }
 
 void SetBoxColor(ColorRef line, ColorRef second)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) {
+    screencast::EditEngineSettings("SetBoxColor", [&](EngineSettings::Values& v) {
         v.boxLineColor = line;
         v.boxSecondColor = second;
     });
@@ -48,12 +37,12 @@ void SetBoxColor(ColorRef line, ColorRef second)
 
 void SetBoxCornerColor(ColorRef corner)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) { v.boxCornerColor = corner; });
+    screencast::EditEngineSettings("SetBoxCornerColor", [&](EngineSettings::Values& v) { v.boxCornerColor = corner; });
 }
 
 void SetRecordBox(ColorRef line, ColorRef second)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) {
+    screencast::EditEngineSettings("SetRecordBox", [&](EngineSettings::Values& v) {
         v.recordBoxLineColor = line;
         v.recordBoxSecondColor = second;
     });
@@ -61,7 +50,7 @@ void SetRecordBox(ColorRef line, ColorRef second)
 
 void SetPauseBox(ColorRef line, ColorRef second)
 {
-    EngineSettings::instance().change([&](EngineSettings::Values& v) {
+    screencast::EditEngineSettings("SetPauseBox", [&](EngineSettings::Values& v) {
         v.pauseBoxLineColor = line;
         v.pauseBoxSecondColor = second;
     });

@@ -5,10 +5,12 @@
 #include "windows/CompositedImage.h"
 #include "windows/TopLevelWindows.h"
 #include "windows/WindowSelection.h"
+#include "core/EngineContext.h"
 #include "core/XConnection.h"
 
 #include <QCoreApplication>
 
+using screencast::EngineContext;
 using screencast::TopLevelWindow;
 using screencast::TopLevelWindows;
 using screencast::XConnection;
@@ -36,17 +38,25 @@ private:
     const QVector<WindowItem> m_items;
 };
 
+// The open engine's X connection, ready for window queries; null without one.
+std::shared_ptr<XConnection> windowQueries(const char* function)
+{
+    const std::shared_ptr<EngineContext> context = EngineContext::require(function);
+    std::shared_ptr<XConnection> x = context ? context->x() : nullptr;
+    return x && x->ewmh() ? x : nullptr;
+}
+
 // One window's facts and the screen it is on; nothing for an unknown window.
 struct DescribedWindow {
     TopLevelWindow window;
     CRect screen;
 };
 
-std::optional<DescribedWindow> describeWindow(quint32 windowId)
+std::optional<DescribedWindow> describeWindow(const char* function, quint32 windowId)
 {
     if (windowId == 0)
         return std::nullopt;
-    const std::unique_ptr<XConnection> x = XConnection::open();
+    const std::shared_ptr<XConnection> x = windowQueries(function);
     if (!x)
         return std::nullopt;
     TopLevelWindows windows(*x);
@@ -60,7 +70,7 @@ std::optional<DescribedWindow> describeWindow(quint32 windowId)
 
 CBasePtr<CWindowListObject> scFindWindow(int kind)
 {
-    const std::unique_ptr<XConnection> x = XConnection::open();
+    const std::shared_ptr<XConnection> x = windowQueries("scFindWindow");
     if (!x)
         return nullptr;
     TopLevelWindows windows(*x);
@@ -74,17 +84,19 @@ CBasePtr<CWindowListObject> scFindWindow(int kind)
 
 CRect GetWindowRect(quint32 windowId)
 {
-    const std::optional<DescribedWindow> described = describeWindow(windowId);
+    const std::optional<DescribedWindow> described = describeWindow("GetWindowRect", windowId);
     return described ? described->window.bounds : CRect();
 }
 
 bool IsWindowVisible(quint32 windowId)
 {
-    const std::optional<DescribedWindow> described = describeWindow(windowId);
+    const std::optional<DescribedWindow> described = describeWindow("IsWindowVisible", windowId);
     return described && screencast::IsShown(described->window, described->screen);
 }
 
 CBasePtr<CWindowCompositedImageObject> scCreateWindowCompositedImage(QWidget* view)
 {
+    if (!EngineContext::require("scCreateWindowCompositedImage"))
+        return nullptr;
     return screencast::CreateCompositedImage(view);
 }

@@ -24,6 +24,9 @@ class TestAudioRecording : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QCOMPARE(scInitialize(nullptr), 0); }
+    void cleanupTestCase() { scUninitialize(); }
+
     void tonesOfBothSourcesLandInTheirTracks()
     {
         ErrorLog errors;

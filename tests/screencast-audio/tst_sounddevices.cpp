@@ -54,6 +54,12 @@ QList<QPair<QString, QString>> engineDevices(int (*count)(), std::optional<Devic
     return devices;
 }
 
+// The engine open for one test, without device notices.
+struct OpenEngine {
+    OpenEngine() { QCOMPARE(scInitialize(nullptr), 0); }
+    ~OpenEngine() { scUninitialize(); }
+};
+
 } // namespace
 
 class TestSoundDevices : public QObject {
@@ -62,6 +68,7 @@ class TestSoundDevices : public QObject {
 private slots:
     void deviceListsAndDefaultsMatchTheServer()
     {
+        OpenEngine engine;
         QCOMPARE(engineDevices(GetAudioRenderDeviceCount, GetAudioRenderDeviceInfo), pactlDevices("sinks"));
         const QList<QPair<QString, QString>> inputs = pactlDevices("sources");
         QCOMPARE(engineDevices(GetAudioCaptureDeviceCount, GetAudioCaptureDeviceInfo), inputs);
@@ -74,6 +81,7 @@ private slots:
 
     void defaultMonitorSourceIsNoMicrophone()
     {
+        OpenEngine engine;
         const QString previous = QString::fromUtf8(pulsetest::pactl({ "get-default-source" }));
         pulsetest::pactl({ "set-default-source", "rec_sink.monitor" });
         const QString chosen = GetAudioCaptureDefaultDevice();
@@ -83,6 +91,7 @@ private slots:
 
     void soundServerGrantsTheMicrophoneAndCarriesSystemSound()
     {
+        OpenEngine engine;
         QCOMPARE(RequestPermissionMicrophone(), 2);
         QCOMPARE(RequestPermissionScreenCapture(), 2);
         QCOMPARE(RequestPermissionMouseEvent(), 2);

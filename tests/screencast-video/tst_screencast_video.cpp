@@ -278,6 +278,7 @@ private slots:
     void killedRecordingStillDecodes();
     void writeFailureReportsErrorTwoOnce();
     void badRequestsAreRefused();
+    void theEngineRecordsAgainAfterItWasReopened();
 
 private:
     // Records the busy window's area for durationMs; false when the engine refused.
@@ -321,6 +322,24 @@ bool TestScreenVideo::record(const QString& path, int fileType, VideoOpt video, 
     QTest::qWait(durationMs);
     recorder = nullptr;
     return true;
+}
+
+void TestScreenVideo::theEngineRecordsAgainAfterItWasReopened()
+{
+    const auto threadCount = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    scUninitialize();
+    const int threadsClosed = threadCount();
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(scInitialize(&m_notices), 0);
+        const QString path = m_dir.filePath(QStringLiteral("reopened%1.mp4").arg(round));
+        QVERIFY(record(path, OutputVideo_MP4, videoOpt(QRect(0, 0, 320, 240), RP_H264), 500));
+        QVERIFY(probe(path).frames > 0);
+        scUninitialize();
+        QTRY_COMPARE(threadCount(), threadsClosed);
+    }
+    QCOMPARE(scInitialize(&m_notices), 0);
 }
 
 void TestScreenVideo::recordsEachFormat_data()

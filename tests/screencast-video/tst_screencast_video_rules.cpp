@@ -1,13 +1,16 @@
 #include "engine/ScreenCast.h"
+#include "output/CodecTable.h"
+#include "output/RecordingClock.h"
 #include "video/CaptureArea.h"
 #include "video/EncoderSettings.h"
 #include "video/PacketTimings.h"
-#include "output/RecordingClock.h"
 #include "video/VideoEncoder.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 using screencast::AVPacketPtr;
 using screencast::CaptureArea;
@@ -31,7 +34,38 @@ private slots:
     void encoderSettingsFollowContainerAndQuality();
     void oddSidesAreDroppedOnlyWhereChromaNeedsIt();
     void everyListedCodecOpensAtEveryQuality();
+    void codecChoicesTakeExactlyTheListedCodecs();
+    void soundTrackTakesASoundCodecItsContainerLists_data();
+    void soundTrackTakesASoundCodecItsContainerLists();
 };
+
+namespace {
+
+// The two 0-ended lists of GetAVFormatCodecs; both empty for an unknown type.
+struct CodecLists {
+    std::vector<int> video;
+    std::vector<int> sound;
+};
+
+CodecLists codecListsOf(int fileType)
+{
+    CodecLists lists;
+    const int* cursor = GetAVFormatCodecs(fileType);
+    if (!cursor)
+        return lists;
+    for (; *cursor; ++cursor)
+        lists.video.push_back(*cursor);
+    for (++cursor; *cursor; ++cursor)
+        lists.sound.push_back(*cursor);
+    return lists;
+}
+
+bool holds(const std::vector<int>& list, int value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+} // namespace
 
 void TestVideoRules::captureAreaMoves_data()
 {
@@ -242,6 +276,67 @@ void TestVideoRules::everyListedCodecOpensAtEveryQuality()
             }
         }
     }
+}
+
+void TestVideoRules::codecChoicesTakeExactlyTheListedCodecs()
+{
+    // The program offers the lists and records with the choices: a codec in one but
+    // not the other is either never offered or offered and then refused or replaced.
+    for (int fileType = -1; fileType <= OutputVideo_GIF + 1; ++fileType) {
+        const CodecLists lists = codecListsOf(fileType);
+        for (int sound : lists.sound)
+            QCOMPARE(screencast::ChooseSoundCodec(fileType, sound).codec, sound);
+        const std::vector<int>& listed = lists.video;
+        for (int codec = 0; codec <= RP_GIFCodec + 1; ++codec) {
+            const QString what = QStringLiteral("type %1 codec %2").arg(fileType).arg(codec);
+            const auto settings = screencast::ChooseEncoderSettings(fileType, codec, RP_Quality_Middle, true);
+            if (!settings) {
+                QVERIFY2(!holds(listed, codec), qPrintable(what));
+                continue;
+            }
+            // Only an encoder this FFmpeg lacks keeps a codec off the list.
+            QCOMPARE(holds(listed, codec), avcodec_find_encoder_by_name(settings->encoder) != nullptr);
+            // GIF keeps its headers with the pictures; the movie muxers need them apart.
+            QVERIFY2(settings->globalHeader == (qstrcmp(settings->muxer, "gif") != 0), qPrintable(what));
+        }
+    }
+}
+
+void TestVideoRules::soundTrackTakesASoundCodecItsContainerLists_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("codecId");
+    QTest::newRow("mp4 aac") << int(OutputVideo_MP4) << int(AudioCodec_AAC) << int(AudioCodec_AAC)
+                             << int(AV_CODEC_ID_AAC);
+    QTest::newRow("mp4 takes no pcm") << int(OutputVideo_MP4) << int(AudioCodec_PCM16) << int(AudioCodec_AAC)
+                                      << int(AV_CODEC_ID_AAC);
+    QTest::newRow("mov pcm 16") << int(OutputVideo_MOV) << int(AudioCodec_PCM16) << int(AudioCodec_PCM16)
+                                << int(AV_CODEC_ID_PCM_S16LE);
+    QTest::newRow("mov pcm 24") << int(OutputVideo_MOV) << int(AudioCodec_PCM24) << int(AudioCodec_PCM24)
+                                << int(AV_CODEC_ID_PCM_S24LE);
+    QTest::newRow("mov unknown codec") << int(OutputVideo_MOV) << 7 << int(AudioCodec_AAC) << int(AV_CODEC_ID_AAC);
+    QTest::newRow("m4v takes no pcm") << int(OutputVideo_M4V) << int(AudioCodec_PCM24) << int(AudioCodec_AAC)
+                                      << int(AV_CODEC_ID_AAC);
+    QTest::newRow("gif has no sound codec")
+        << int(OutputVideo_GIF) << int(AudioCodec_PCM16) << int(AudioCodec_AAC) << int(AV_CODEC_ID_AAC);
+}
+
+void TestVideoRules::soundTrackTakesASoundCodecItsContainerLists()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, requested);
+    QFETCH(int, chosen);
+    QFETCH(int, codecId);
+    const screencast::RecordingCodec& codec = screencast::ChooseSoundCodec(fileType, requested);
+    QCOMPARE(codec.codec, chosen);
+    const std::vector<int> listed = codecListsOf(fileType).sound;
+    QVERIFY(listed.empty() || holds(listed, codec.codec));
+    // The encoder writes the codec the number stands for.
+    const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
+    QVERIFY(encoder);
+    QCOMPARE(int(encoder->id), codecId);
 }
 
 QTEST_GUILESS_MAIN(TestVideoRules)

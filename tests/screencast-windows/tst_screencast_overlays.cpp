@@ -1,7 +1,7 @@
 #include "RectPrinting.h"
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
-#include "region/RecordingControl.h"
+#include "region/MovableRegionRecording.h"
 #include "region/RecordingRegion.h"
 #include "region/RegionFrame.h"
 
@@ -95,15 +95,47 @@ struct MoveEvents {
 
 struct RecordingEvents final : CRecoderCallback {
     void OnError(SRErrorCode code) override { events << QStringLiteral("error %1").arg(code); }
-    void OnRecordingRegionBeginDrag() override { events << "begin"; }
+    void OnRecordingRegionBeginDrag() override
+    {
+        events << "begin";
+        if (onBegin)
+            onBegin();
+    }
     void OnRecordingRegionEndDrag(CRect rect) override
     {
         events << "end";
         ended = rect;
+        if (onEnd)
+            onEnd();
     }
     QStringList events;
     CRect ended;
+    // What the program does inside the callback, as a directly connected slot would.
+    std::function<void()> onBegin;
+    std::function<void()> onEnd;
 };
+
+CBasePtr<CScreenRecoderObject> startMovableRecording(RecordingEvents& events, const QString& path)
+{
+    VideoOpt video;
+    video.capture = CRect { 300, 300, 620, 540 };
+    video.frameRate = 15;
+    video.codec = RP_H264;
+    video.quality = RP_Quality_Middle;
+    MouseOpt mouse;
+    mouse.mouseMethod = MouseMethod_Fixed;
+    mouse.movableRegion = 1;
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(&events, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, WindowListOption_None);
+    if (recorder)
+        recorder->start();
+    return recorder;
+}
+
+CRect recordedArea(const CBasePtr<CScreenRecoderObject>& recorder)
+{
+    return static_cast<screencast::MovableRegionRecording*>(recorder.get())->recordedArea();
+}
 
 } // namespace
 
@@ -111,7 +143,13 @@ class TestOverlays : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { UseDisplay(0); }
+    void initTestCase()
+    {
+        QCOMPARE(scInitialize(nullptr), 0);
+        UseDisplay(0);
+    }
+
+    void cleanupTestCase() { scUninitialize(); }
 
     void regionBoxReportsResizeAndMoveAndLetsClicksThrough()
     {
@@ -228,25 +266,15 @@ private slots:
     {
         QTemporaryDir folder;
         RecordingEvents events;
-        VideoOpt video;
-        video.capture = CRect { 300, 300, 620, 540 };
-        video.frameRate = 15;
-        video.codec = RP_H264;
-        video.quality = RP_Quality_Middle;
-        MouseOpt mouse;
-        mouse.mouseMethod = MouseMethod_Fixed;
-        mouse.movableRegion = 1;
-        CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&events, OutputVideo_MP4, folder.filePath("moved.mp4"),
-            video, AudioOpt(), mouse, false, WindowListOption_None);
+        CBasePtr<CScreenRecoderObject> recorder = startMovableRecording(events, folder.filePath("moved.mp4"));
         QVERIFY(recorder);
-        recorder->start();
         QTRY_VERIFY(shownTopLevel("Region"));
         QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Region")));
 
         drag({ 350, 298 }, { { 370, 310 }, { 390, 318 } });
         QTRY_COMPARE(events.events, (QStringList { "begin", "end" }));
         QCOMPARE(events.ended, (CRect { 340, 320, 660, 560 }));
-        QTRY_COMPARE(screencast::MovableRecordingArea().value_or(CRect()), events.ended);
+        QTRY_COMPARE(recordedArea(recorder), events.ended);
 
         // The frame takes the paused colours while the recording is paused.
         using screencast::RegionFrame;
@@ -260,6 +288,31 @@ private slots:
 
         recorder = nullptr;
         QTRY_VERIFY(!shownTopLevel("Region"));
+    }
+
+    void theProgramMayCallTheEngineFromTheDragCallbacks()
+    {
+        QTemporaryDir folder;
+        RecordingEvents events;
+        CBasePtr<CScreenRecoderObject> recorder = startMovableRecording(events, folder.filePath("released.mp4"));
+        QVERIFY(recorder);
+        QTRY_VERIFY(shownTopLevel("Region"));
+        QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel("Region")));
+        CRect areaAtBegin;
+        events.onBegin = [&] {
+            recorder->pause();
+            recorder->resume();
+            areaAtBegin = ConvertCurrentScreenRectToDisplay(recordedArea(recorder));
+        };
+        // Stopping the recording when the user lets go releases it inside the callback.
+        events.onEnd = [&] { recorder = nullptr; };
+
+        drag({ 350, 298 }, { { 370, 310 }, { 390, 318 } });
+        QTRY_COMPARE(events.events, (QStringList { "begin", "end" }));
+        QCOMPARE(areaAtBegin, (CRect { 300, 300, 620, 540 }));
+        QVERIFY(!recorder);
+        QTRY_VERIFY(!shownTopLevel("Region"));
+        QVERIFY(QFileInfo(folder.filePath("released.mp4")).size() > 0);
     }
 
     void selectionReportsItsRectangleAndItsResizing()

@@ -72,6 +72,9 @@ class TestWindows : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QCOMPARE(scInitialize(nullptr), 0); }
+    void cleanupTestCase() { scUninitialize(); }
+
     void ownWindowIsFoundWhileShownAndNotAfterItHides()
     {
         QWidget window;
@@ -186,10 +189,17 @@ private slots:
         QVERIFY(shown.isOpen() && unmapped.isOpen());
         shown.map();
 
+        // The engine connects to the X server DISPLAY names when it is opened.
+        const auto reopenEngine = [] {
+            scUninitialize();
+            return scInitialize(nullptr) == 0;
+        };
         qputenv("DISPLAY", bare.display());
+        QVERIFY(reopenEngine());
         const QVector<WindowItem> items = listWindows(WindowFind_Recordable);
         const bool visible = IsWindowVisible(shown.id());
         qputenv("DISPLAY", mainDisplay);
+        QVERIFY(reopenEngine());
 
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().id, shown.id());

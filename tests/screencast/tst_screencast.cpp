@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,12 +52,77 @@ std::vector<int> available(const std::map<int, const char*>& encoders, const std
     return found;
 }
 
+// The engine open for one test.
+struct OpenEngine {
+    OpenEngine() { QCOMPARE(scInitialize(nullptr), 0); }
+    ~OpenEngine() { scUninitialize(); }
+};
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Objects of the engine that live on in the program's event loop.
+QStringList engineObjectsInTheProgram()
+{
+    QStringList names;
+    for (const QObject* child : QCoreApplication::instance()->children()) {
+        const QString name = QString::fromLatin1(child->metaObject()->className());
+        if (name.startsWith(QLatin1String("screencast::")))
+            names << name;
+    }
+    return names;
+}
+
 } // namespace
 
 class TestScreencast : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: nothing of the engine may run in a program that has not opened it.
+    void theEngineRunsOnlyWhileOpen()
+    {
+        QTest::qWait(300);
+        QCOMPARE(engineObjectsInTheProgram(), QStringList());
+        const int threadsClosed = threadCount();
+        {
+            OpenEngine engine;
+            QCOMPARE(GetDisplayCount(), QGuiApplication::screens().size());
+            GetAudioRenderDeviceCount();
+        }
+        QTest::qWait(300);
+        QCOMPARE(engineObjectsInTheProgram(), QStringList());
+        QTRY_COMPARE(threadCount(), threadsClosed);
+    }
+
+    void callsWithoutAnOpenEngineFailAndANewEngineStartsClean()
+    {
+        const CRect rect { 1, 2, 30, 40 };
+        QCOMPARE(GetSelectedDisplayWidth(), 0);
+        QCOMPARE(ConvertCurrentDisplayRectToScreen(rect), rect);
+        QVERIFY(!scVideoRecord(nullptr, OutputVideo_MP4, QDir::temp().filePath(QStringLiteral("never.mp4")),
+            VideoOpt(), AudioOpt(), MouseOpt(), false, WindowListOption_None));
+        QVERIFY(!scAudioRecord(nullptr, true, false, QString()));
+        QVERIFY(!scFindWindow(WindowFind_Recordable));
+        QVERIFY(!scShowScreenCropBox(nullptr, rect, false, 0, 0));
+        QCOMPARE(GetAudioRenderDeviceCount(), 0);
+        QCOMPARE(RequestPermissionMicrophone(), 1);
+        SetVirtualAudioDriverName(QStringLiteral("ignored"));
+        QCOMPARE(GetVirtualAudioDriverName(), QString());
+        // What needs no open engine still answers.
+        QVERIFY(GetAVFormatCodecs(OutputVideo_MP4));
+
+        {
+            OpenEngine engine;
+            SetVirtualAudioDriverName(QStringLiteral("kept while open"));
+            QCOMPARE(GetVirtualAudioDriverName(), QStringLiteral("kept while open"));
+        }
+        OpenEngine reopened;
+        QCOMPARE(GetVirtualAudioDriverName(), QString());
+    }
+
     void codecListsHoldExactlyTheEncodersThisFfmpegHas_data()
     {
         QTest::addColumn<int>("fileType");
@@ -151,6 +216,7 @@ private slots:
 
     void selectedDisplayGivesSizeAndConversions()
     {
+        OpenEngine engine;
         const std::optional<DisplayInfo> first = GetDisplayInfo(0);
         QVERIFY(first);
         UseDisplay(0);

@@ -2,17 +2,22 @@
 
 #include "Log.h"
 #include "audio/WavFile.h"
+#include "core/EngineContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
-std::atomic<bool> leased { false };
+// Whether a recorder of the open engine writes the files now.
+bool beingWritten()
+{
+    const std::shared_ptr<screencast::EngineContext> context = screencast::EngineContext::current();
+    return context && context->audioFilesTaken();
+}
 
 void removeTracks()
 {
@@ -62,7 +67,7 @@ double screencast::audio::AudioRecordFiles::DurationSeconds()
 
 bool screencast::audio::AudioRecordFiles::Restore()
 {
-    if (leased.load()) {
+    if (beingWritten()) {
         Log("Screencast", 2, "the audio recording is still being written; nothing to restore");
         return false;
     }
@@ -80,7 +85,7 @@ bool screencast::audio::AudioRecordFiles::Restore()
 
 bool screencast::audio::AudioRecordFiles::Delete()
 {
-    if (leased.load()) {
+    if (beingWritten()) {
         Log("Screencast", 2, "the audio recording is being written; its files stay");
         return false;
     }
@@ -89,7 +94,8 @@ bool screencast::audio::AudioRecordFiles::Delete()
 }
 
 screencast::audio::AudioRecordFiles::Lease::Lease()
-    : m_held(!leased.exchange(true))
+    : m_context(EngineContext::require("scAudioRecord"))
+    , m_held(m_context && m_context->takeAudioFiles())
 {
 }
 
@@ -102,5 +108,5 @@ void screencast::audio::AudioRecordFiles::Lease::removeLastRecording()
 screencast::audio::AudioRecordFiles::Lease::~Lease()
 {
     if (m_held)
-        leased.store(false);
+        m_context->returnAudioFiles();
 }

@@ -3,6 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace screencast {
+class EngineContext;
+}
+
 namespace screencast::audio::AudioRecordFiles {
 
 // The engine keeps the last audio-only recording in its own folder, one
@@ -25,7 +31,7 @@ bool Delete();
 // Held by the recorder that writes the files; only one at a time.
 class Lease {
 public:
-    // isHeld() is false when another recorder writes them.
+    // isHeld() is false when another recorder writes them or the engine is not open.
     Lease();
     ~Lease();
     Lease(const Lease&) = delete;
@@ -35,7 +41,8 @@ public:
     void removeLastRecording();
 
 private:
-    bool m_held = false;
+    const std::shared_ptr<EngineContext> m_context;
+    const bool m_held;
 };
 
 } // namespace screencast::audio::AudioRecordFiles

@@ -1,7 +1,7 @@
 #include "audio/SourceTrack.h"
 
 #include "Log.h"
-#include "audio/SoundServer.h"
+#include "core/EngineContext.h"
 
 #include <algorithm>
 #include <thread>
@@ -65,7 +65,8 @@ std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(
     bool systemSound, bool microphone, const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors)
 {
     std::vector<std::unique_ptr<SourceTrack>> tracks;
-    const std::optional<PulseDevices> devices = CurrentSoundDevices();
+    const std::shared_ptr<EngineContext> context = EngineContext::require("sound recording");
+    const std::optional<PulseDevices> devices = context ? context->soundDevices() : std::nullopt;
     if (!devices) {
         Log("Screencast", 2, "no sound server: no sound can be recorded");
         return {};

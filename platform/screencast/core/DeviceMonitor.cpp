@@ -39,9 +39,9 @@ bool sameCaptureDevices(const std::optional<PulseDevices>& a, const std::optiona
 
 } // namespace
 
-DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, QObject* parent)
-    : QObject(parent)
-    , m_notifies(notifies)
+DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, SelectedDisplay* display)
+    : m_notifies(notifies)
+    , m_display(display)
     , m_deviceFolder(deviceFolder)
 {
     m_soundCheck.setSingleShot(true);
@@ -135,7 +135,8 @@ void DeviceMonitor::watchScreen(QScreen* screen)
 
 void DeviceMonitor::onScreensChanged()
 {
-    SelectedDisplay::instance().refresh();
+    if (m_display)
+        m_display->refresh();
     Log("Screencast", 1, "displays changed, %d display(s)", QGuiApplication::screens().size());
     m_notifies->OnDisplayChanged();
 }
@@ -153,28 +154,4 @@ void DeviceMonitor::checkCameras()
     m_cameras = now;
     Log("Screencast", 1, "cameras changed: %s", qUtf8Printable(now.join(QLatin1Char(' '))));
     m_notifies->OnVideoCaptureChanged();
-}
-
-namespace {
-
-std::unique_ptr<DeviceMonitor>& engineMonitor()
-{
-    static std::unique_ptr<DeviceMonitor> monitor;
-    return monitor;
-}
-
-} // namespace
-
-void screencast::StartDeviceMonitor(CDeviceNotifies* notifies)
-{
-    if (!notifies || !QCoreApplication::instance()) {
-        Log("Screencast", 1, "device changes are not watched (no receiver or no Qt application)");
-        return;
-    }
-    engineMonitor() = std::make_unique<DeviceMonitor>(notifies, QStringLiteral("/dev"));
-}
-
-void screencast::StopDeviceMonitor()
-{
-    engineMonitor().reset();
 }

@@ -14,6 +14,10 @@ class QFileSystemWatcher;
 class QScreen;
 
 namespace screencast {
+class SelectedDisplay;
+}
+
+namespace screencast {
 
 // Turns changes of the machine's devices into the program's device notices:
 // sound devices and defaults (from the sound server's events), displays (from
@@ -24,7 +28,8 @@ class DeviceMonitor : public QObject {
     Q_OBJECT
 
 public:
-    DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, QObject* parent = nullptr);
+    // display, when given, follows the screens before the program hears of a change.
+    DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, SelectedDisplay* display = nullptr);
     ~DeviceMonitor() override;
 
 private:
@@ -38,6 +43,7 @@ private:
     QStringList cameraNodes() const;
 
     CDeviceNotifies* m_notifies = nullptr;
+    SelectedDisplay* m_display = nullptr;
     QString m_deviceFolder;
     std::unique_ptr<audio::PulseConnection> m_soundServer;
     std::optional<audio::PulseDevices> m_soundDevices;
@@ -48,10 +54,5 @@ private:
     QFileSystemWatcher* m_deviceWatcher = nullptr;
     QStringList m_cameras;
 };
-
-// The monitor of the open engine: started by scInitialize when a Qt application
-// exists, stopped by scUninitialize. Both run on the UI thread.
-void StartDeviceMonitor(CDeviceNotifies* notifies);
-void StopDeviceMonitor();
 
 } // namespace screencast

@@ -1,22 +1,12 @@
 #include "core/Displays.h"
 
 #include "Log.h"
-#include "engine/ScreenCast.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 using screencast::QueryDisplay;
 using screencast::SelectedDisplay;
-
-namespace {
-
-CRect translated(CRect rect, double dx, double dy)
-{
-    return CRect { rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy };
-}
-
-} // namespace
 
 std::optional<DisplayInfo> screencast::QueryDisplay(int index)
 {
@@ -38,12 +28,6 @@ std::optional<DisplayInfo> screencast::QueryDisplay(int index)
     info.bounds = CRect { left, top, left + qRound(geometry.width() * ratio), top + qRound(geometry.height() * ratio) };
     info.scaleFactor = ratio;
     return info;
-}
-
-SelectedDisplay& SelectedDisplay::instance()
-{
-    static SelectedDisplay selected;
-    return selected;
 }
 
 bool SelectedDisplay::select(int index)
@@ -72,54 +56,4 @@ CRect SelectedDisplay::bounds() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_bounds;
-}
-
-int GetDisplayCount()
-{
-    return qGuiApp ? QGuiApplication::screens().size() : 0;
-}
-
-std::optional<DisplayInfo> GetDisplayInfo(int index)
-{
-    return QueryDisplay(index);
-}
-
-void UseDisplay(int index)
-{
-    if (!SelectedDisplay::instance().select(index))
-        Log("Screencast", 2, "UseDisplay: no display %d, the selection stays", index);
-}
-
-int GetSelectedDisplayWidth()
-{
-    const CRect bounds = SelectedDisplay::instance().bounds();
-    return int(bounds.right - bounds.left);
-}
-
-int GetSelectedDisplayHeight()
-{
-    const CRect bounds = SelectedDisplay::instance().bounds();
-    return int(bounds.bottom - bounds.top);
-}
-
-CRect ConvertCurrentScreenRectToDisplay(CRect screenRect)
-{
-    const CRect bounds = SelectedDisplay::instance().bounds();
-    return translated(screenRect, -bounds.left, -bounds.top);
-}
-
-CRect ConvertCurrentDisplayRectToScreen(CRect displayRect)
-{
-    const CRect bounds = SelectedDisplay::instance().bounds();
-    return translated(displayRect, bounds.left, bounds.top);
-}
-
-CRect ConvertDisplayRectToScreen(int displayIndex, CRect displayRect)
-{
-    const std::optional<DisplayInfo> display = QueryDisplay(displayIndex);
-    if (!display) {
-        Log("Screencast", 2, "ConvertDisplayRectToScreen: no display %d, the rectangle stays", displayIndex);
-        return displayRect;
-    }
-    return translated(displayRect, display->bounds.left, display->bounds.top);
 }

@@ -15,8 +15,6 @@ std::optional<DisplayInfo> QueryDisplay(int index);
 // and screens may only be queried on the UI thread.
 class SelectedDisplay {
 public:
-    static SelectedDisplay& instance();
-
     // Called on the UI thread. False, keeping the previous choice, when there is no such display.
     bool select(int index);
     // After the screens changed: the same display again, or the first when it is gone.
@@ -24,8 +22,6 @@ public:
     CRect bounds() const;
 
 private:
-    SelectedDisplay() = default;
-
     mutable std::mutex m_mutex;
     int m_index = 0;
     CRect m_bounds;

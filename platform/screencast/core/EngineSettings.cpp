@@ -2,12 +2,6 @@
 
 using screencast::EngineSettings;
 
-EngineSettings& EngineSettings::instance()
-{
-    static EngineSettings settings;
-    return settings;
-}
-
 EngineSettings::Values EngineSettings::values() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

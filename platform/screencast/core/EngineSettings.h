@@ -34,14 +34,10 @@ public:
         QString virtualAudioDriverName;
     };
 
-    static EngineSettings& instance();
-
     Values values() const;
     void change(const std::function<void(Values&)>& edit);
 
 private:
-    EngineSettings() = default;
-
     mutable std::mutex m_mutex;
     Values m_values;
 };

@@ -1,19 +1,22 @@
 #include "core/SkippedCalls.h"
 
 #include "Log.h"
+#include "core/EngineContext.h"
 
-#include <mutex>
-#include <set>
-#include <string>
+using screencast::SkippedCalls;
 
-void screencast::LogSkippedOnce(const char* function)
+void SkippedCalls::logOnce(const char* function)
 {
-    static std::mutex mutex;
-    static std::set<std::string> logged;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!logged.insert(function).second)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_logged.insert(function).second)
             return;
     }
     Log("Screencast", 1, "%s is not available in this build; it returns its failure result", function);
+}
+
+void screencast::LogSkippedOnce(const char* function)
+{
+    if (const std::shared_ptr<EngineContext> context = EngineContext::require(function))
+        context->skippedCalls().logOnce(function);
 }

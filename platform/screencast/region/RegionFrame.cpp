@@ -1,6 +1,6 @@
 #include "region/RegionFrame.h"
 
-#include "core/EngineSettings.h"
+#include "core/EngineContext.h"
 #include "region/OverlayWindow.h"
 
 #include <QMouseEvent>
@@ -138,7 +138,7 @@ void RegionFrame::setVisible(bool visible)
 
 RegionFrame::Colors RegionFrame::colors() const
 {
-    const EngineSettings::Values settings = EngineSettings::instance().values();
+    const EngineSettings::Values settings = screencast::EngineSettingsNow();
     switch (m_mode) {
     case Mode::Recording:
         return { toQColor(settings.recordBoxLineColor, QColor(220, 40, 40)),

@@ -1,6 +1,6 @@
 #include "region/ScreenCropBox.h"
 
-#include "core/Displays.h"
+#include "core/EngineContext.h"
 #include "Log.h"
 #include "region/OverlayWindow.h"
 #include "region/RegionFrame.h"
@@ -23,7 +23,7 @@ class ScreenCropBox final : public CScreenCropBoxObject {
 public:
     ScreenCropBox(CScreenCropCallback* callback, bool keepRatio, int ratioWidth, int ratioHeight)
         : m_frame(new RegionFrame(RegionFrame::Mode::Editing))
-        , m_display(SelectedDisplay::instance().bounds())
+        , m_display(screencast::SelectedDisplayBounds())
     {
         screencast::BoxDragRules rules;
         rules.bounds = screencast::SelectedDisplayArea();

@@ -1,6 +1,6 @@
 #include "region/ScreenPixels.h"
 
-#include "core/Displays.h"
+#include "core/EngineContext.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -78,7 +78,7 @@ CRect screencast::ToScreenPixels(const QRect& r)
 
 QRect screencast::SelectedDisplayArea()
 {
-    const QRect selected = ToWidgetPixels(SelectedDisplay::instance().bounds());
+    const QRect selected = ToWidgetPixels(screencast::SelectedDisplayBounds());
     if (!selected.isEmpty())
         return selected;
     // Nothing chosen yet: the program records on the primary display by default.

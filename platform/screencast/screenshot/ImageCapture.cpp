@@ -1,6 +1,6 @@
 #include "screenshot/ImageCapture.h"
 
-#include "core/Displays.h"
+#include "core/EngineContext.h"
 #include "Log.h"
 #include "screenshot/SelectionOverlay.h"
 #include "core/SkippedCalls.h"
@@ -114,15 +114,16 @@ bool ImageCapture::start()
 
 bool ImageCapture::freeze()
 {
-    const std::unique_ptr<screencast::XConnection> x = screencast::XConnection::open();
-    if (!x)
+    const std::shared_ptr<screencast::EngineContext> context = screencast::EngineContext::require("CreateImageCapture");
+    const std::shared_ptr<screencast::XConnection> x = context ? context->x() : nullptr;
+    if (!x || !x->ewmh())
         return false;
     screencast::TopLevelWindows topLevel(*x);
     const QVector<screencast::TopLevelWindow> windows = topLevel.describe(topLevel.stackingOrder());
     const CRect screenRect = topLevel.screenRect();
 
     const QList<QScreen*> screens = QGuiApplication::screens();
-    m_display = screencast::SelectedDisplay::instance().bounds();
+    m_display = context->display().bounds();
     // Before a display is chosen the first one selects.
     const bool noDisplayChosen = m_display.right <= m_display.left;
     for (int index = 0; index < screens.size(); ++index) {

@@ -1,6 +1,6 @@
 #include "screenshot/SelectionOverlay.h"
 
-#include "core/EngineSettings.h"
+#include "core/EngineContext.h"
 #include "screenshot/ZoomTipText.h"
 
 #include <QKeyEvent>
@@ -23,7 +23,7 @@ const QColor kDimming(0, 0, 0, 110);
 
 QColor boxLineColor()
 {
-    const ColorRef line = screencast::EngineSettings::instance().values().boxLineColor;
+    const ColorRef line = screencast::EngineSettingsNow().boxLineColor;
     return line == 0 ? QColor(30, 140, 255)
                      : QColor(ColorRefRed(line), ColorRefGreen(line), ColorRefBlue(line), ColorRefAlpha(line));
 }
@@ -101,7 +101,7 @@ QRect SelectionOverlay::highlighted() const
 
 QString SelectionOverlay::zoomTipText() const
 {
-    const QString format = EngineSettings::instance().values().zoomTipsFormat;
+    const QString format = screencast::EngineSettingsNow().zoomTipsFormat;
     const QRect shown = highlighted();
     const CRect area = m_setup.toDisplay(shown.isEmpty() ? QRect(m_pointer, QSize(0, 0)) : shown);
     return FormatZoomTip(

@@ -1,15 +1,15 @@
 #include "video/ScreenWatcher.h"
 
 #include "Log.h"
-#include "core/XcbReply.h"
+#include "core/XConnection.h"
 
 #include <xcb/damage.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
-#include <cstdlib>
 #include <cstring>
 
+using screencast::XConnection;
 using screencast::XcbReply;
 using screencast::ScreenWatcher;
 
@@ -23,36 +23,29 @@ constexpr uint16_t mainButtonsMask = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MAS
 
 std::unique_ptr<ScreenWatcher> ScreenWatcher::open(const QByteArray& displayName)
 {
-    std::unique_ptr<ScreenWatcher> watcher(new ScreenWatcher);
-    int screenNumber = 0;
-    watcher->m_connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(watcher->m_connection)) {
-        Log("Screencast", 2, "no X server answers at \"%s\"", displayName.constData());
+    std::unique_ptr<XConnection> x = XConnection::open(displayName);
+    if (!x)
         return nullptr;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(watcher->m_connection));
-    for (int skip = 0; skip < screenNumber && screens.rem; ++skip)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        return nullptr;
-    watcher->m_root = screens.data->root;
-    watcher->m_screenArea = QRect(0, 0, screens.data->width_in_pixels, screens.data->height_in_pixels);
-    watcher->m_damage = watcher->m_screenArea;
+    std::unique_ptr<ScreenWatcher> watcher(new ScreenWatcher(std::move(x)));
     watcher->setUpDamage();
     watcher->setUpPointerEvents();
     xcb_flush(watcher->m_connection);
     return watcher;
 }
 
-ScreenWatcher::~ScreenWatcher()
+ScreenWatcher::ScreenWatcher(std::unique_ptr<XConnection> x)
+    : m_x(std::move(x))
+    , m_connection(m_x->connection())
+    , m_screenArea(m_x->screenArea())
+    , m_damage(m_screenArea)
 {
-    if (m_connection)
-        xcb_disconnect(m_connection);
 }
+
+ScreenWatcher::~ScreenWatcher() = default;
 
 bool ScreenWatcher::connectionBroken() const
 {
-    return xcb_connection_has_error(m_connection) != 0;
+    return m_x->broken();
 }
 
 void ScreenWatcher::setUpDamage()
@@ -69,7 +62,7 @@ void ScreenWatcher::setUpDamage()
     m_damageEventBase = extension->first_event;
     m_damageObject = xcb_generate_id(m_connection);
     // Bounding boxes: one report whenever the drawn area grows, not one per drawing.
-    xcb_damage_create(m_connection, m_damageObject, m_root, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
+    xcb_damage_create(m_connection, m_damageObject, root(), XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
 }
 
 void ScreenWatcher::setUpPointerEvents()
@@ -80,7 +73,7 @@ void ScreenWatcher::setUpPointerEvents()
             xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
         if (version) {
             m_xfixesEventBase = xfixes->first_event;
-            xcb_xfixes_select_cursor_input(m_connection, m_root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+            xcb_xfixes_select_cursor_input(m_connection, root(), XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
         }
     }
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
@@ -94,7 +87,7 @@ void ScreenWatcher::setUpPointerEvents()
         xcb_input_event_mask_t head;
         uint32_t mask;
     } selection = { { XCB_INPUT_DEVICE_ALL_MASTER, 1 }, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS };
-    xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
+    xcb_input_xi_select_events(m_connection, root(), 1, &selection.head);
     m_xinputOpcode = xinput->major_opcode;
 }
 
@@ -104,7 +97,7 @@ void ScreenWatcher::look()
     m_damage = m_damageObject ? QRect() : m_screenArea;
     // The pointer's reply comes after every event the server sent before it, so
     // the events read below are complete up to this moment.
-    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(m_connection, m_root);
+    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(m_connection, root());
     XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         handle(event);

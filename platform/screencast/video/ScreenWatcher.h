@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/XConnection.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
@@ -37,7 +39,7 @@ public:
     ScreenWatcher& operator=(const ScreenWatcher&) = delete;
 
     xcb_connection_t* connection() const { return m_connection; }
-    xcb_window_t root() const { return m_root; }
+    xcb_window_t root() const { return m_x->root(); }
     QRect screenArea() const { return m_screenArea; }
     bool connectionBroken() const;
 
@@ -49,15 +51,15 @@ public:
     QRect damage() const { return m_damage; }
 
 private:
-    ScreenWatcher() = default;
+    explicit ScreenWatcher(std::unique_ptr<XConnection> x);
     void setUpDamage();
     void setUpPointerEvents();
     void handle(xcb_generic_event_t* event);
     void readCursorPicture();
 
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    QRect m_screenArea;
+    const std::unique_ptr<XConnection> m_x;
+    xcb_connection_t* const m_connection;
+    const QRect m_screenArea;
     uint32_t m_damageObject = 0; // 0 when the server has no Damage
     uint8_t m_damageEventBase = 0;
     uint8_t m_xfixesEventBase = 0;

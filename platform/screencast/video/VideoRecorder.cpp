@@ -84,9 +84,6 @@ constexpr int keepAliveSeconds = 1;
 // keeps in step with the sound.
 constexpr double maxLagSeconds = 0.5;
 
-std::mutex registryMutex;
-VideoRecorder* movableRecorder = nullptr; // the recording whose region the user may drag
-
 // Moves a picture's content by (dx, dy) in place and blacks out what comes in
 // from outside: the part of a window off the screen.
 void shiftPicture(uint8_t* data, int stride, QSize size, QPoint offset)
@@ -142,10 +139,6 @@ VideoRecorder* VideoRecorder::create(CRecoderCallback* callback, VideoRecordingR
     recorder->m_encoder = std::move(encoder);
     recorder->m_converter = std::move(converter);
     recorder->m_writer->setFailureHandler([recorder] { recorder->reportError(SRError_WriteFile); });
-    if (recorder->m_request.motion == CaptureArea::Motion::MovedByProgram) {
-        std::lock_guard<std::mutex> lock(registryMutex);
-        movableRecorder = recorder;
-    }
     return recorder;
 }
 
@@ -213,11 +206,6 @@ int VideoRecorder::stillPicture(const QString& path, int imageType)
 
 void VideoRecorder::release()
 {
-    {
-        std::lock_guard<std::mutex> lock(registryMutex);
-        if (movableRecorder == this)
-            movableRecorder = nullptr;
-    }
     stopThreads();
     const bool complete = m_writer->finish();
     Log("Screencast", 1, "recording ended: %lld pictures, %lld unchanged, %lld missed, %lld dropped, file %s",
@@ -448,43 +436,14 @@ void VideoRecorder::capture()
     }
 }
 
-std::optional<CRect> VideoRecorder::MovableArea()
+QRect VideoRecorder::currentArea() const
 {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    if (!movableRecorder)
-        return std::nullopt;
-    std::lock_guard<std::mutex> areaLock(movableRecorder->m_areaMutex);
-    const QRect area = movableRecorder->m_currentArea;
-    return CRect { double(area.left()), double(area.top()), double(area.left() + area.width()),
-        double(area.top() + area.height()) };
+    std::lock_guard<std::mutex> lock(m_areaMutex);
+    return m_currentArea;
 }
 
-bool VideoRecorder::MovableAreaPaused()
+void VideoRecorder::moveArea(QPoint topLeft)
 {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    return movableRecorder && movableRecorder->m_clock.paused();
-}
-
-bool VideoRecorder::MoveMovableArea(QPoint topLeft)
-{
-    std::lock_guard<std::mutex> lock(registryMutex);
-    if (!movableRecorder)
-        return false;
-    std::lock_guard<std::mutex> areaLock(movableRecorder->m_areaMutex);
-    movableRecorder->m_requestedTopLeft = topLeft;
-    return true;
-}
-
-void VideoRecorder::NotifyDragBegins()
-{
-    std::lock_guard<std::mutex> lock(registryMutex);
-    if (movableRecorder && movableRecorder->m_callback)
-        movableRecorder->m_callback->OnRecordingRegionBeginDrag();
-}
-
-void VideoRecorder::NotifyDragEnds(CRect screenRect)
-{
-    std::lock_guard<std::mutex> lock(registryMutex);
-    if (movableRecorder && movableRecorder->m_callback)
-        movableRecorder->m_callback->OnRecordingRegionEndDrag(screenRect);
+    std::lock_guard<std::mutex> lock(m_areaMutex);
+    m_requestedTopLeft = topLeft;
 }

@@ -81,12 +81,13 @@ public:
     CScreenCanvasObject* canvas(CScreenCanvasCallback* callback) override;
     int stillPicture(const QString& path, int imageType) override;
 
-    // For the region box of a movable region; see RecordingControl.h.
-    static std::optional<CRect> MovableArea();
-    static bool MovableAreaPaused();
-    static bool MoveMovableArea(QPoint topLeft);
-    static void NotifyDragBegins();
-    static void NotifyDragEnds(CRect screenRect);
+    bool movedByProgram() const { return m_request.motion == CaptureArea::Motion::MovedByProgram; }
+    // Where the recording reads the screen now. Any thread.
+    QRect currentArea() const;
+    // A recording whose region the program moves (CaptureArea::Motion::MovedByProgram)
+    // reads from topLeft on from its next picture; the size stays and the area
+    // stays on the screen. Any thread.
+    void moveArea(QPoint topLeft);
 
 private:
     VideoRecorder(CRecoderCallback* callback, VideoRecordingRequest request);
@@ -116,7 +117,8 @@ private:
     mutable std::mutex m_latestMutex;
     std::shared_ptr<const CapturedPicture> m_latest;
 
-    // The movable region: the program's thread asks, the capture thread moves.
+    // The area read: the program's thread asks and requests moves, the capture
+    // thread moves. Never held together with m_latestMutex.
     mutable std::mutex m_areaMutex;
     QRect m_currentArea;
     std::optional<QPoint> m_requestedTopLeft;

@@ -1,7 +1,7 @@
 #include "windows/CompositedImage.h"
 
 #include "core/Displays.h"
-#include "core/EngineSettings.h"
+#include "core/EngineContext.h"
 #include "Log.h"
 #include "windows/WindowComposition.h"
 #include "core/XConnection.h"
@@ -15,8 +15,8 @@
 
 #include <cmath>
 
+using screencast::EngineContext;
 using screencast::EngineSettings;
-using screencast::SelectedDisplay;
 using screencast::TopLevelWindows;
 using screencast::XConnection;
 
@@ -78,14 +78,15 @@ public:
     {
         if (!m_view)
             return;
-        const std::unique_ptr<XConnection> x = XConnection::open();
-        if (!x)
+        const std::shared_ptr<EngineContext> context = EngineContext::current();
+        const std::shared_ptr<XConnection> x = context ? context->x() : nullptr;
+        if (!x || !x->ewmh())
             return;
         TopLevelWindows windows(*x);
-        const CRect bounds = SelectedDisplay::instance().bounds();
+        const CRect bounds = context->display().bounds();
         const QRect display(
             int(bounds.left), int(bounds.top), int(bounds.right - bounds.left), int(bounds.bottom - bounds.top));
-        const EngineSettings::Values settings = EngineSettings::instance().values();
+        const EngineSettings::Values settings = context->settings().values();
         m_view->setPicture(screencast::ComposeWindowPicture(screencast::GrabScreenArea(*x, x->screenArea()),
             display.isEmpty() ? x->screenArea() : display, windows.describe(windows.stackingOrder()), option,
             settings.includedWindows, settings.excludedWindows));

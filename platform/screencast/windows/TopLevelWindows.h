@@ -58,7 +58,6 @@ private:
     bool hasWmState(quint32 window);
 
     XConnection& m_x;
-    xcb_atom_t m_wmState = 0; // interned on first use
 };
 
 } // namespace screencast

@@ -1,0 +1,144 @@
+#include "core/EngineContext.h"
+
+#include "Log.h"
+#include "core/DeviceMonitor.h"
+#include "core/XConnection.h"
+
+#include <QCoreApplication>
+
+using screencast::EngineContext;
+
+namespace {
+
+// The one pointer the facade starts from. Never held while calling into the program.
+std::mutex openContextMutex;
+std::shared_ptr<EngineContext> openContext;
+
+} // namespace
+
+bool EngineContext::open(CDeviceNotifies* notifies)
+{
+    auto context = std::make_shared<EngineContext>(notifies);
+    {
+        std::lock_guard<std::mutex> lock(openContextMutex);
+        if (openContext)
+            return false;
+        openContext = context;
+    }
+    // Monitoring comes after publishing: the first notices may already call back into the engine.
+    context->startDeviceMonitor();
+    return true;
+}
+
+bool EngineContext::close()
+{
+    std::shared_ptr<EngineContext> context;
+    {
+        std::lock_guard<std::mutex> lock(openContextMutex);
+        context = std::move(openContext);
+    }
+    if (!context)
+        return false;
+    context->shutDown();
+    return true;
+}
+
+std::shared_ptr<EngineContext> EngineContext::current()
+{
+    std::lock_guard<std::mutex> lock(openContextMutex);
+    return openContext;
+}
+
+std::shared_ptr<EngineContext> EngineContext::require(const char* function)
+{
+    std::shared_ptr<EngineContext> context = current();
+    if (!context)
+        Log("Screencast", 2, "%s: the engine is not initialised", function);
+    return context;
+}
+
+EngineContext::EngineContext(CDeviceNotifies* notifies)
+    : m_notifies(notifies)
+{
+    // Callbacks on engine threads convert rectangles with the selected display, so
+    // a selection must exist before anything records; the program changes it later.
+    m_display.select(0);
+}
+
+EngineContext::~EngineContext() = default;
+
+void EngineContext::startDeviceMonitor()
+{
+    if (!m_notifies || !QCoreApplication::instance()) {
+        Log("Screencast", 1, "device changes are not watched (no receiver or no Qt application)");
+        return;
+    }
+    m_monitor = std::make_unique<DeviceMonitor>(m_notifies, QStringLiteral("/dev"), &m_display);
+}
+
+void EngineContext::shutDown()
+{
+    m_monitor.reset();
+    std::shared_ptr<XConnection> x;
+    {
+        std::lock_guard<std::mutex> lock(m_xMutex);
+        x = std::move(m_x);
+    }
+    std::unique_ptr<audio::PulseConnection> soundServer;
+    {
+        std::lock_guard<std::mutex> lock(m_soundMutex);
+        m_closed = true;
+        soundServer = std::move(m_soundServer);
+    }
+}
+
+std::shared_ptr<screencast::XConnection> EngineContext::x()
+{
+    std::lock_guard<std::mutex> lock(m_xMutex);
+    if (!m_x || m_x->broken())
+        m_x = XConnection::open();
+    return m_x;
+}
+
+std::optional<screencast::audio::PulseDevices> EngineContext::soundDevices()
+{
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    if (m_closed)
+        return std::nullopt;
+    if (!m_soundServer || !m_soundServer->isAlive())
+        m_soundServer = audio::PulseConnection::open("Vudorave devices");
+    if (!m_soundServer)
+        return std::nullopt;
+    return m_soundServer->devices();
+}
+
+bool EngineContext::takeAudioFiles()
+{
+    return !m_audioFilesTaken.exchange(true);
+}
+
+void EngineContext::returnAudioFiles()
+{
+    m_audioFilesTaken.store(false);
+}
+
+bool screencast::EditEngineSettings(const char* function, const std::function<void(EngineSettings::Values&)>& edit)
+{
+    const std::shared_ptr<EngineContext> context = EngineContext::require(function);
+    if (!context)
+        return false;
+    context->settings().change(edit);
+    return true;
+}
+
+screencast::EngineSettings::Values screencast::EngineSettingsNow()
+{
+    const std::shared_ptr<EngineContext> context = EngineContext::current();
+    return context ? context->settings().values() : EngineSettings::Values();
+}
+
+CRect screencast::SelectedDisplayBounds()
+{
+    const std::shared_ptr<EngineContext> context = EngineContext::current();
+    return context ? context->display().bounds() : CRect();
+}
