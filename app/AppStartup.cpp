@@ -6,6 +6,7 @@
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 #include "foundation/Utils.h"
 #include "platform/taskdaemon/TaskDaemonConfig.h"
 
@@ -63,7 +64,7 @@ void AppStartup::openProductUrl(const QString& url)
 
 void AppStartup::applySkin()
 {
-    const bool followTheme = RySettings::applicationParam(QStringLiteral("FollowSystemTheme"), true).toBool();
+    const bool followTheme = RySettings::applicationParam(SettingsKeys::kFollowSystemTheme, true).toBool();
     Log("MAIN", 1, "bFollowTheme = [%d]", followTheme);
     Log("MAIN", 1, "isInDarkMode = [%d]", Utils::applicationIsInDarkMode());
     const QString skin = RySettings::currentSkin(RyProductInfo::defaultSkin());

@@ -20,6 +20,7 @@
 #include "platform/framework/RyMessageBox.h"
 #include "platform/framework/RyProductInfo.h"
 #include "platform/framework/RySettings.h"
+#include "platform/framework/SettingsKeys.h"
 #include "platform/logging/Log.h"
 #include "preferences/DlgHotKeyMessage.h"
 #include "preferences/ShortcutTool.h"
@@ -436,12 +437,12 @@ void MainWindow::changeToAVContent()
         m_ui->btnAroundMouse->hide();
         m_ui->btnUseCamera->setBtnOnlyOff();
         m_ui->btnUseDisplay->setBtnOnlyOff();
-        m_ui->btnUseMic->setBtnChecked(settingFlag("Audio/MicEnable", false));
+        m_ui->btnUseMic->setBtnChecked(settingFlag(SettingsKeys::kAudioMicEnable, false));
         if (!checkAudioDriver()) {
             m_ui->btnUseAudio->setBtnChecked(false);
             return;
         }
-        m_ui->btnUseAudio->setBtnChecked(settingFlag("Audio/AudioEnable", true));
+        m_ui->btnUseAudio->setBtnChecked(settingFlag(SettingsKeys::kAudioSystemSoundEnable, true));
         return;
     }
     parameters->chooseVideoContent(true);
@@ -451,17 +452,17 @@ void MainWindow::changeToAVContent()
     m_ui->frameVideo->show();
     m_ui->frameCamera->show();
     m_ui->btnAroundMouse->show();
-    m_ui->btnUseCamera->setBtnChecked(settingFlag("CameraEnable", false));
-    m_ui->btnUseMic->setBtnChecked(settingFlag("Video/MicEnable", false));
+    m_ui->btnUseCamera->setBtnChecked(settingFlag(SettingsKeys::kCameraEnable, false));
+    m_ui->btnUseMic->setBtnChecked(settingFlag(SettingsKeys::kVideoMicEnable, false));
     const bool audioDriver = DeviceManager::instance()->checkVirtualAudioDriver();
-    m_ui->btnUseAudio->setBtnChecked(audioDriver && settingFlag("Video/AudioEnable", true));
+    m_ui->btnUseAudio->setBtnChecked(audioDriver && settingFlag(SettingsKeys::kVideoSystemSoundEnable, true));
     if (m_chooseWhat == RecWhat_Window) {
         initWindowState();
         m_ui->btnUseDisplay->setBtnChecked(true);
         onWindowSelect();
     } else {
         setVideoBtnState(BtnWinState_Region, QString());
-        m_ui->btnUseDisplay->setBtnChecked(settingFlag("VideoEnable", true));
+        m_ui->btnUseDisplay->setBtnChecked(settingFlag(SettingsKeys::kVideoEnable, true));
     }
 }
 
@@ -559,7 +560,7 @@ void MainWindow::onSetVideoEnable(bool en)
         parameters->setOnlyRecordCamera(false);
         parameters->setAudioOnly(false);
         const QSize display = displaySize();
-        const QRect stored = RySettings::applicationParam(QStringLiteral("VideoLast/VideoRect")).toRect();
+        const QRect stored = RySettings::applicationParam(SettingsKeys::kVideoRect).toRect();
         const QRect region = RegionRules::restoredRegion(stored, display, qApp->devicePixelRatio());
         setSizeInputs(region.size());
         ScreenRegion::instance()->showRegionBox(region);
@@ -996,7 +997,7 @@ void MainWindow::onEndSelectRegion(QRect rect)
     RecordParameter::instance()->setVideoRect(rect);
     Log(kTag, 1, "onEndSelectRegion");
     ScreenRegion::instance()->showRegionBox(rect);
-    RySettings::setApplicationParam(QStringLiteral("VideoLast/VideoRect"), ScreenRegion::instance()->resultRegion());
+    RySettings::setApplicationParam(SettingsKeys::kVideoRect, ScreenRegion::instance()->resultRegion());
     if (!isLockWindowOpen() && m_frame) {
         m_frame->saveWindowPos();
         m_frame->show();
@@ -1126,7 +1127,7 @@ void MainWindow::openCamera()
     connect(m_cameraDlg, &CameraDlg::closes, m_ui->btnUseCamera, &FfSwitchButton::setBtnChecked, Qt::QueuedConnection);
     connect(m_cameraDlg, &CameraDlg::moved, this, &MainWindow::onEndSelectRegion);
     m_cameraDlg->show();
-    const QVariant stored = RySettings::applicationParam(QStringLiteral("CameraPos"));
+    const QVariant stored = RySettings::applicationParam(SettingsKeys::kCameraPos);
     if (stored.isValid()) {
         m_cameraDlg->move(stored.toPoint());
     } else if (m_frame) {
@@ -1265,10 +1266,9 @@ void MainWindow::onBtnSnapshot()
     const Permission_Result asked = devices->isPermissionScreenCapture();
     if (asked != Permission_Authorized)
         showPermissionsTips(Privacy_ScreenCapture, asked);
-    const QString restartKey = QStringLiteral("restart");
     if (devices->isPermissionScreenCapture() != Permission_Authorized
-        || RySettings::applicationParam(restartKey, false).toBool()) {
-        RySettings::setApplicationParam(restartKey, false);
+        || RySettings::applicationParam(SettingsKeys::kRestart, false).toBool()) {
+        RySettings::setApplicationParam(SettingsKeys::kRestart, false);
         return;
     }
     if (RecordParameter::instance()->isHideMainWhenScreenshot()) {

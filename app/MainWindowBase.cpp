@@ -5,6 +5,7 @@
 #include "MainWindowBaseControl.h"
 #include "RyDialogBase.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 #include "SystemStatusBar.h"
 #include "TitleTool.h"
 #include "foundation/FeedBackDialog.h"
@@ -26,13 +27,12 @@
 #include <QWindowStateChangeEvent>
 
 namespace {
-const char* const kTopMostKey = "TopMost";
 // Skin changes and menu openings settle their layout first.
 const int kSettleDelayMs = 10;
 
 bool topMost()
 {
-    return RySettings::applicationParam(kTopMostKey, false).toBool();
+    return RySettings::applicationParam(SettingsKeys::kTopMost, false).toBool();
 }
 } // namespace
 
@@ -221,7 +221,7 @@ void MainWindowBase::onTopHint()
     hide();
     const bool nowTopMost = !topMost();
     setWindowFlags(frameFlags(nowTopMost));
-    RySettings::setApplicationParam(kTopMostKey, nowTopMost);
+    RySettings::setApplicationParam(SettingsKeys::kTopMost, nowTopMost);
     Utils::setTopWindowLevel(this, false);
     show();
     m_titleTool->form()->btnTopHint->setChecked(nowTopMost);

@@ -8,21 +8,6 @@
 #include <QLabel>
 #include <QRadioButton>
 
-PersetMenu* PersetMenu::s_instance = nullptr;
-
-PersetMenu* PersetMenu::instance()
-{
-    if (!s_instance)
-        s_instance = new PersetMenu();
-    return s_instance;
-}
-
-void PersetMenu::release()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 PersetMenu::PersetMenu()
     : QWidgetAction(nullptr)
     , m_listFrame(new FfMenu())

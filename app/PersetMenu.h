@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Singleton.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidgetAction>
@@ -13,12 +15,12 @@ class QRadioButton;
 // The recording presets as one menu action: a "Default" header over "Video Recorder", "Audio
 // Recorder", "Window Recorder" and "Webcam Recorder". A preset's 1-based position is its recording
 // mode. Every menu that shows the action shows the same list frame; the last one to ask holds it.
-class PersetMenu : public QWidgetAction {
+class PersetMenu : public QWidgetAction, private Singleton<PersetMenu> {
     Q_OBJECT
 
 public:
-    static PersetMenu* instance();
-    static void release();
+    using Singleton::instance;
+    using Singleton::release;
 
     FfMenu* getPersetMenu() const { return m_listFrame; }
     // Both compare the button's current text, so a name must be translated like the buttons.
@@ -40,7 +42,7 @@ private:
     // A preset button without text, appended to the list frame and to the buttons.
     QRadioButton* addPresetButton(bool checkable);
 
-    static PersetMenu* s_instance;
+    friend class Singleton<PersetMenu>;
 
     // Owned here, not by the menus that show it: see deleteWidget.
     QPointer<FfMenu> m_listFrame;

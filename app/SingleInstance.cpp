@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "RySettings.h"
+#include "SettingsKeys.h"
 #include "foundation/Utils.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 
 namespace {
 const int kSegmentBytes = 1024;
-const char* const kPidKey = "pid";
 
 // The kernel's short name of a process ("comm"), empty when it cannot be read.
 QByteArray processName(const QString& pid)
@@ -37,7 +37,7 @@ SingleInstance::Outcome SingleInstance::acquire()
         return Outcome::Unavailable;
 
     const qint64 currentPid = QCoreApplication::applicationPid();
-    const qint64 storedPid = RySettings::applicationParam(kPidKey, 0).toLongLong();
+    const qint64 storedPid = RySettings::applicationParam(SettingsKeys::kPid, 0).toLongLong();
     qDebug() << "current pid" << currentPid << "setting pid" << storedPid;
 
     m_segment.lock();
@@ -45,7 +45,7 @@ SingleInstance::Outcome SingleInstance::acquire()
         m_segment.unlock();
         return Outcome::AlreadyRunning;
     }
-    RySettings::setApplicationParam(kPidKey, currentPid);
+    RySettings::setApplicationParam(SettingsKeys::kPid, currentPid);
     const QByteArray name = m_segment.key().toLocal8Bit();
     const int length = qMin(name.size(), m_segment.size() - 1);
     auto* bytes = static_cast<char*>(m_segment.data());

@@ -4,7 +4,7 @@
 #include <QString>
 
 // One running program per user: a shared-memory segment named after the product marks that an
-// instance may run, and the setting "pid" names the process that last took it. The segment is
+// instance may run, and the setting SettingsKeys::kPid names the process that last took it. The segment is
 // detached when this object goes.
 class SingleInstance {
 public:

@@ -59,21 +59,6 @@ QString adjustFileName(const QString& path)
     return adjustFileName(path, RyProductInfo::brand());
 }
 
-SystemStatusBar* SystemStatusBar::s_instance = nullptr;
-
-SystemStatusBar* SystemStatusBar::instance()
-{
-    if (!s_instance)
-        s_instance = new SystemStatusBar();
-    return s_instance;
-}
-
-void SystemStatusBar::release()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 SystemStatusBar::SystemStatusBar()
     : QSystemTrayIcon(nullptr)
     , m_menu(std::make_unique<CustomMenu>())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/Clock.h"
+#include "foundation/Singleton.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -35,15 +38,15 @@ QString adjustFileName(const QString& path);
 // a click opens the menu with the recording controls, a double-click brings forward the window that
 // matters now. It carries out no command itself: every entry is forwarded as a signal. Without a
 // tray host nothing shows, but the item works all the same.
-class SystemStatusBar : public QSystemTrayIcon {
+class SystemStatusBar : public QSystemTrayIcon, private Singleton<SystemStatusBar> {
     Q_OBJECT
 
 public:
     // The wall-clock time the animation reads; tests fix it.
     using TimeSource = std::function<QTime()>;
 
-    static SystemStatusBar* instance();
-    static void release();
+    using Singleton::instance;
+    using Singleton::release;
 
     ~SystemStatusBar() override;
 
@@ -91,7 +94,7 @@ private:
     void showMenu();
     void showIcon(const QString& path);
 
-    static SystemStatusBar* s_instance;
+    friend class Singleton<SystemStatusBar>;
 
     std::unique_ptr<CustomMenu> m_menu;
     bool m_actionEnable = true;
@@ -107,5 +110,5 @@ private:
     FrmTrayMenu* m_frame = nullptr;
     bool m_canRec = false;
     bool m_homeEnable = false;
-    TimeSource m_now = &QTime::currentTime;
+    TimeSource m_now = [] { return Clock::now().time(); };
 };

@@ -3,6 +3,7 @@
 #include "CameraManager.h"
 #include "Log.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -11,8 +12,6 @@
 
 namespace {
 const char* const kLogTag = "camera";
-const char* const kSizeKey = "CameraSize";
-const char* const kPosKey = "CameraPos";
 const QSize kDefaultOverlaySize(1047, 745);
 const QSize kMinimumViewSize(113, 64);
 } // namespace
@@ -46,8 +45,8 @@ CameraDlg::CameraDlg(bool onlyCamera, QWidget* parent)
 CameraDlg::~CameraDlg()
 {
     if (!m_onlyCamera)
-        RySettings::setApplicationParam(kSizeKey, size());
-    RySettings::setApplicationParam(kPosKey, pos());
+        RySettings::setApplicationParam(SettingsKeys::kCameraSize, size());
+    RySettings::setApplicationParam(SettingsKeys::kCameraPos, pos());
     CameraManager::release();
 }
 
@@ -59,7 +58,7 @@ void CameraDlg::setMainWindowBase(MainWindowBase* frame)
 void CameraDlg::resizeView()
 {
     setMinimumSize(kMinimumViewSize);
-    resize(RySettings::applicationParam(kSizeKey, kDefaultOverlaySize).toSize());
+    resize(RySettings::applicationParam(SettingsKeys::kCameraSize, kDefaultOverlaySize).toSize());
 }
 
 bool CameraDlg::isSanping() const

@@ -18,8 +18,6 @@ public:
     CBasePtr<CCameraObject> camera;
 };
 
-CameraManager* CameraManager::s_instance = nullptr;
-
 CameraManager::CameraManager()
     : m_callback(std::make_unique<CameraCallback>())
 {
@@ -29,19 +27,6 @@ CameraManager::CameraManager()
 CameraManager::~CameraManager()
 {
     m_callback->camera = nullptr;
-}
-
-CameraManager* CameraManager::instance()
-{
-    if (!s_instance)
-        s_instance = new CameraManager();
-    return s_instance;
-}
-
-void CameraManager::release()
-{
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 QStringList CameraManager::getCameras() const

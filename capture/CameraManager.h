@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Singleton.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,11 +12,11 @@ class QWidget;
 
 // The one place that talks to the engine's cameras: lists them and opens one into a view for a
 // live preview. A process-wide object, created by instance() and destroyed by release().
-class CameraManager {
+class CameraManager : private Singleton<CameraManager> {
 public:
-    static CameraManager* instance();
+    using Singleton::instance;
     // Deletes the facade and with it any open camera; nothing when none exists.
-    static void release();
+    using Singleton::release;
 
     // The names of the cameras whose unique id is the engine's default camera: at most one name,
     // empty when there is no camera.
@@ -34,6 +36,6 @@ private:
     CameraManager(const CameraManager&) = delete;
     CameraManager& operator=(const CameraManager&) = delete;
 
-    static CameraManager* s_instance;
+    friend class Singleton<CameraManager>;
     std::unique_ptr<CameraCallback> m_callback;
 };

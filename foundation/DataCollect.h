@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Singleton.h"
+
 // Usage counters of the recording modes, one process-wide record.
-class DataCollect {
+class DataCollect : private Singleton<DataCollect> {
 public:
+    // The record's own name for instance().
     static DataCollect* instanse();
-    static void release();
+    using Singleton::release;
 
     void incFullScreenCnt() { ++m_fullScreenCnt; }
     void incCustomCnt() { ++m_customCnt; }
@@ -16,7 +19,7 @@ public:
 private:
     DataCollect() = default;
 
-    static DataCollect* m_pInstance;
+    friend class Singleton<DataCollect>;
 
     int m_fullScreenCnt = 0;
     int m_customCnt = 0;

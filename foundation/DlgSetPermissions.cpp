@@ -4,6 +4,7 @@
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 #include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
 #include "ui_DlgSetPermissions.h"
@@ -230,7 +231,7 @@ bool DlgSetPermissions::eventFilter(QObject* watched, QEvent* event)
 void DlgSetPermissions::restartProgram()
 {
     accept();
-    RySettings::setApplicationParam(QStringLiteral("restart"), true);
+    RySettings::setApplicationParam(SettingsKeys::kRestart, true);
     QCoreApplication::exit(0);
 
     // The program itself is not an argument of its own: arguments() starts with it.

@@ -1,14 +1,13 @@
 #include "HistoryFileUtils.h"
 
 #include "RySettings.h"
+#include "SettingsKeys.h"
 
 #include <QFileInfo>
 #include <QStringList>
 #include <QVariantList>
 
 namespace {
-
-const QString kKeyHistory = QStringLiteral("Path/SavefilesHistroy");
 
 // Positions in a stored item.
 enum Field { FileName = 0, FilePath = 1, Type = 2, Resolution = 3, Duration = 4, Size = 5 };
@@ -17,12 +16,12 @@ constexpr int kItemSize = 6;
 
 QVariantList storedItems()
 {
-    return RySettings::applicationParam(kKeyHistory, QVariantList()).toList();
+    return RySettings::applicationParam(SettingsKeys::kSavedFilesHistory, QVariantList()).toList();
 }
 
 void storeItems(const QVariantList& items)
 {
-    RySettings::setApplicationParam(kKeyHistory, items);
+    RySettings::setApplicationParam(SettingsKeys::kSavedFilesHistory, items);
 }
 
 bool isEntry(const QStringList& item)

@@ -13,7 +13,7 @@ enum HistoryFileType {
 };
 
 // The recordings list: every file the program saved, newest first, kept in the settings value
-// "Path/SavefilesHistroy" as lists of six strings (an older form has three). Items of any other
+// SettingsKeys::kSavedFilesHistory as lists of six strings (an older form has three). Items of any other
 // shape are skipped by every operation and left where they are. Every change reads the whole list,
 // changes one item and writes it back; UI thread only.
 class HistoryFileUtils {

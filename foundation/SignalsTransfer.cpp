@@ -2,27 +2,12 @@
 
 #include <QFileInfo>
 
-SignalsTransfer* SignalsTransfer::m_pInstance = nullptr;
-
 SignalsTransfer::SignalsTransfer()
     : QObject(nullptr)
 {
     // So that a receiver may also take the entry through a queued connection.
     qRegisterMetaType<HistoryFileUtils::HistoryFile>("HistoryFile");
     qRegisterMetaType<HistoryFileUtils::HistoryFile>();
-}
-
-SignalsTransfer* SignalsTransfer::instance()
-{
-    if (!m_pInstance)
-        m_pInstance = new SignalsTransfer;
-    return m_pInstance;
-}
-
-void SignalsTransfer::release()
-{
-    delete m_pInstance;
-    m_pInstance = nullptr;
 }
 
 void SignalsTransfer::addHistoryFile(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryFileUtils.h"
+#include "Singleton.h"
 
 #include <QObject>
 #include <QRect>
@@ -9,13 +10,13 @@
 // The application-wide signal hub through which parts that do not know each other talk. Engine
 // adapters emit here from the engine's threads; receivers live on the UI thread, and those that
 // touch widgets connect queued. The hub has no slots; addHistoryFile is its one operation.
-class SignalsTransfer : public QObject {
+class SignalsTransfer : public QObject, private Singleton<SignalsTransfer> {
     Q_OBJECT
 public:
     // Created on first use, on the UI thread, before the engine starts.
-    static SignalsTransfer* instance();
+    using Singleton::instance;
     // Deletes the hub and every connection to it; a later instance() makes a fresh one.
-    static void release();
+    using Singleton::release;
 
     // Stores the saved file at the front of the recordings list, then announces it. UI thread.
     void addHistoryFile(
@@ -55,5 +56,5 @@ signals:
 private:
     SignalsTransfer();
 
-    static SignalsTransfer* m_pInstance;
+    friend class Singleton<SignalsTransfer>;
 };

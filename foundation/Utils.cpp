@@ -5,6 +5,7 @@
 #include "RyModalAnswerer.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 #include "XcbUtils.h"
 #include "engine/ScreenCast.h"
 
@@ -30,10 +31,6 @@
 namespace {
 
 const QString kTempFolderName = QStringLiteral("Vuviro Vudorave");
-const QString kKeyTempFilePath = QStringLiteral("Path/TempFilePath");
-const QString kKeyVideoFolder = QStringLiteral("Path/VideoFolder");
-const QString kKeyScreenshotsFolder = QStringLiteral("Path/ScreenshotsFolder");
-const QString kKeyFileSuffix = QStringLiteral("FileSuffix");
 
 constexpr qint64 kBytesPerKB = 1024;
 constexpr qint64 kBytesPerMB = 1024 * kBytesPerKB;
@@ -51,19 +48,18 @@ enum WindowLevel { NormalLevel = 0, TopLevel = 100, PanelLevel = 101 };
 // _NET_WM_DESKTOP value of a window shown on every workspace.
 constexpr quint32 kAllDesktops = 0xFFFFFFFF;
 
-QString settingText(const QString& key, const QString& defaultValue)
+QString settingText(const char* key, const QString& defaultValue)
 {
     return RySettings::applicationParam(key, defaultValue).toString();
 }
 
 // The folder rule: the default is always made; a stored folder wins when not empty and is made again
 // when it was deleted.
-QString storedOrDefaultFolder(
-    const QString& key, const QString& defaultFolder, const QString& storedDefault, const char* logFormat)
+QString storedOrDefaultFolder(const char* key, const QString& defaultFolder, const QString& storedDefault)
 {
     Utils::ensureExists(defaultFolder);
     const QString stored = settingText(key, storedDefault);
-    Log("Utils", 1, logFormat, qUtf8Printable(stored));
+    Log("Utils", 1, "get %s: %s", key, qUtf8Printable(stored));
     if (stored.isEmpty())
         return defaultFolder;
     Utils::ensureExists(stored);
@@ -319,7 +315,7 @@ QString Utils::getAppLogPath()
 
 QString Utils::getRecorderTmpRoot()
 {
-    return storedOrDefaultFolder(kKeyTempFilePath, defaultTempFolder(), QString(), "get Path/TempFilePath: %s");
+    return storedOrDefaultFolder(SettingsKeys::kTempFolder, defaultTempFolder(), QString());
 }
 
 QString Utils::getOriginalRecorderTmpPath()
@@ -357,13 +353,13 @@ void Utils::removeTempRoot()
 QString Utils::getVideoOutputPath()
 {
     const QString defaultFolder = documentsCompanyFolder();
-    return storedOrDefaultFolder(kKeyVideoFolder, defaultFolder, defaultFolder, "get Path/VideoFolder: %s");
+    return storedOrDefaultFolder(SettingsKeys::kVideoFolder, defaultFolder, defaultFolder);
 }
 
 void Utils::setVideoOutputPath(const QString& path)
 {
-    Log("Utils", 1, "set Path/VideoFolder: %s", qUtf8Printable(path));
-    RySettings::setApplicationParam(kKeyVideoFolder, path);
+    Log("Utils", 1, "set %s: %s", SettingsKeys::kVideoFolder, qUtf8Printable(path));
+    RySettings::setApplicationParam(SettingsKeys::kVideoFolder, path);
 }
 
 QString Utils::getOriginalVideoOutputPath()
@@ -376,13 +372,13 @@ QString Utils::getOriginalVideoOutputPath()
 QString Utils::getSnapshotPath()
 {
     const QString defaultFolder = documentsCompanyFolder() + "/Snapshot";
-    return storedOrDefaultFolder(kKeyScreenshotsFolder, defaultFolder, defaultFolder, "get Path/ScreenshotsFolder: %s");
+    return storedOrDefaultFolder(SettingsKeys::kScreenshotsFolder, defaultFolder, defaultFolder);
 }
 
 void Utils::setSnapshotPath(const QString& path)
 {
-    Log("Utils", 1, "set Path/ScreenshotsFolder: %s", qUtf8Printable(path));
-    RySettings::setApplicationParam(kKeyScreenshotsFolder, path);
+    Log("Utils", 1, "set %s: %s", SettingsKeys::kScreenshotsFolder, qUtf8Printable(path));
+    RySettings::setApplicationParam(SettingsKeys::kScreenshotsFolder, path);
 }
 
 QString Utils::getOriginalSnapshotPath()
@@ -398,12 +394,12 @@ void Utils::setFileSuffix(const QString& suffix)
     QString bare = suffix;
     while (bare.startsWith(QLatin1Char('.')))
         bare.remove(0, 1);
-    RySettings::setApplicationParam(kKeyFileSuffix, bare);
+    RySettings::setApplicationParam(SettingsKeys::kFileSuffix, bare);
 }
 
 QString Utils::getFileSuffix()
 {
-    QString suffix = settingText(kKeyFileSuffix, QString());
+    QString suffix = settingText(SettingsKeys::kFileSuffix, QString());
     while (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
     return suffix;

@@ -6,21 +6,6 @@
 #include <QApplication>
 #include <QWidget>
 
-windowLaval* windowLaval::m_pInstance = nullptr;
-
-windowLaval* windowLaval::instance()
-{
-    if (!m_pInstance)
-        m_pInstance = new windowLaval;
-    return m_pInstance;
-}
-
-void windowLaval::release()
-{
-    delete m_pInstance;
-    m_pInstance = nullptr;
-}
-
 void windowLaval::onActiveAPP()
 {
     QWidget* active = QApplication::activeWindow();

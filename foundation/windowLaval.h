@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFullScreenCallback.h"
+#include "Singleton.h"
 
 #include <QObject>
 
@@ -8,11 +9,11 @@ class FullScreenObserver;
 
 // Brings the whole program in front when one of its windows is activated, and can report when the
 // active window enters or leaves full screen.
-class windowLaval : public QObject, public CFullScreenCallback {
+class windowLaval : public QObject, public CFullScreenCallback, private Singleton<windowLaval> {
     Q_OBJECT
 public:
-    static windowLaval* instance();
-    static void release();
+    using Singleton::instance;
+    using Singleton::release;
 
     // Raises every shown window of the program above other applications' windows, the active one on top.
     void onActiveAPP();
@@ -25,6 +26,6 @@ signals:
 private:
     windowLaval() = default;
 
-    static windowLaval* m_pInstance;
+    friend class Singleton<windowLaval>;
     FullScreenObserver* m_observer = nullptr;
 };

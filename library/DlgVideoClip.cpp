@@ -2,8 +2,9 @@
 
 #include "Log.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
+#include "foundation/Clock.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,6 @@
 
 namespace {
 const char* const kLogTag = "DlgVideoClip";
-const char* const kOutputFolderKey = "Path/VideoFolder";
 // Names tried in one folder before giving up: far more recordings than one second can produce.
 const int kMaxNameAttempts = 1000;
 const qint64 kCopyChunkBytes = 1024 * 1024;
@@ -128,7 +128,7 @@ QString DlgVideoClip::placeRecording() const
         Log(kLogTag, 2, "no recording at %s", qUtf8Printable(m_path));
         return QString();
     }
-    QString folder = RySettings::applicationParam(kOutputFolderKey).toString();
+    QString folder = RySettings::applicationParam(SettingsKeys::kVideoFolder).toString();
     if (folder.isEmpty())
         folder = defaultOutputFolder();
     if (!QDir().mkpath(folder)) {
@@ -136,7 +136,7 @@ QString DlgVideoClip::placeRecording() const
         return QString();
     }
     const QString baseName = (m_isVideo ? QStringLiteral("Video_") : QStringLiteral("Audio_"))
-        + QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_hh-mm-ss"));
+        + Clock::now().toString(QStringLiteral("yy-MM-dd_hh-mm-ss"));
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         const QString target = candidatePath(folder, baseName, source.suffix(), attempt);
         if (QFileInfo::exists(target))

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -12,7 +13,6 @@
 
 namespace {
 const char* const kLogTag = "DlgHotKeyMessage";
-const char* const kRemindKey = "HotkeyRemind";
 } // namespace
 
 DlgHotKeyMessage::DlgHotKeyMessage(QWidget* parent)
@@ -47,8 +47,8 @@ DlgHotKeyMessage::DlgHotKeyMessage(QWidget* parent)
 void DlgHotKeyMessage::done(int result)
 {
     const bool dontRemind = m_chbRemindAgain->isChecked();
-    if (!RySettings::setApplicationParam(kRemindKey, dontRemind))
-        Log(kLogTag, 2, "cannot store HotkeyRemind");
+    if (!RySettings::setApplicationParam(SettingsKeys::kHotkeyRemind, dontRemind))
+        Log(kLogTag, 2, "cannot store %s", SettingsKeys::kHotkeyRemind);
     RyDialogBase::done(result);
 }
 

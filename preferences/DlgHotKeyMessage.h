@@ -7,7 +7,7 @@ class QLabel;
 class QPushButton;
 
 // The hotkey reminder shown before a recording. Its "Don't remind me" choice is stored under
-// "HotkeyRemind" whenever it closes.
+// SettingsKeys::kHotkeyRemind whenever it closes.
 class DlgHotKeyMessage : public RyDialogBase {
     Q_OBJECT
 public:

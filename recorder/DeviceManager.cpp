@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 #include "engine/ScreenCast.h"
 #include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
@@ -10,7 +11,6 @@
 
 namespace {
 const char* const kTag = "DeviceManager";
-const char* const kScreenCapturePromptKey = "PermissionScreenCapture";
 
 Permission_Result toPermission(int engineResult)
 {
@@ -18,24 +18,9 @@ Permission_Result toPermission(int engineResult)
 }
 } // namespace
 
-DeviceManager* DeviceManager::s_instance = nullptr;
-
 DeviceManager::DeviceManager()
     : m_audioDriverName(Utils::getAudioDriverName())
 {
-}
-
-DeviceManager* DeviceManager::instance()
-{
-    if (!s_instance)
-        s_instance = new DeviceManager();
-    return s_instance;
-}
-
-void DeviceManager::release()
-{
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 int DeviceManager::getDisplayCount()
@@ -162,9 +147,9 @@ Permission_Result DeviceManager::isPermissionScreenCapture()
     if (!OSServiceUtils::isLaterThenMacOS10_15())
         return Permission_Denied;
     // The full guide is meant for the first time only, also across restarts.
-    if (!RySettings::applicationParam(kScreenCapturePromptKey, true).toBool())
+    if (!RySettings::applicationParam(SettingsKeys::kScreenCapturePrompt, true).toBool())
         return Permission_Denied;
-    RySettings::setApplicationParam(kScreenCapturePromptKey, false);
+    RySettings::setApplicationParam(SettingsKeys::kScreenCapturePrompt, false);
     return Permission_NotDetermined;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Singleton.h"
+
 #include <QRect>
 #include <QString>
 
@@ -12,10 +14,10 @@ enum Permission_Result {
 
 // The program's view of the displays, audio devices, permissions and the system-audio plug-in
 // that the engine knows. Nothing is cached: every query asks the engine at once.
-class DeviceManager {
+class DeviceManager : private Singleton<DeviceManager> {
 public:
-    static DeviceManager* instance();
-    static void release();
+    using Singleton::instance;
+    using Singleton::release;
 
     int getDisplayCount();
     // Empty when the engine has no such display.
@@ -55,6 +57,6 @@ public:
 private:
     DeviceManager();
 
-    static DeviceManager* s_instance;
+    friend class Singleton<DeviceManager>;
     QString m_audioDriverName;
 };

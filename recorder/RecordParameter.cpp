@@ -3,6 +3,7 @@
 #include "DeviceManager.h"
 #include "Log.h"
 #include "RySettings.h"
+#include "SettingsKeys.h"
 #include "foundation/Utils.h"
 
 namespace {
@@ -46,50 +47,35 @@ double ratioOf(const QRect& rect)
 }
 } // namespace
 
-RecordParameter* RecordParameter::s_instance = nullptr;
-
-RecordParameter* RecordParameter::instance()
-{
-    if (!s_instance)
-        s_instance = new RecordParameter();
-    return s_instance;
-}
-
-void RecordParameter::release()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 RecordParameter::RecordParameter()
 {
-    m_frameRate = stored("VideoFrameRate", kDefaultFrameRate).toInt();
+    m_frameRate = stored(SettingsKeys::kVideoFrameRate, kDefaultFrameRate).toInt();
     if (m_frameRate == 0)
         m_frameRate = kDefaultFrameRate;
     // Compared as unsigned, so negative values are out of range too.
-    const int quality = stored("VideoQuality", int(RP_Quality_Middle)).toInt();
+    const int quality = stored(SettingsKeys::kVideoQuality, int(RP_Quality_Middle)).toInt();
     m_videoQuality = uint(quality) > uint(RP_Quality_Lossless) ? RP_Quality_Middle : RP_CodecQuality(quality);
-    m_videoRect = stored("VideoLast/VideoRect", QRect()).toRect();
-    m_videoCodec = RP_CodecType(stored("VideoCodec", int(RP_H264)).toInt());
+    m_videoRect = stored(SettingsKeys::kVideoRect, QRect()).toRect();
+    m_videoCodec = RP_CodecType(stored(SettingsKeys::kVideoCodec, int(RP_H264)).toInt());
     const int defaultFormat = Utils::suportVidoeType(RP_MOV) ? int(RP_MOV) : kNoVideoFormat;
-    m_videoFormat = RP_Format(stored("VideoFormat", defaultFormat).toInt());
+    m_videoFormat = RP_Format(stored(SettingsKeys::kVideoFormat, defaultFormat).toInt());
     Log(kTag, 1, "Init Video formate is %d ", int(m_videoFormat));
-    m_keepRatio = storedFlag("Application/isRatio", false);
+    m_keepRatio = storedFlag(SettingsKeys::kKeepRatio, false);
     m_ratio = ratioOf(m_videoRect);
-    m_retinaMode = stored("RetinaMode", 0).toInt();
-    m_audioQuality = RP_CodecQuality(stored("AudioQuality", int(RP_Quality_Middle)).toInt());
-    m_audioFormat = RP_Format(stored("AudioFormat", int(RP_MP3)).toInt());
-    m_normalColor = storedColor("MouseOpt/ColorNormal", kDefaultNormalColor);
-    m_clickColor = storedColor("MouseOpt/ColorHighLight", kDefaultClickColor);
-    m_mouseClick = RP_MouseClick(stored("MouseOpt/MouseClick", int(RP_MouseClick_Show)).toInt());
-    m_recordCursor = storedFlag("MouseOpt/CursorEnable", true);
-    m_indicateCursor = storedFlag("MouseOpt/Indicate", true);
-    m_cameraPos = RP_DefalutPos(stored("CameraPos", int(RP_Pos_Center)).toInt());
-    m_imageFormat = RP_Format(stored("ImageFormat", int(RP_PNG)).toInt());
-    m_timerEnable = storedFlag("TimerEnable", false);
-    m_timerDuration = stored("TimerDuration", QTime()).toTime();
-    m_timerStopEvent = RecStopEvent(stored("TimerStopEvent", int(RecStop_Nothing)).toInt());
-    m_timerRepeat = storedFlag("TimerRepeat", false);
+    m_retinaMode = stored(SettingsKeys::kRetinaMode, 0).toInt();
+    m_audioQuality = RP_CodecQuality(stored(SettingsKeys::kAudioQuality, int(RP_Quality_Middle)).toInt());
+    m_audioFormat = RP_Format(stored(SettingsKeys::kAudioFormat, int(RP_MP3)).toInt());
+    m_normalColor = storedColor(SettingsKeys::kNormalColor, kDefaultNormalColor);
+    m_clickColor = storedColor(SettingsKeys::kClickColor, kDefaultClickColor);
+    m_mouseClick = RP_MouseClick(stored(SettingsKeys::kMouseClick, int(RP_MouseClick_Show)).toInt());
+    m_recordCursor = storedFlag(SettingsKeys::kCursorEnable, true);
+    m_indicateCursor = storedFlag(SettingsKeys::kCursorIndicate, true);
+    m_cameraPos = RP_DefalutPos(stored(SettingsKeys::kCameraPos, int(RP_Pos_Center)).toInt());
+    m_imageFormat = RP_Format(stored(SettingsKeys::kImageFormat, int(RP_PNG)).toInt());
+    m_timerEnable = storedFlag(SettingsKeys::kTimerEnable, false);
+    m_timerDuration = stored(SettingsKeys::kTimerDuration, QTime()).toTime();
+    m_timerStopEvent = RecStopEvent(stored(SettingsKeys::kTimerStopEvent, int(RecStop_Nothing)).toInt());
+    m_timerRepeat = storedFlag(SettingsKeys::kTimerRepeat, false);
 
     m_displayName = DeviceManager::instance()->getDisplayName(0);
 }
@@ -112,9 +98,9 @@ void RecordParameter::setVideoOpt(int frameRate, RP_CodecType codec, RP_CodecQua
     m_frameRate = frameRate;
     m_videoCodec = codec;
     m_videoQuality = quality;
-    store("VideoFrameRate", frameRate);
-    store("VideoQuality", int(quality));
-    store("VideoCodec", int(codec));
+    store(SettingsKeys::kVideoFrameRate, frameRate);
+    store(SettingsKeys::kVideoQuality, int(quality));
+    store(SettingsKeys::kVideoCodec, int(codec));
 }
 
 void RecordParameter::getVideoOpt(QRect& rect, int& frameRate, RP_CodecType& codec, RP_CodecQuality& quality)
@@ -148,33 +134,33 @@ void RecordParameter::getAudioOpt(RP_CodecType& codec, RP_CodecQuality& quality,
 void RecordParameter::setAudioQuality(RP_CodecQuality quality)
 {
     m_audioQuality = quality;
-    store("AudioQuality", int(quality));
+    store(SettingsKeys::kAudioQuality, int(quality));
 }
 
 void RecordParameter::setMouseRecorder(bool recordCursor)
 {
     m_recordCursor = recordCursor;
-    store("MouseOpt/CursorEnable", recordCursor);
+    store(SettingsKeys::kCursorEnable, recordCursor);
 }
 
 void RecordParameter::setMouseShow(bool indicate)
 {
     m_indicateCursor = indicate;
-    store("MouseOpt/Indicate", indicate);
+    store(SettingsKeys::kCursorIndicate, indicate);
 }
 
 void RecordParameter::setMouseClick(RP_MouseClick click)
 {
     m_mouseClick = click;
-    store("MouseOpt/MouseClick", int(click));
+    store(SettingsKeys::kMouseClick, int(click));
 }
 
 void RecordParameter::setMouseColor(QColor click, QColor normal)
 {
     m_clickColor = click;
-    store("MouseOpt/ColorHighLight", click);
+    store(SettingsKeys::kClickColor, click);
     m_normalColor = normal;
-    store("MouseOpt/ColorNormal", normal);
+    store(SettingsKeys::kNormalColor, normal);
 }
 
 void RecordParameter::getMouseOpt(
@@ -190,7 +176,7 @@ void RecordParameter::getMouseOpt(
 void RecordParameter::setRetinaMode(int mode)
 {
     m_retinaMode = mode;
-    store("RetinaMode", mode);
+    store(SettingsKeys::kRetinaMode, mode);
 }
 
 void RecordParameter::setUseDisplayName(QString name)
@@ -213,7 +199,7 @@ int RecordParameter::getUseDisplayIndex()
 void RecordParameter::setUsedVideoFmt(RP_Format format)
 {
     m_videoFormat = format;
-    store("VideoFormat", int(format));
+    store(SettingsKeys::kVideoFormat, int(format));
     Log(kTag, 1, "set Video formate is %d ", int(format));
 }
 
@@ -226,37 +212,37 @@ RP_Format RecordParameter::usedVideoFmt()
 void RecordParameter::setUsedAudioFmt(RP_Format format)
 {
     m_audioFormat = format;
-    store("AudioFormat", int(format));
+    store(SettingsKeys::kAudioFormat, int(format));
 }
 
 void RecordParameter::setUsedImgFmt(RP_Format format)
 {
     m_imageFormat = format;
-    store("ImageFormat", int(format));
+    store(SettingsKeys::kImageFormat, int(format));
 }
 
 void RecordParameter::setTimerEnable(bool enable)
 {
     m_timerEnable = enable;
-    store("TimerEnable", enable);
+    store(SettingsKeys::kTimerEnable, enable);
 }
 
 void RecordParameter::setTimerDuration(QTime duration)
 {
     m_timerDuration = duration;
-    store("TimerDuration", duration);
+    store(SettingsKeys::kTimerDuration, duration);
 }
 
 void RecordParameter::setTimerStopEvent(RecStopEvent event)
 {
     m_timerStopEvent = event;
-    store("TimerStopEvent", int(event));
+    store(SettingsKeys::kTimerStopEvent, int(event));
 }
 
 void RecordParameter::setTimerRepeat(bool repeat)
 {
     m_timerRepeat = repeat;
-    store("TimerRepeat", repeat);
+    store(SettingsKeys::kTimerRepeat, repeat);
 }
 
 bool RecordParameter::needStopRecord(qint64 seconds) const
@@ -285,204 +271,204 @@ QRect RecordParameter::fixVideoRect(int w, int h, QRect rect)
     return fixed;
 }
 
-QString RecordParameter::soundKey(const char* name) const
+const char* RecordParameter::soundKey(const char* videoKey, const char* audioKey) const
 {
-    return (m_videoContent ? QStringLiteral("Video/") : QStringLiteral("Audio/")) + QString::fromLatin1(name);
+    return m_videoContent ? videoKey : audioKey;
 }
 
 bool RecordParameter::getVideoEnable() const
 {
-    return storedFlag("VideoEnable", false);
+    return storedFlag(SettingsKeys::kVideoEnable, false);
 }
 
 void RecordParameter::setVideoEnable(bool enable)
 {
-    store("VideoEnable", enable);
+    store(SettingsKeys::kVideoEnable, enable);
 }
 
 int RecordParameter::getWindowModle() const
 {
-    return stored("WindowModle", int(WindowModle_Single)).toInt();
+    return stored(SettingsKeys::kWindowModle, int(WindowModle_Single)).toInt();
 }
 
 void RecordParameter::setWindowModle(int mode)
 {
-    store("WindowModle", mode);
+    store(SettingsKeys::kWindowModle, mode);
 }
 
 bool RecordParameter::getMicEnable() const
 {
-    return RySettings::applicationParam(soundKey("MicEnable"), false).toBool();
+    return storedFlag(soundKey(SettingsKeys::kVideoMicEnable, SettingsKeys::kAudioMicEnable), false);
 }
 
 void RecordParameter::setMicEnable(bool enable)
 {
-    RySettings::setApplicationParam(soundKey("MicEnable"), enable);
+    store(soundKey(SettingsKeys::kVideoMicEnable, SettingsKeys::kAudioMicEnable), enable);
 }
 
 bool RecordParameter::getSysAudioEnable() const
 {
-    return RySettings::applicationParam(soundKey("AudioEnable"), false).toBool();
+    return storedFlag(soundKey(SettingsKeys::kVideoSystemSoundEnable, SettingsKeys::kAudioSystemSoundEnable), false);
 }
 
 void RecordParameter::setSysAudioEnable(bool enable)
 {
-    RySettings::setApplicationParam(soundKey("AudioEnable"), enable);
+    store(soundKey(SettingsKeys::kVideoSystemSoundEnable, SettingsKeys::kAudioSystemSoundEnable), enable);
 }
 
 bool RecordParameter::getCamerastream() const
 {
-    return storedFlag("CameraEnable", false);
+    return storedFlag(SettingsKeys::kCameraEnable, false);
 }
 
 void RecordParameter::setCamerastream(bool enable)
 {
-    store("CameraEnable", enable);
+    store(SettingsKeys::kCameraEnable, enable);
 }
 
 bool RecordParameter::getAroundMouseCtrl() const
 {
-    return storedFlag("AroundMouseCtrl", false);
+    return storedFlag(SettingsKeys::kAroundMouse, false);
 }
 
 void RecordParameter::setAroundMouseCtrl(bool enable)
 {
-    store("AroundMouseCtrl", enable);
+    store(SettingsKeys::kAroundMouse, enable);
 }
 
 bool RecordParameter::getMoveRegion() const
 {
-    return storedFlag("MoveRegion", false);
+    return storedFlag(SettingsKeys::kMoveRegion, false);
 }
 
 void RecordParameter::setMoveRegion(bool enable)
 {
-    store("MoveRegion", enable);
+    store(SettingsKeys::kMoveRegion, enable);
 }
 
 bool RecordParameter::isBeep() const
 {
-    return storedFlag("beep", false);
+    return storedFlag(SettingsKeys::kBeep, false);
 }
 
 void RecordParameter::setBeep(bool enable)
 {
-    store("beep", enable);
+    store(SettingsKeys::kBeep, enable);
 }
 
 bool RecordParameter::isExcludeFloatBar() const
 {
-    return storedFlag("excludeFloatBar", true);
+    return storedFlag(SettingsKeys::kExcludeFloatBar, true);
 }
 
 void RecordParameter::setExcludeFloatBar(bool enable)
 {
-    store("excludeFloatBar", enable);
+    store(SettingsKeys::kExcludeFloatBar, enable);
 }
 
 bool RecordParameter::isAutoSave() const
 {
-    return storedFlag("AutoSave", false);
+    return storedFlag(SettingsKeys::kAutoSave, false);
 }
 
 void RecordParameter::setAutoSave(bool enable)
 {
-    store("AutoSave", enable);
+    store(SettingsKeys::kAutoSave, enable);
 }
 
 bool RecordParameter::isCountDown() const
 {
-    return storedFlag("CountDown", true);
+    return storedFlag(SettingsKeys::kCountDown, true);
 }
 
 void RecordParameter::setCountDown(bool enable)
 {
-    store("CountDown", enable);
+    store(SettingsKeys::kCountDown, enable);
 }
 
 bool RecordParameter::isShowBoundary() const
 {
-    return storedFlag("ShowBoundary", true);
+    return storedFlag(SettingsKeys::kShowBoundary, true);
 }
 
 void RecordParameter::setShowBoundary(bool enable)
 {
-    store("ShowBoundary", enable);
+    store(SettingsKeys::kShowBoundary, enable);
 }
 
 bool RecordParameter::isHideFloat() const
 {
-    return storedFlag("HideFloat", false);
+    return storedFlag(SettingsKeys::kHideFloat, false);
 }
 
 void RecordParameter::setHideFloat(bool enable)
 {
-    store("HideFloat", enable);
+    store(SettingsKeys::kHideFloat, enable);
 }
 
 bool RecordParameter::isHideDesktop() const
 {
-    return storedFlag("HideDesktop", false);
+    return storedFlag(SettingsKeys::kHideDesktop, false);
 }
 
 void RecordParameter::setHideDesktop(bool enable)
 {
-    store("HideDesktop", enable);
+    store(SettingsKeys::kHideDesktop, enable);
 }
 
 bool RecordParameter::isHideTaskbar() const
 {
-    return storedFlag("HideTaskbar", false);
+    return storedFlag(SettingsKeys::kHideTaskbar, false);
 }
 
 void RecordParameter::setHideTaskbar(bool enable)
 {
-    store("HideTaskbar", enable);
+    store(SettingsKeys::kHideTaskbar, enable);
 }
 
 bool RecordParameter::isHideMainWhenScreenshot() const
 {
-    return storedFlag("HideMain", true);
+    return storedFlag(SettingsKeys::kHideMainWhenScreenshot, true);
 }
 
 void RecordParameter::setHideMainWhenScreenshot(bool enable)
 {
-    store("HideMain", enable);
+    store(SettingsKeys::kHideMainWhenScreenshot, enable);
 }
 
 bool RecordParameter::isMini() const
 {
-    return storedFlag("mini", false);
+    return storedFlag(SettingsKeys::kMini, false);
 }
 
 void RecordParameter::setMini(bool enable)
 {
-    store("mini", enable);
+    store(SettingsKeys::kMini, enable);
 }
 
 bool RecordParameter::isCloseWhenClose() const
 {
-    return storedFlag("CloseWhenClos", false);
+    return storedFlag(SettingsKeys::kCloseWhenClose, false);
 }
 
 void RecordParameter::setCloseWhenClose(bool enable)
 {
-    store("CloseWhenClos", enable);
+    store(SettingsKeys::kCloseWhenClose, enable);
 }
 
 bool RecordParameter::isFollowTheme() const
 {
-    return storedFlag("FollowSystemTheme", false);
+    return storedFlag(SettingsKeys::kFollowSystemTheme, false);
 }
 
 void RecordParameter::setFollowTheme(bool enable)
 {
-    store("FollowSystemTheme", enable);
+    store(SettingsKeys::kFollowSystemTheme, enable);
 }
 
 int RecordParameter::getSpeakerDelay() const
 {
-    return stored("SpeakerDelay", 0).toInt();
+    return stored(SettingsKeys::kSpeakerDelay, 0).toInt();
 }
 
 int RecordParameter::getSpeakerDelayWithBase() const
@@ -492,5 +478,5 @@ int RecordParameter::getSpeakerDelayWithBase() const
 
 void RecordParameter::setSpeakerDelay(int delayMs)
 {
-    store("SpeakerDelay", delayMs);
+    store(SettingsKeys::kSpeakerDelay, delayMs);
 }

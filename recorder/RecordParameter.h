@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RecordEnums.h"
+#include "foundation/Singleton.h"
 
 #include <QColor>
 #include <QList>
@@ -38,11 +39,11 @@ using CameraResolution = int;
 // store and written back at once by their setters; the switches and options of the second group
 // are read from the store at every call, so a value written there by anyone is seen at once;
 // the rest lives in memory only. Meant for the UI thread.
-class RecordParameter {
+class RecordParameter : private Singleton<RecordParameter> {
 public:
-    static RecordParameter* instance();
+    using Singleton::instance;
     // Deletes the model; the next instance() loads afresh.
-    static void release();
+    using Singleton::release;
 
     // Video, in the chosen display's own coordinates.
     void setVideoRect(QRect rect);
@@ -190,9 +191,10 @@ public:
 
 private:
     RecordParameter();
-    QString soundKey(const char* name) const;
+    // Screen and sound-only recordings keep their own sound sources: the key of the content chosen now.
+    const char* soundKey(const char* videoKey, const char* audioKey) const;
 
-    static RecordParameter* s_instance;
+    friend class Singleton<RecordParameter>;
 
     QRect m_videoRect;
     int m_frameRate = 0;

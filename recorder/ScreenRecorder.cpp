@@ -13,19 +13,19 @@
 #include "ScreenCanvasEvent.h"
 #include "ScreenRecorderPrivate.h"
 #include "ScreenRegion.h"
+#include "SettingsKeys.h"
 #include "WindowListManger.h"
 #include "engine/ScreenCast.h"
+#include "foundation/Clock.h"
 #include "foundation/Utils.h"
 #include "watermark/WaterMarkDataManage.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QVector>
 
 namespace {
 const char* const kTag = "ScreenRecorder";
-const char* const kTempFolderKey = "Path/TempFilePath";
 // The product's own subfolder inside any temporary folder.
 const char* const kProductSubfolder = "/Vuviro Vudorave";
 
@@ -135,21 +135,6 @@ void uninitScreencast()
     m_pDevice.reset();
 }
 
-ScreenRecorder* ScreenRecorder::m_pSolo = nullptr;
-
-ScreenRecorder* ScreenRecorder::instance()
-{
-    if (!m_pSolo)
-        m_pSolo = new ScreenRecorder();
-    return m_pSolo;
-}
-
-void ScreenRecorder::release()
-{
-    delete m_pSolo;
-    m_pSolo = nullptr;
-}
-
 ScreenRecorder::ScreenRecorder()
     : m_private(std::make_unique<ScreenRecorderPrivate>())
     , m_canvasEvent(std::make_unique<ScreenCanvasEvent>(this))
@@ -162,7 +147,7 @@ ScreenRecorder::~ScreenRecorder() = default;
 bool ScreenRecorder::checkTempfilePath(QWidget* parent)
 {
     m_parent = parent;
-    QString folder = RySettings::applicationParam(kTempFolderKey, QString()).toString();
+    QString folder = RySettings::applicationParam(SettingsKeys::kTempFolder, QString()).toString();
     if (folder.isEmpty())
         folder = Utils::getRecorderTmpRoot();
     folder = chackTempFile(folder);
@@ -224,7 +209,7 @@ void ScreenRecorder::setTmpFilePath(const QString& folder)
 {
     const QString subfolder = QString::fromLatin1(kProductSubfolder);
     m_tmpFilePath = folder.contains(subfolder) ? folder : folder + subfolder;
-    RySettings::setApplicationParam(kTempFolderKey, m_tmpFilePath);
+    RySettings::setApplicationParam(SettingsKeys::kTempFolder, m_tmpFilePath);
 }
 
 QString ScreenRecorder::getNoChangeTmpFilePath() const
@@ -368,7 +353,7 @@ bool ScreenRecorder::recordVideo()
     Log(kTag, 1, "Include count:%d Exclude count:%d", includeIds.size(), excludeIds.size());
     Log(kTag, 1, "-----------show info end-----------");
 
-    RySettings::setApplicationParam(QStringLiteral("outputVideo"), m_tmpFilePath);
+    RySettings::setApplicationParam(SettingsKeys::kOutputVideo, m_tmpFilePath);
 
     Log(kTag, 2, "scVideoRecord");
     m_private->m_videoRecorder = scVideoRecord(
@@ -441,7 +426,7 @@ QString ScreenRecorder::snapshot()
 {
     if (!m_private->m_videoRecorder)
         return QString();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_hh-mm-ss"));
+    const QString stamp = Clock::now().toString(QStringLiteral("yy-MM-dd_hh-mm-ss"));
     QString path = Utils::getSnapshotPath();
     if (stamp == m_lastSnapshotStamp) {
         ++m_sameSecondSnapshots;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Singleton.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QSize>
@@ -21,10 +23,10 @@ void uninitScreencast();
 // into the engine's options, creates the video or audio recorder, starts, pauses, resumes and
 // stops it, takes still pictures, drives the drawing canvas, and decides before a recording
 // which folder takes the temporary file. UI thread, except the engine notices it receives.
-class ScreenRecorder {
+class ScreenRecorder : private Singleton<ScreenRecorder> {
 public:
-    static ScreenRecorder* instance();
-    static void release();
+    using Singleton::instance;
+    using Singleton::release;
 
     // Makes the temporary file's path ready, asking over parent when the folder is not writable or
     // short of space; false when no usable folder results and nothing may start.
@@ -78,7 +80,7 @@ private:
     QString chackTempFile(const QString& folder);
     QString showWarning(const QString& folder, const QString& message, bool offerContinue);
 
-    static ScreenRecorder* m_pSolo;
+    friend class Singleton<ScreenRecorder>;
 
     std::atomic<bool> m_canUndo { false };
     std::atomic<bool> m_canRedo { false };

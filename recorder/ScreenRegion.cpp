@@ -7,6 +7,7 @@
 #include "RySettings.h"
 #include "ScreenCaptureCallback.h"
 #include "ScreenCropCallback.h"
+#include "SettingsKeys.h"
 #include "engine/EngineFunctions.h"
 #include "foundation/DlgSetPermissions.h"
 #include "foundation/SignalsTransfer.h"
@@ -20,21 +21,6 @@ int evenFloor(int side)
     return side - side % 2;
 }
 } // namespace
-
-ScreenRegion* ScreenRegion::m_pSoloInstance = nullptr;
-
-ScreenRegion* ScreenRegion::instance()
-{
-    if (!m_pSoloInstance)
-        m_pSoloInstance = new ScreenRegion();
-    return m_pSoloInstance;
-}
-
-void ScreenRegion::release()
-{
-    delete m_pSoloInstance;
-    m_pSoloInstance = nullptr;
-}
 
 ScreenRegion::ScreenRegion()
     : m_crop(std::make_unique<ScreenCropCallback>())
@@ -57,7 +43,7 @@ void ScreenRegion::showRegionBox(QRect rect)
     m_crop->setRegion(region);
     Log(kTag, 1, "showRegionBox");
     Log(kTag, 1, "(%f,%f)-(%f,%f)", region.left, region.top, region.right, region.bottom);
-    RySettings::setApplicationParam(QStringLiteral("VideoLast/VideoRect"), resultRegion());
+    RySettings::setApplicationParam(SettingsKeys::kVideoRect, resultRegion());
 
     if (m_crop->m_cropBox)
         m_crop->m_cropBox->setRect(region);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Singleton.h"
+
 #include <QRect>
 
 #include <memory>
@@ -10,10 +12,10 @@ class ScreenCropCallback;
 // The two on-screen tools with which the user marks the part of the screen to record: the region
 // box, which stays while a region recording is prepared, and the interactive selection over the
 // whole display. Keeps the box at least 64 x 64 with even sides and remembers the last region.
-class ScreenRegion {
+class ScreenRegion : private Singleton<ScreenRegion> {
 public:
-    static ScreenRegion* instance();
-    static void release();
+    using Singleton::instance;
+    using Singleton::release;
 
     // Shows the box at rect (display coordinates) or moves the box that is shown there.
     void showRegionBox(QRect rect);
@@ -38,7 +40,7 @@ private:
 
     void createCropBox();
 
-    static ScreenRegion* m_pSoloInstance;
+    friend class Singleton<ScreenRegion>;
     std::unique_ptr<ScreenCropCallback> m_crop;
     std::unique_ptr<ScreenCaptureCallback> m_capture;
     bool m_guideShown = false;

@@ -12,21 +12,6 @@ const char* const kTag = "WindowListManger";
 const char* const kCameraWindowTitle = "Webcam Recorder";
 } // namespace
 
-WindowListManger* WindowListManger::s_instance = nullptr;
-
-WindowListManger* WindowListManger::instance()
-{
-    if (!s_instance)
-        s_instance = new WindowListManger();
-    return s_instance;
-}
-
-void WindowListManger::release()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 CWindowListObject* WindowListManger::enumerate(int kind)
 {
     // The old list goes before the engine builds a new one.

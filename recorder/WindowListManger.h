@@ -2,6 +2,7 @@
 
 #include "engine/CBasePtr.h"
 #include "engine/EngineObjects.h"
+#include "foundation/Singleton.h"
 
 #include <QList>
 #include <QPoint>
@@ -9,10 +10,10 @@
 // Answers what window recording asks about windows: which one is this program's webcam recorder
 // window, and whether the chosen windows are still visible. Holds the engine's last window list
 // until the next enumeration replaces it. UI thread only.
-class WindowListManger {
+class WindowListManger : private Singleton<WindowListManger> {
 public:
-    static WindowListManger* instance();
-    static void release();
+    using Singleton::instance;
+    using Singleton::release;
 
     // The id of this process's window titled "Webcam Recorder", 0 when there is none.
     int getCameraWinId();
@@ -27,6 +28,6 @@ private:
     WindowListManger() = default;
     CWindowListObject* enumerate(int kind);
 
-    static WindowListManger* s_instance;
+    friend class Singleton<WindowListManger>;
     CBasePtr<CWindowListObject> m_windows;
 };

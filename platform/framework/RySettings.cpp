@@ -1,6 +1,7 @@
 #include "RySettings.h"
 
 #include "Framework.h"
+#include "SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,10 +9,6 @@
 #include <QStandardPaths>
 
 namespace {
-const char* const kLanguageKey = "Framework/Language";
-const char* const kSkinKey = "Framework/Skin";
-const char* const kAutoUpdateKey = "Framework/AutoUpdate";
-const char* const kUpdateModeKey = "Framework/UpdateMode";
 const int kDefaultUpdateMode = 1;
 
 QString defaultStorePath()
@@ -99,40 +96,40 @@ QStringList RySettings::logPaths()
 
 QString RySettings::currentLanguage(const QString& defaultLanguage)
 {
-    return applicationParam(kLanguageKey, defaultLanguage).toString();
+    return applicationParam(SettingsKeys::kLanguage, defaultLanguage).toString();
 }
 
 void RySettings::setCurrentLanguage(const QString& language)
 {
-    setApplicationParam(kLanguageKey, language);
+    setApplicationParam(SettingsKeys::kLanguage, language);
 }
 
 QString RySettings::currentSkin(const QString& defaultSkin)
 {
-    return applicationParam(kSkinKey, defaultSkin).toString();
+    return applicationParam(SettingsKeys::kSkin, defaultSkin).toString();
 }
 
 void RySettings::setCurrentSkin(const QString& skin)
 {
-    setApplicationParam(kSkinKey, skin);
+    setApplicationParam(SettingsKeys::kSkin, skin);
 }
 
 bool RySettings::appAutoUpdateEnabled()
 {
-    return applicationParam(kAutoUpdateKey, true).toBool();
+    return applicationParam(SettingsKeys::kAutoUpdate, true).toBool();
 }
 
 void RySettings::setAppAutoUpdateEnabled(bool enabled)
 {
-    setApplicationParam(kAutoUpdateKey, enabled);
+    setApplicationParam(SettingsKeys::kAutoUpdate, enabled);
 }
 
 int RySettings::updateMode()
 {
-    return applicationParam(kUpdateModeKey, kDefaultUpdateMode).toInt();
+    return applicationParam(SettingsKeys::kUpdateMode, kDefaultUpdateMode).toInt();
 }
 
 void RySettings::setUpdateMode(int mode)
 {
-    setApplicationParam(kUpdateModeKey, mode);
+    setApplicationParam(SettingsKeys::kUpdateMode, mode);
 }

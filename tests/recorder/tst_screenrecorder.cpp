@@ -1,4 +1,5 @@
 #include "RecorderTestSupport.h"
+#include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "recorder/EngineConvert.h"
@@ -123,6 +124,7 @@ private slots:
     void recordingLifecycle();
     void audioRecording();
     void stillPictureNames();
+    void stillPictureNamesFollowTheClock();
     void stillPictureFormats_data();
     void stillPictureFormats();
     void gifEstimate_data();
@@ -169,6 +171,7 @@ void TstScreenRecorder::init()
 
 void TstScreenRecorder::cleanup()
 {
+    Clock::setFixedNow(std::nullopt);
     resetRecorderWorld(m_work);
     QDir(m_work.path()).removeRecursively();
     QDir().mkpath(m_work.path());
@@ -637,6 +640,23 @@ void TstScreenRecorder::stillPictureNames()
     FakeEngine::instance().setResult(QStringLiteral("CScreenRecoderObject::stillPicture"), -1);
     QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd_hh-mm-ss")) != next, 2000);
     QCOMPARE(recorder->snapshot(), QString());
+}
+
+void TstScreenRecorder::stillPictureNamesFollowTheClock()
+{
+    // One afternoon time shows the 24-hour clock and the padding of every single-digit field.
+    const QDateTime second(QDate(2009, 1, 2), QTime(15, 4, 5));
+    const QString folder = m_work.filePath(QStringLiteral("shots"));
+    ScreenRecorder* recorder = ScreenRecorder::instance();
+    prepareTemporaryFolder();
+    QVERIFY(recorder->recordVideo());
+
+    Clock::setFixedNow(second);
+    QCOMPARE(recorder->snapshot(), folder + QStringLiteral("/Snapshot_09-01-02_15-04-05.png"));
+    Clock::setFixedNow(second.addMSecs(999));
+    QCOMPARE(recorder->snapshot(), folder + QStringLiteral("/Snapshot_09-01-02_15-04-05(1).png"));
+    Clock::setFixedNow(second.addSecs(1));
+    QCOMPARE(recorder->snapshot(), folder + QStringLiteral("/Snapshot_09-01-02_15-04-06.png"));
 }
 
 void TstScreenRecorder::stillPictureFormats_data()
