@@ -282,158 +282,209 @@ void VideoRecorder::encode()
     }
 }
 
-void VideoRecorder::capture()
+// What the capture thread keeps from one picture to the next.
+struct VideoRecorder::CaptureSession {
+    CaptureSession(const VideoRecordingRequest& request, QRect screenArea)
+        : area(request.area, screenArea, request.motion)
+        , pointer(request.mouse, request.highlightColor, request.normalColor)
+        , windowOrigin(request.singleWindowArea.topLeft())
+    {
+    }
+
+    std::unique_ptr<ScreenWatcher> watcher;
+    CaptureArea area;
+    std::optional<WindowMasks> masks;
+    PointerPainter pointer;
+    QPoint windowOrigin; // where the single window was when the grab was placed
+    std::unique_ptr<ScreenGrabber> grabber;
+    std::optional<BoundaryFrame> boundary;
+    bool forceNext = true; // the next picture goes out whatever changed
+    QRect lastSentArea;
+    QRect previousDamage;
+};
+
+// One picture as x11grab read it.
+struct VideoRecorder::Grab {
+    AVPacketPtr packet;
+    int64_t us = 0;
+    QRect area;
+    QPoint windowOrigin;
+};
+
+std::unique_ptr<VideoRecorder::CaptureSession> VideoRecorder::openCapture() const
 {
     const VideoRecordingRequest& request = m_request;
     std::unique_ptr<ScreenWatcher> watcher = ScreenWatcher::open(request.displayName);
-    if (!watcher) {
-        reportError(SRError_Unknown);
-        return;
-    }
-    CaptureArea area(request.area, watcher->screenArea(), request.motion);
-    std::optional<WindowMasks> masks;
+    if (!watcher)
+        return nullptr;
+    auto session = std::make_unique<CaptureSession>(request, watcher->screenArea());
     if (!request.maskedWindows.isEmpty())
-        masks.emplace(watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep);
-    PointerPainter pointer(request.mouse, request.highlightColor, request.normalColor);
-    QPoint windowOrigin = request.singleWindowArea.topLeft(); // where the single window was when the grab was placed
+        session->masks.emplace(watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep);
 
     // An area that goes with the pointer starts where the pointer is: its first
     // picture must not show where the program's rectangle was.
     watcher->look();
-    area.followPointer(watcher->pointer().position);
+    session->area.followPointer(watcher->pointer().position);
 
     QString error;
-    std::unique_ptr<ScreenGrabber> grabber
-        = ScreenGrabber::open(request.displayName, area.area(), request.frameRate, &error);
-    if (!grabber) {
+    session->grabber = ScreenGrabber::open(request.displayName, session->area.area(), request.frameRate, &error);
+    if (!session->grabber) {
         Log("Screencast", 2, "%s", qUtf8Printable(error));
+        return nullptr;
+    }
+    if (request.showBoundary && !request.singleWindow)
+        session->boundary.emplace(watcher->connection(), watcher->root(), session->area.area(), request.boundaryColor,
+            request.pausedBoundaryColor);
+    session->watcher = std::move(watcher);
+    return session;
+}
+
+void VideoRecorder::capture()
+{
+    const std::unique_ptr<CaptureSession> session = openCapture();
+    if (!session) {
         reportError(SRError_Unknown);
         return;
     }
-    std::optional<BoundaryFrame> boundary;
-    if (request.showBoundary && !request.singleWindow)
-        boundary.emplace(
-            watcher->connection(), watcher->root(), area.area(), request.boundaryColor, request.pausedBoundaryColor);
-
-    const int64_t keepAliveSlots = int64_t(keepAliveSeconds) * request.frameRate;
     bool firstPicture = true;
-    bool forceNext = true;
-    QRect lastSentArea;
-    QRect previousDamage;
     // A recording stopped before its first picture still gets one: a file
     // without pictures does not play. A pause holds it back like any other.
     while (!m_stopping || (m_lastSlot < 0 && !m_clock.paused())) {
-        AVPacketPtr packet(av_packet_alloc());
-        if (!packet || !grabber->grab(packet.get())) {
+        Grab grab;
+        grab.packet.reset(av_packet_alloc());
+        if (!grab.packet || !session->grabber->grab(grab.packet.get())) {
             reportError(SRError_Unknown);
             return;
         }
-        const int64_t grabbedUs = RecordingClock::NowUs();
-        const QRect grabbedArea = grabber->area();
-        const QPoint grabbedWindowOrigin = windowOrigin;
+        grab.us = RecordingClock::NowUs();
+        grab.area = session->grabber->area();
+        grab.windowOrigin = session->windowOrigin;
         if (firstPicture) {
-            m_clock.start(grabbedUs);
+            m_clock.start(grab.us);
             firstPicture = false;
         }
-        watcher->look();
-        if (watcher->connectionBroken()) {
+        session->watcher->look();
+        if (session->watcher->connectionBroken()) {
             reportError(SRError_Unknown);
             return;
         }
-        const bool paused = m_clock.paused();
-        if (boundary)
-            boundary->showPaused(paused);
+        if (session->boundary)
+            session->boundary->showPaused(m_clock.paused());
 
-        // Where the next picture is read.
-        bool windowGone = false;
-        if (request.singleWindow) {
-            const std::optional<WindowPlace> place
-                = LocateWindow(watcher->connection(), watcher->root(), request.singleWindow);
-            if (!place) {
-                reportError(SRError_WindowClosed);
-                windowGone = true;
-            } else {
-                if (place->area.size() != request.singleWindowArea.size())
-                    reportError(SRError_WindowResized);
-                windowOrigin = place->area.topLeft();
-                area.moveTo(windowOrigin);
-            }
-        } else if (request.motion == CaptureArea::Motion::MovedByProgram) {
-            std::lock_guard<std::mutex> lock(m_areaMutex);
-            if (m_requestedTopLeft)
-                area.moveTo(*std::exchange(m_requestedTopLeft, std::nullopt));
-        } else {
-            area.followPointer(watcher->pointer().position);
-        }
-        if (area.area() != grabbedArea) {
-            grabber->moveTo(area.area().topLeft());
-            if (boundary)
-                boundary->moveTo(area.area());
-            std::lock_guard<std::mutex> lock(m_areaMutex);
-            m_currentArea = area.area();
-        }
-
-        const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grabbedUs);
+        const bool windowGone = !placeNextGrab(*session, grab.area);
+        const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grab.us);
         if (!timelineUs) {
             // After a pause everything may have changed.
-            forceNext = true;
+            session->forceNext = true;
             m_slotAnchored = false;
             continue;
         }
         const int64_t slot = nextGrabSlot(*timelineUs);
-
-        // Damage reported after this grab belongs to the next picture too.
-        const QRect damage = watcher->damage();
-        const bool screenChanged = (damage | previousDamage).intersects(grabbedArea);
-        previousDamage = damage;
-        const bool pointerChanged = pointer.update(watcher->pointer(), *timelineUs);
-        const bool masksChanged = masks && masks->update();
-        const bool changed = forceNext || screenChanged || pointerChanged || masksChanged || grabbedArea != lastSentArea
-            || slot - m_lastSlot >= keepAliveSlots;
-        if (!changed) {
+        if (!pictureChanged(*session, grab.area, slot, *timelineUs)) {
             ++m_unchangedPictures;
             continue;
         }
-
-        auto picture = std::make_shared<CapturedPicture>();
-        picture->size = grabbedArea.size();
-        picture->stride = grabber->stride();
-        {
-            QImage view(
-                packet->data, picture->size.width(), picture->size.height(), picture->stride, QImage::Format_RGB32);
-            if (windowGone)
-                view.fill(Qt::black);
-            else if (request.singleWindow && grabbedWindowOrigin != grabbedArea.topLeft())
-                shiftPicture(packet->data, picture->stride, picture->size, grabbedArea.topLeft() - grabbedWindowOrigin);
-            QPainter painter(&view);
-            if (masks)
-                masks->paint(painter, grabbedArea);
-            if (!request.watermark.isNull())
-                painter.drawImage(request.watermarkPosition, request.watermark);
-            pointer.paint(painter, request.singleWindow ? grabbedWindowOrigin : grabbedArea.topLeft());
-        }
-        if (!m_converter->push(packet->data, picture->stride, slot)) {
+        const QRect sentArea = grab.area;
+        switch (queue(compose(*session, std::move(grab), windowGone), slot)) {
+        case Queued::Failed:
             reportError(SRError_Unknown);
             return;
-        }
-        picture->data = std::move(packet);
-        {
-            std::lock_guard<std::mutex> lock(m_latestMutex);
-            m_latest = std::move(picture);
-        }
-        bool queued = true;
-        while (AVFramePtr converted = m_converter->pull())
-            queued = m_queue->push({ std::move(converted), 0 }) && queued;
-        if (!queued) {
+        case Queued::Dropped:
             // What it showed must still come, even if the screen now stays still.
             ++m_droppedPictures;
-            forceNext = true;
+            session->forceNext = true;
             continue;
+        case Queued::Yes:
+            m_lastSlot = slot;
+            session->lastSentArea = sentArea;
+            session->forceNext = false;
+            break;
         }
-        m_lastSlot = slot;
-        lastSentArea = grabbedArea;
-        forceNext = false;
     }
+}
+
+bool VideoRecorder::placeNextGrab(CaptureSession& session, const QRect& grabbedArea)
+{
+    const VideoRecordingRequest& request = m_request;
+    ScreenWatcher& watcher = *session.watcher;
+    bool windowThere = true;
+    if (request.singleWindow) {
+        const std::optional<WindowPlace> place = LocateWindow(watcher.connection(), watcher.root(), request.singleWindow);
+        if (!place) {
+            reportError(SRError_WindowClosed);
+            windowThere = false;
+        } else {
+            if (place->area.size() != request.singleWindowArea.size())
+                reportError(SRError_WindowResized);
+            session.windowOrigin = place->area.topLeft();
+            session.area.moveTo(session.windowOrigin);
+        }
+    } else if (request.motion == CaptureArea::Motion::MovedByProgram) {
+        std::lock_guard<std::mutex> lock(m_areaMutex);
+        if (m_requestedTopLeft)
+            session.area.moveTo(*std::exchange(m_requestedTopLeft, std::nullopt));
+    } else {
+        session.area.followPointer(watcher.pointer().position);
+    }
+    if (session.area.area() != grabbedArea) {
+        session.grabber->moveTo(session.area.area().topLeft());
+        if (session.boundary)
+            session.boundary->moveTo(session.area.area());
+        std::lock_guard<std::mutex> lock(m_areaMutex);
+        m_currentArea = session.area.area();
+    }
+    return windowThere;
+}
+
+bool VideoRecorder::pictureChanged(CaptureSession& session, const QRect& grabbedArea, int64_t slot, int64_t timelineUs)
+{
+    // Damage reported after this grab belongs to the next picture too.
+    const QRect damage = session.watcher->damage();
+    const bool screenChanged = (damage | session.previousDamage).intersects(grabbedArea);
+    session.previousDamage = damage;
+    const bool pointerChanged = session.pointer.update(session.watcher->pointer(), timelineUs);
+    const bool masksChanged = session.masks && session.masks->update();
+    const int64_t keepAliveSlots = int64_t(keepAliveSeconds) * m_request.frameRate;
+    return session.forceNext || screenChanged || pointerChanged || masksChanged || grabbedArea != session.lastSentArea
+        || slot - m_lastSlot >= keepAliveSlots;
+}
+
+std::shared_ptr<CapturedPicture> VideoRecorder::compose(CaptureSession& session, Grab grab, bool windowGone) const
+{
+    const VideoRecordingRequest& request = m_request;
+    auto picture = std::make_shared<CapturedPicture>();
+    picture->size = grab.area.size();
+    picture->stride = session.grabber->stride();
+    uint8_t* data = grab.packet->data;
+    QImage view(data, picture->size.width(), picture->size.height(), picture->stride, QImage::Format_RGB32);
+    if (windowGone)
+        view.fill(Qt::black);
+    else if (request.singleWindow && grab.windowOrigin != grab.area.topLeft())
+        shiftPicture(data, picture->stride, picture->size, grab.area.topLeft() - grab.windowOrigin);
+    {
+        QPainter painter(&view);
+        if (session.masks)
+            session.masks->paint(painter, grab.area);
+        if (!request.watermark.isNull())
+            painter.drawImage(request.watermarkPosition, request.watermark);
+        session.pointer.paint(painter, request.singleWindow ? grab.windowOrigin : grab.area.topLeft());
+    }
+    picture->data = std::move(grab.packet);
+    return picture;
+}
+
+VideoRecorder::Queued VideoRecorder::queue(std::shared_ptr<const CapturedPicture> picture, int64_t slot)
+{
+    if (!m_converter->push(picture->data->data, picture->stride, slot))
+        return Queued::Failed;
+    {
+        std::lock_guard<std::mutex> lock(m_latestMutex);
+        m_latest = std::move(picture);
+    }
+    bool queued = true;
+    while (AVFramePtr converted = m_converter->pull())
+        queued = m_queue->push({ std::move(converted), 0 }) && queued;
+    return queued ? Queued::Yes : Queued::Dropped;
 }
 
 QRect VideoRecorder::currentArea() const

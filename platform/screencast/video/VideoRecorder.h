@@ -93,7 +93,20 @@ private:
     VideoRecorder(CRecoderCallback* callback, VideoRecordingRequest request);
     ~VideoRecorder() override;
 
+    struct CaptureSession;
+    struct Grab;
+    enum class Queued { Yes, Dropped, Failed };
+
+    // The capture thread: open, then per picture place the next grab, decide
+    // whether the picture changed, compose it and queue it.
     void capture();
+    std::unique_ptr<CaptureSession> openCapture() const;
+    // False when the single window recorded is gone.
+    bool placeNextGrab(CaptureSession& session, const QRect& grabbedArea);
+    bool pictureChanged(CaptureSession& session, const QRect& grabbedArea, int64_t slot, int64_t timelineUs);
+    std::shared_ptr<CapturedPicture> compose(CaptureSession& session, Grab grab, bool windowGone) const;
+    Queued queue(std::shared_ptr<const CapturedPicture> picture, int64_t slot);
+
     void encode();
     void reportError(SRErrorCode code);
     void stopThreads();
