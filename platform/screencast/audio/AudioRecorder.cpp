@@ -10,11 +10,6 @@ namespace {
 
 // How often the writer moves sound into the files (and the size figure moves).
 constexpr std::chrono::milliseconds WriteInterval(100);
-// A source's sound is waited for this long before its stretch is written as silence.
-constexpr int64_t LateSoundUs = 1000000;
-// On release, how long to wait for the sound of the last moments to come in, all
-// sources together: the program's thread waits.
-constexpr int64_t FinalSoundWaitUs = 1000000;
 
 } // namespace
 
@@ -22,6 +17,10 @@ AudioRecorder::AudioRecorder(CRecoderCallback* callback)
     : m_errors([callback](SRErrorCode code) {
         if (callback)
             callback->OnError(code);
+    })
+    , m_writer(WriteInterval, [this](const std::vector<int64_t>& endFrames) {
+        for (size_t track = 0; track < m_tracks.size(); ++track)
+            writeUpTo(m_tracks[track], endFrames[track]);
     })
 {
 }
@@ -56,19 +55,23 @@ AudioRecorder* AudioRecorder::create(CRecoderCallback* callback, bool systemSoun
         recorder->m_bytes += file->fileSize();
         recorder->m_tracks.push_back(TrackFile { std::move(track), std::move(file) });
     }
+    std::vector<SourceTrack*> sources;
+    for (const TrackFile& trackFile : recorder->m_tracks)
+        sources.push_back(trackFile.track.get());
+    recorder->m_writer.setSources(std::move(sources));
     Log("Screencast", 1, "audio recording ready: system sound %d, microphone %d", int(systemSound), int(microphone));
     return recorder.release();
 }
 
 void AudioRecorder::start()
 {
-    if (m_writer.joinable()) {
+    if (m_writer.running()) {
         Log("Screencast", 2, "the audio recording has already started");
         return;
     }
     // The timeline starts now; a source still waking up is silence until it delivers.
     m_clock.start(RecordingClock::NowUs());
-    m_writer = std::thread(&AudioRecorder::writeLoop, this);
+    m_writer.start(m_clock);
     Log("Screencast", 1, "audio recording started");
 }
 
@@ -104,37 +107,12 @@ void AudioRecorder::writeUpTo(TrackFile& trackFile, int64_t endFrame)
     m_bytes += trackFile.file->fileSize() - before;
 }
 
-void AudioRecorder::writeLoop()
-{
-    std::unique_lock<std::mutex> lock(m_writerMutex);
-    while (!m_writerWake.wait_for(lock, WriteInterval, [this] { return m_writerStop; })) {
-        const int64_t nowUs = RecordingClock::NowUs();
-        const int64_t nowFrames = FramesFromUs(m_clock.recordedUs(nowUs));
-        const int64_t staleFrames = FramesFromUs(m_clock.recordedUs(nowUs - LateSoundUs));
-        for (TrackFile& trackFile : m_tracks)
-            writeUpTo(trackFile, std::min(nowFrames, trackFile.track->readyFrames(staleFrames)));
-    }
-}
-
 void AudioRecorder::finish()
 {
     const int64_t stopUs = RecordingClock::NowUs();
     // The end is a pause that lasts: nothing after it lands in the tracks.
     m_clock.pause(stopUs);
-    if (m_writer.joinable()) {
-        for (TrackFile& trackFile : m_tracks)
-            trackFile.track->waitForSound(stopUs, stopUs + FinalSoundWaitUs);
-    }
-    for (TrackFile& trackFile : m_tracks)
-        trackFile.track->close();
-    if (m_writer.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_writerMutex);
-            m_writerStop = true;
-        }
-        m_writerWake.notify_one();
-        m_writer.join();
-    }
+    m_writer.stop(stopUs);
     // Every track ends at the stop, so the tracks are of one length.
     const int64_t endFrame = FramesFromUs(m_clock.recordedUs(stopUs));
     for (TrackFile& trackFile : m_tracks) {

@@ -2,16 +2,14 @@
 
 #include "audio/AudioRecordFiles.h"
 #include "audio/RecordingErrors.h"
+#include "audio/SoundDrain.h"
 #include "audio/SourceTrack.h"
 #include "audio/WavFile.h"
 #include "engine/EngineObjects.h"
 #include "output/RecordingClock.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace screencast::audio {
@@ -47,7 +45,6 @@ private:
     friend struct std::default_delete<AudioRecorder>;
     explicit AudioRecorder(CRecoderCallback* callback);
     ~AudioRecorder() override;
-    void writeLoop();
     void writeUpTo(TrackFile& trackFile, int64_t endFrame);
     void finish();
 
@@ -56,10 +53,8 @@ private:
     RecordingClock m_clock;
     std::vector<TrackFile> m_tracks;
     std::atomic<qint64> m_bytes { 0 };
-    std::thread m_writer;
-    std::mutex m_writerMutex;
-    std::condition_variable m_writerWake;
-    bool m_writerStop = false;
+    // Last: its thread writes the tracks above.
+    SoundDrain m_writer;
 };
 
 } // namespace screencast::audio

@@ -2,7 +2,6 @@
 
 #include "Log.h"
 #include "engine/RecordEnums.h"
-#include "engine/ScreenCast.h"
 #include "output/MediaFileWriter.h"
 #include "output/RecordingClock.h"
 
@@ -14,11 +13,6 @@ namespace {
 
 // How often the track moves sound into the file.
 constexpr std::chrono::milliseconds MixInterval(50);
-// A source's sound is waited for this long before its stretch is mixed as silence.
-constexpr int64_t LateSoundUs = 1000000;
-// On stop, how long to wait for the sound of the last moments to come in, all
-// sources together: the program's thread waits.
-constexpr int64_t FinalSoundWaitUs = 1000000;
 // The frames AAC and the mixer work in; PCM takes any size and gets the same.
 constexpr int FallbackFrameSize = 1024;
 // The program passes the user's speaker delay (0 to -500 ms) with this added for
@@ -26,35 +20,6 @@ constexpr int FallbackFrameSize = 1024;
 // stamped with its own capture time and needs no such allowance: only the
 // user's part shifts it.
 constexpr int ProgramSpeakerDelayBaseMs = -85;
-
-// The codec asked for when the container takes it, else the container's first sound codec.
-int containerCodec(int fileType, int requested)
-{
-    const int* lists = GetAVFormatCodecs(fileType);
-    if (!lists)
-        return AudioCodec_AAC;
-    while (*lists != 0)
-        ++lists; // past the video codecs
-    const int* audioCodecs = lists + 1;
-    for (const int* codec = audioCodecs; *codec != 0; ++codec) {
-        if (*codec == requested)
-            return requested;
-    }
-    Log("Screencast", 1, "sound track: output type %d takes no sound codec %d", fileType, requested);
-    return *audioCodecs != 0 ? *audioCodecs : AudioCodec_AAC;
-}
-
-const char* encoderName(int codec)
-{
-    switch (codec) {
-    case AudioCodec_PCM16:
-        return "pcm_s16le";
-    case AudioCodec_PCM24:
-        return "pcm_s24le";
-    default:
-        return "aac";
-    }
-}
 
 // AAC bit rates of the quality levels, stereo; "Lossless" is AAC's best.
 int64_t aacBitRate(int quality)
@@ -79,26 +44,20 @@ int64_t aacBitRate(int quality)
 
 SoundTrack::SoundTrack(int fileType, AudioOpt options)
     : m_options(options)
-    , m_codec(containerCodec(fileType, options.codec))
+    , m_codec(ChooseSoundCodec(fileType, options.codec))
+    , m_drain(MixInterval, [this](const std::vector<int64_t>& endFrames) {
+        // Every source up to the same frame: the mixer adds them side by side.
+        mixUpTo(*std::min_element(endFrames.begin(), endFrames.end()));
+    })
 {
 }
 
-SoundTrack::~SoundTrack()
-{
-    // A recorder that never started or stopped its tracks still ends their thread.
-    if (m_thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_stopMutex);
-            m_stopping = true;
-        }
-        m_stopWake.notify_one();
-        m_thread.join();
-    }
-}
+// A recorder that never started or stopped its tracks still ends their thread: m_drain does.
+SoundTrack::~SoundTrack() = default;
 
 bool SoundTrack::addStream(MediaFileWriter& writer)
 {
-    const char* name = encoderName(m_codec);
+    const char* name = m_codec.encoder;
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec) {
         Log("Screencast", 2, "sound track: this FFmpeg has no encoder %s", name);
@@ -135,7 +94,6 @@ bool SoundTrack::addStream(MediaFileWriter& writer)
 
 bool SoundTrack::start(RecordingClock& clock, ErrorReport reportError)
 {
-    m_clock = &clock;
     m_errors.emplace(std::move(reportError));
     const int64_t systemSoundShiftUs = int64_t(m_options.speakerDelay - ProgramSpeakerDelayBaseMs) * 1000;
     m_sources = OpenSourceTracks(
@@ -145,22 +103,12 @@ bool SoundTrack::start(RecordingClock& clock, ErrorReport reportError)
             "the sound track's sources cannot be recorded");
         return false;
     }
-    m_thread = std::thread(&SoundTrack::run, this);
+    std::vector<SourceTrack*> sources;
+    for (const std::unique_ptr<SourceTrack>& source : m_sources)
+        sources.push_back(source.get());
+    m_drain.setSources(std::move(sources));
+    m_drain.start(clock);
     return true;
-}
-
-void SoundTrack::run()
-{
-    std::unique_lock<std::mutex> lock(m_stopMutex);
-    while (!m_stopWake.wait_for(lock, MixInterval, [this] { return m_stopping; })) {
-        const int64_t nowUs = RecordingClock::NowUs();
-        const int64_t staleFrames = FramesFromUs(m_clock->recordedUs(nowUs - LateSoundUs));
-        // Every source up to the same frame: the mixer adds them side by side.
-        int64_t endFrame = FramesFromUs(m_clock->recordedUs(nowUs));
-        for (const std::unique_ptr<SourceTrack>& source : m_sources)
-            endFrame = std::min(endFrame, source->readyFrames(staleFrames));
-        mixUpTo(endFrame);
-    }
 }
 
 void SoundTrack::mixUpTo(int64_t endFrame)
@@ -185,19 +133,9 @@ void SoundTrack::encode(const AVFrame* frame)
 
 void SoundTrack::stop(int64_t endTimelineUs)
 {
-    if (!m_thread.joinable())
+    if (!m_drain.running())
         return;
-    const int64_t stopUs = RecordingClock::NowUs();
-    for (const std::unique_ptr<SourceTrack>& source : m_sources)
-        source->waitForSound(stopUs, stopUs + FinalSoundWaitUs);
-    for (const std::unique_ptr<SourceTrack>& source : m_sources)
-        source->close();
-    {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
-        m_stopping = true;
-    }
-    m_stopWake.notify_one();
-    m_thread.join();
+    m_drain.stop(RecordingClock::NowUs());
     mixUpTo(FramesFromUs(endTimelineUs));
     m_mixer->end();
     while (AVFramePtr frame = m_mixer->pull())

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/FfmpegPtr.h"
 #include "audio/AudioMixer.h"
 #include "audio/RecordingErrors.h"
+#include "audio/SoundDrain.h"
 #include "audio/SourceTrack.h"
+#include "core/FfmpegPtr.h"
+#include "output/CodecTable.h"
 #include "output/RecordingTrack.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace screencast::audio {
@@ -37,24 +36,20 @@ public:
     void stop(int64_t endTimelineUs) override;
 
 private:
-    void run();
     void mixUpTo(int64_t endFrame);
     void encode(const AVFrame* frame);
 
     const AudioOpt m_options;
-    const int m_codec; // an AudioCodecType the container takes
+    const RecordingCodec& m_codec; // a sound codec the container takes
     MediaFileWriter* m_writer = nullptr;
     AVCodecContextPtr m_encoder;
     int m_streamIndex = -1;
     std::unique_ptr<AudioMixer> m_mixer;
 
-    RecordingClock* m_clock = nullptr;
     std::optional<RecordingErrors> m_errors;
     std::vector<std::unique_ptr<SourceTrack>> m_sources;
-    std::thread m_thread;
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopWake;
-    bool m_stopping = false;
+    // Last: it ends its thread, which uses all of the above, before they go.
+    SoundDrain m_drain;
 };
 
 } // namespace screencast::audio

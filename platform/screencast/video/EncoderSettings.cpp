@@ -2,6 +2,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/RecordEnums.h"
+#include "output/CodecTable.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,7 @@ extern "C" {
 #include <array>
 
 using screencast::EncoderSettings;
+using screencast::RecordingCodec;
 
 namespace {
 
@@ -39,10 +41,9 @@ const std::pair<const char*, QString> noBFrames { "bf", QStringLiteral("0") };
 const std::pair<const char*, QString> shortLookAhead { "rc-lookahead", QStringLiteral("1") };
 const std::pair<const char*, QString> noThreadLookAhead { "x264-params", QStringLiteral("sync-lookahead=0") };
 
-EncoderSettings h264(int quality)
+// Each builder adds its encoder's options to what the codec table gives.
+void h264(EncoderSettings& s, int quality)
 {
-    EncoderSettings s;
-    s.encoder = "libx264";
     // x264 starts one and a half threads per core, each holding pictures: 500 MB
     // at 1080p on eight cores. Two keep up with a busy 1080p screen at a third of that.
     s.threadCount = 2;
@@ -53,19 +54,16 @@ EncoderSettings h264(int quality)
             = { { "preset", QStringLiteral("ultrafast") }, { "qp", QStringLiteral("0") }, noThreadLookAhead };
     } else {
         // veryfast holds 1080p30 on about three quarters of a core.
-        s.pixelFormat = AV_PIX_FMT_YUV420P;
         s.encoderOptions = { { "preset", QStringLiteral("veryfast") },
             { "crf", QString::number(x264RateFactors[size_t(quality - 1)]) }, noBFrames, shortLookAhead,
             noThreadLookAhead };
     }
-    return s;
 }
 
-EncoderSettings hevc(int quality, bool tenBit)
+void hevc(EncoderSettings& s, int quality, bool tenBit)
 {
-    EncoderSettings s;
-    s.encoder = "libx265";
-    s.pixelFormat = tenBit ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
+    if (tenBit)
+        s.pixelFormat = AV_PIX_FMT_YUV420P10LE;
     // x265 costs about four times x264: only ultrafast keeps up with a busy screen.
     QString params = QStringLiteral("log-level=error");
     if (quality == RP_Quality_Lossless)
@@ -75,33 +73,24 @@ EncoderSettings hevc(int quality, bool tenBit)
         s.encoderOptions.push_back({ "crf", QString::number(x265RateFactors[size_t(quality - 1)]) });
     // hvc1 is the tag players of MP4 and MOV files look for.
     s.codecTag = MKTAG('h', 'v', 'c', '1');
-    return s;
 }
 
-EncoderSettings prores(int codec, int quality)
+void prores(EncoderSettings& s, int codec, int quality)
 {
-    EncoderSettings s;
-    s.encoder = "prores_ks";
     // With one thread prores_ks falls far behind a 1080p screen.
     s.threadCount = 0;
     const char* profile = nullptr;
     if (codec == RP_ProRes4444) {
-        s.pixelFormat = AV_PIX_FMT_YUV444P10LE;
         profile = quality == RP_Quality_Lossless ? "4444xq" : "4444";
     } else {
         static constexpr std::array<const char*, 6> profiles = { "proxy", "lt", "standard", "standard", "hq", "hq" };
-        s.pixelFormat = AV_PIX_FMT_YUV422P10LE;
         profile = profiles[size_t(quality - 1)];
     }
     s.encoderOptions = { { "vendor", QStringLiteral("apl0") }, { "profile", QString::fromLatin1(profile) } };
-    return s;
 }
 
-EncoderSettings gif(int quality)
+void gif(EncoderSettings& s, int quality)
 {
-    EncoderSettings s;
-    s.encoder = "gif";
-    s.pixelFormat = AV_PIX_FMT_PAL8;
     s.muxer = "gif";
     static constexpr std::array<int, 6> colours = { 32, 64, 128, 256, 256, 256 };
     static constexpr std::array<const char*, 6> dithers
@@ -113,7 +102,6 @@ EncoderSettings gif(int quality)
     // palette indices across two palettes: a screen back to how it began would
     // keep the colours of the picture in between. Every picture is whole.
     s.encoderOptions = { { "gifflags", QStringLiteral("-offsetting-transdiff") } };
-    return s;
 }
 
 const char* movieMuxer(int fileType)
@@ -130,59 +118,34 @@ const char* movieMuxer(int fileType)
     }
 }
 
-bool containerTakes(int fileType, int codec)
-{
-    switch (fileType) {
-    case OutputVideo_MP4:
-        return codec == RP_H264 || codec == RP_HEVC;
-    case OutputVideo_MOV:
-        return codec == RP_H264 || codec == RP_HEVC || codec == RP_ProRes422 || codec == RP_ProRes4444;
-    case OutputVideo_M4V:
-        return codec == RP_H264;
-    case OutputVideo_GIF:
-        return codec == RP_GIFCodec;
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-const char* screencast::VideoEncoderName(int codec)
-{
-    switch (codec) {
-    case RP_H264:
-        return "libx264";
-    case RP_HEVC:
-        return "libx265";
-    case RP_ProRes422:
-    case RP_ProRes4444:
-        return "prores_ks";
-    case RP_GIFCodec:
-        return "gif";
-    default:
-        return nullptr;
-    }
-}
 
 std::optional<EncoderSettings> screencast::ChooseEncoderSettings(int fileType, int codec, int quality, bool hevc10Bit)
 {
-    if (!containerTakes(fileType, codec) || quality < RP_Quality_Lowest || quality > RP_Quality_Lossless)
+    const RecordingCodec* row = screencast::FindRecordingCodec(RecordingCodec::Stream::Picture, codec);
+    if (!row || !row->takenBy(fileType) || quality < RP_Quality_Lowest || quality > RP_Quality_Lossless)
         return std::nullopt;
     EncoderSettings s;
+    s.encoder = row->encoder;
+    s.pixelFormat = row->pixelFormat;
+    s.globalHeader = !row->gif;
     switch (codec) {
     case RP_H264:
-        s = h264(quality);
+        h264(s, quality);
         break;
     case RP_HEVC:
-        s = hevc(quality, hevc10Bit);
+        hevc(s, quality, hevc10Bit);
         break;
     case RP_ProRes422:
     case RP_ProRes4444:
-        s = prores(codec, quality);
+        prores(s, codec, quality);
         break;
+    case RP_GIFCodec:
+        gif(s, quality);
+        return s;
     default:
-        return gif(quality);
+        // A codec the table gained before its settings did.
+        return std::nullopt;
     }
     s.muxer = movieMuxer(fileType);
     s.muxerOptions = movieMuxerOptions;

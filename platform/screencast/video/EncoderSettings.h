@@ -25,13 +25,13 @@ struct EncoderSettings {
     unsigned codecTag = 0; // 0 leaves the muxer's choice
     const char* muxer = nullptr; // FFmpeg muxer name
     OptionList muxerOptions;
+    // The codec's headers go once into the file's header (MP4, MOV, M4V) rather
+    // than with the pictures (GIF, single pictures).
+    bool globalHeader = false;
     // GIF only: the per-frame palette's size and its dithering.
     int paletteColours = 256;
     const char* dither = "none";
 };
-
-// The encoder name of an RP_CodecType, or null for an unknown codec.
-const char* VideoEncoderName(int codec);
 
 // Null when the container cannot take the codec or the quality is out of 1..6.
 std::optional<EncoderSettings> ChooseEncoderSettings(int fileType, int codec, int quality, bool hevc10Bit);

@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 
 namespace screencast {
@@ -103,9 +102,8 @@ VideoRecorder* VideoRecorder::create(CRecoderCallback* callback, VideoRecordingR
         = MediaFileWriter::create(request.path, request.encoder.muxer, request.encoder.muxerOptions, error);
     if (!writer)
         return nullptr;
-    const bool globalHeader = std::strcmp(request.encoder.muxer, "gif") != 0;
-    std::unique_ptr<VideoEncoder> encoder
-        = VideoEncoder::open(request.encoder, request.area.size(), request.frameRate, globalHeader, error);
+    std::unique_ptr<VideoEncoder> encoder = VideoEncoder::open(
+        request.encoder, request.area.size(), request.frameRate, request.encoder.globalHeader, error);
     if (!encoder)
         return nullptr;
     std::unique_ptr<PictureConverter> converter
