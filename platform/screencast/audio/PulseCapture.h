@@ -18,7 +18,8 @@ namespace screencast::audio {
 class PulseCapture {
 public:
     enum class Loss { Source, Server };
-    // Both run on the capture's thread: they must not wait for it.
+    // Both run on the capture's thread holding the server's lock: they only hand
+    // over, never wait for the capture or call into the program.
     using SoundHandler = std::function<void(double firstSampleUs, const Sample* samples, int frames)>;
     using LossHandler = std::function<void(Loss)>;
 

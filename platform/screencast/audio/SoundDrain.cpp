@@ -32,15 +32,22 @@ void SoundDrain::start(const RecordingClock& clock)
 
 void SoundDrain::run()
 {
-    // The pass runs under the lock, so stop() waits for one that is under way.
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_wake.wait_for(lock, m_interval, [this] { return m_stopping; })) {
+    // The pass runs unlocked: it may call the program, which may call back into
+    // the engine. stop() waits for one under way by joining the thread.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_wake.wait_for(lock, m_interval, [this] { return m_stopping; }))
+                return;
+        }
         const int64_t nowUs = RecordingClock::NowUs();
         const int64_t nowFrames = FramesFromUs(m_clock->recordedUs(nowUs));
         const int64_t staleFrames = FramesFromUs(m_clock->recordedUs(nowUs - LateSoundUs));
         for (size_t source = 0; source < m_sources.size(); ++source)
             m_endFrames[source] = std::min(nowFrames, m_sources[source]->readyFrames(staleFrames));
         m_pass(m_endFrames);
+        for (SourceTrack* source : m_sources)
+            source->reportLoss();
     }
 }
 
@@ -53,6 +60,8 @@ void SoundDrain::stop(int64_t stopUs)
     for (SourceTrack* source : m_sources)
         source->close();
     endThread();
+    for (SourceTrack* source : m_sources)
+        source->reportLoss();
 }
 
 void SoundDrain::endThread()

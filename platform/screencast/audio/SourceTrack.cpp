@@ -22,9 +22,10 @@ SRErrorCode lossCode(SourceTrack::Kind kind, screencast::audio::PulseCapture::Lo
 
 } // namespace
 
-SourceTrack::SourceTrack(Kind kind, const RecordingClock& clock, int64_t shiftUs)
+SourceTrack::SourceTrack(Kind kind, const RecordingClock& clock, int64_t shiftUs, RecordingErrors& errors)
     : m_kind(kind)
     , m_shiftUs(shiftUs)
+    , m_errors(errors)
     , m_assembler(clock, shiftUs)
 {
 }
@@ -32,20 +33,28 @@ SourceTrack::SourceTrack(Kind kind, const RecordingClock& clock, int64_t shiftUs
 std::unique_ptr<SourceTrack> SourceTrack::open(
     Kind kind, const QString& source, const RecordingClock& clock, int64_t shiftUs, RecordingErrors& errors)
 {
-    std::unique_ptr<SourceTrack> track(new SourceTrack(kind, clock, shiftUs));
+    std::unique_ptr<SourceTrack> track(new SourceTrack(kind, clock, shiftUs, errors));
     TrackAssembler* assembler = &track->m_assembler;
+    std::atomic<int>* loss = &track->m_loss;
     track->m_capture = PulseCapture::open(
         source,
         [assembler](double firstSampleUs, const Sample* samples, int frames) {
             assembler->push(firstSampleUs, samples, frames);
         },
-        [kind, &errors](PulseCapture::Loss loss) {
-            errors.report(lossCode(kind, loss),
-                kind == Kind::Microphone ? "the microphone went away" : "the system sound went away");
-        });
+        // The server's thread holds its lock here: the program hears of it from reportLoss().
+        [loss](PulseCapture::Loss lost) { loss->store(int(lost)); });
     if (!track->m_capture)
         return nullptr;
     return track;
+}
+
+void SourceTrack::reportLoss()
+{
+    const int loss = m_loss.exchange(NoLoss);
+    if (loss == NoLoss)
+        return;
+    m_errors.report(lossCode(m_kind, PulseCapture::Loss(loss)),
+        m_kind == Kind::Microphone ? "the microphone went away" : "the system sound went away");
 }
 
 int64_t SourceTrack::readyFrames(int64_t staleFrames) const

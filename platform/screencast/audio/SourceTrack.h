@@ -5,6 +5,7 @@
 #include "audio/TrackAssembler.h"
 #include "output/RecordingClock.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,8 @@ public:
     enum class Kind { SystemSound, Microphone };
 
     // Null, with the reason logged, when the source cannot be recorded. A loss
-    // during the recording goes to errors; the track then goes on in silence.
+    // during the recording goes to errors through reportLoss(); the track then
+    // goes on in silence.
     static std::unique_ptr<SourceTrack> open(
         Kind kind, const QString& source, const RecordingClock& clock, int64_t shiftUs, RecordingErrors& errors);
 
@@ -33,12 +35,19 @@ public:
     void waitForSound(int64_t untilUs, int64_t deadlineUs) const;
     // Ends the capture; the track keeps what it has.
     void close() { m_capture.reset(); }
+    // Reports a loss of the source since the last call, once. Called by the
+    // writer with no lock held, so that the program may call back into the engine.
+    void reportLoss();
 
 private:
-    SourceTrack(Kind kind, const RecordingClock& clock, int64_t shiftUs);
+    SourceTrack(Kind kind, const RecordingClock& clock, int64_t shiftUs, RecordingErrors& errors);
+
+    static constexpr int NoLoss = -1;
 
     const Kind m_kind;
     const int64_t m_shiftUs;
+    RecordingErrors& m_errors;
+    std::atomic<int> m_loss { NoLoss }; // a PulseCapture::Loss, set on the server's thread
     TrackAssembler m_assembler;
     std::unique_ptr<PulseCapture> m_capture;
 };
