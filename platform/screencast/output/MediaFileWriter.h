@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/FfmpegPtr.h"
-#include "video/EncoderSettings.h"
+#include "output/OptionList.h"
 
 #include <QString>
 

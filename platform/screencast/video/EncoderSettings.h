@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/OptionList.h"
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
@@ -12,8 +14,6 @@ extern "C" {
 #include <vector>
 
 namespace screencast {
-
-using OptionList = std::vector<std::pair<const char*, QString>>;
 
 // How one recording is encoded and stored, chosen from the program's container,
 // codec and quality (1 smallest files ... 6 lossless).

@@ -133,7 +133,12 @@ public:
         return result >= 0 || fail(result);
     }
 
-    void pushEnd() override { av_buffersrc_add_frame(m_source, nullptr); }
+    void pushEnd() override
+    {
+        // A filter that cannot be flushed gives back what it holds no more; what it gave stays.
+        if (const int result = av_buffersrc_add_frame(m_source, nullptr); result < 0)
+            fail(result);
+    }
 
     AVFramePtr pull() override
     {
