@@ -17,7 +17,15 @@ class QWidget;
 extern "C++" {
 
 // Life cycle. scInitialize once before any other call (0 = success); the notifier
-// stays the caller's and must outlive scUninitialize.
+// stays the caller's and must outlive scUninitialize. Nothing of the engine runs
+// before scInitialize or after scUninitialize, and a new scInitialize starts with
+// the engine's settings and display choice as they are at first.
+// Without an open engine every call fails and logs: factories return null,
+// queries their empty answer (0, none, an empty string or rectangle, "denied"),
+// conversions the rectangle unchanged, and setters change nothing. These need no
+// open engine: GetAVFormatCodecs, GetDisplayCount, GetDisplayInfo,
+// ConvertDisplayRectToScreen, the camera, screen and mouse permissions, the file
+// facts and the audio recording's temporary files.
 int scInitialize(CDeviceNotifies* notifies);
 void scUninitialize();
 
