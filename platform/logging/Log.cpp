@@ -57,8 +57,7 @@ std::string linePrefix(const char* tag, int level)
     const size_t len = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     char prefix[160];
     std::snprintf(prefix, sizeof prefix, "%.*s.%03ld [%ld] %s L%d: ", static_cast<int>(len), stamp,
-                  static_cast<long>(now.tv_usec / 1000), static_cast<long>(::syscall(SYS_gettid)),
-                  tag ? tag : "-", level);
+        static_cast<long>(now.tv_usec / 1000), static_cast<long>(::syscall(SYS_gettid)), tag ? tag : "-", level);
     return prefix;
 }
 

@@ -1,7 +1,7 @@
 // Facts of files and of the file system.
 
-#include "core/FfmpegPtr.h"
 #include "Log.h"
+#include "core/FfmpegPtr.h"
 #include "engine/ScreenCast.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // Screen recordings, and what the program sets up for them.
 
-#include "core/Displays.h"
-#include "core/EngineContext.h"
 #include "Log.h"
 #include "audio/SoundTrack.h"
+#include "core/Displays.h"
+#include "core/EngineContext.h"
 #include "engine/ScreenCast.h"
 #include "region/MovableRegionRecording.h"
 #include "video/ScreenWatcher.h"
@@ -93,8 +93,8 @@ QImage loadWatermark(const QString& path, const QRect& rect)
 }
 
 // The screen area a recording reads, or an empty rectangle when it cannot read any.
-QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, const QRect& singleWindowArea,
-    const CRect& display, const screencast::ScreenWatcher& screen)
+QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, const QRect& singleWindowArea, const CRect& display,
+    const screencast::ScreenWatcher& screen)
 {
     if (!singleWindowArea.isNull())
         return CaptureArea(singleWindowArea, screen.screenArea(), CaptureArea::Motion::Fixed).area();
@@ -196,12 +196,14 @@ void SetHEVC10BITEnabled(bool enabled)
 
 void SetMouseHighLightColor(ColorRef color)
 {
-    screencast::EditEngineSettings("SetMouseHighLightColor", [&](EngineSettings::Values& v) { v.mouseHighlightColor = color; });
+    screencast::EditEngineSettings(
+        "SetMouseHighLightColor", [&](EngineSettings::Values& v) { v.mouseHighlightColor = color; });
 }
 
 void SetMouseNormalColor(ColorRef color)
 {
-    screencast::EditEngineSettings("SetMouseNormalColor", [&](EngineSettings::Values& v) { v.mouseNormalColor = color; });
+    screencast::EditEngineSettings(
+        "SetMouseNormalColor", [&](EngineSettings::Values& v) { v.mouseNormalColor = color; });
 }
 
 void IncludeWindowClear()
@@ -211,7 +213,8 @@ void IncludeWindowClear()
 
 void IncludeWindowAdd(quint32 windowId)
 {
-    screencast::EditEngineSettings("IncludeWindowAdd", [&](EngineSettings::Values& v) { v.includedWindows.append(windowId); });
+    screencast::EditEngineSettings(
+        "IncludeWindowAdd", [&](EngineSettings::Values& v) { v.includedWindows.append(windowId); });
 }
 
 void ExcludeWindowClear()
@@ -221,7 +224,8 @@ void ExcludeWindowClear()
 
 void ExcludeWindowAdd(quint32 windowId)
 {
-    screencast::EditEngineSettings("ExcludeWindowAdd", [&](EngineSettings::Values& v) { v.excludedWindows.append(windowId); });
+    screencast::EditEngineSettings(
+        "ExcludeWindowAdd", [&](EngineSettings::Values& v) { v.excludedWindows.append(windowId); });
 }
 
 void SetWatermark(const QString& path, int x, int y, int width, int height)

@@ -1,9 +1,9 @@
 // The region box, the capture overlay of screenshots and the colours of the boxes.
 
 #include "core/EngineContext.h"
-#include "screenshot/ImageCapture.h"
 #include "engine/ScreenCast.h"
 #include "region/ScreenCropBox.h"
+#include "screenshot/ImageCapture.h"
 
 using screencast::EngineSettings;
 

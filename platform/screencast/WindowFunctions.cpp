@@ -1,12 +1,12 @@
 // Windows of the X screen.
 
 #include "Log.h"
+#include "core/EngineContext.h"
+#include "core/XConnection.h"
 #include "engine/ScreenCast.h"
 #include "windows/CompositedImage.h"
 #include "windows/TopLevelWindows.h"
 #include "windows/WindowSelection.h"
-#include "core/EngineContext.h"
-#include "core/XConnection.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "core/FfmpegPtr.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
+#include "core/FfmpegPtr.h"
 #include "foundation/SignalsTransfer.h"
 #include "recorder/DeviceManager.h"
 #include "recorder/RecordParameter.h"

@@ -1,9 +1,9 @@
 // Sound devices, the system-sound source and device notices against the test sound
 // server (sinks rec_sink and mic_feed, source fake_mic remapped from mic_feed's monitor).
 
-#include "core/DeviceMonitor.h"
 #include "PulseTestTools.h"
 #include "audio/PulseCapture.h"
+#include "core/DeviceMonitor.h"
 #include "engine/ScreenCast.h"
 
 #include <QGuiApplication>

@@ -326,9 +326,8 @@ bool TestScreenVideo::record(const QString& path, int fileType, VideoOpt video, 
 
 void TestScreenVideo::theEngineRecordsAgainAfterItWasReopened()
 {
-    const auto threadCount = [] {
-        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    };
+    const auto threadCount
+        = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
     scUninitialize();
     const int threadsClosed = threadCount();
     for (int round = 0; round < 2; ++round) {

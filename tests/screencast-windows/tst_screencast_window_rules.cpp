@@ -1,6 +1,6 @@
-#include "screenshot/ZoomTipText.h"
 #include "region/BoxGeometry.h"
 #include "region/ScreenPixels.h"
+#include "screenshot/ZoomTipText.h"
 #include "windows/WindowComposition.h"
 #include "windows/WindowSelection.h"
 

@@ -1,8 +1,8 @@
 #include "engine/ScreenCast.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -102,8 +102,8 @@ private slots:
         const CRect rect { 1, 2, 30, 40 };
         QCOMPARE(GetSelectedDisplayWidth(), 0);
         QCOMPARE(ConvertCurrentDisplayRectToScreen(rect), rect);
-        QVERIFY(!scVideoRecord(nullptr, OutputVideo_MP4, QDir::temp().filePath(QStringLiteral("never.mp4")),
-            VideoOpt(), AudioOpt(), MouseOpt(), false, WindowListOption_None));
+        QVERIFY(!scVideoRecord(nullptr, OutputVideo_MP4, QDir::temp().filePath(QStringLiteral("never.mp4")), VideoOpt(),
+            AudioOpt(), MouseOpt(), false, WindowListOption_None));
         QVERIFY(!scAudioRecord(nullptr, true, false, QString()));
         QVERIFY(!scFindWindow(WindowFind_Recordable));
         QVERIFY(!scShowScreenCropBox(nullptr, rect, false, 0, 0));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/FfmpegPtr.h"
 #include "audio/AudioFormat.h"
+#include "core/FfmpegPtr.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "core/DeviceMonitor.h"
 
-#include "core/Displays.h"
 #include "Log.h"
+#include "core/Displays.h"
 #include "engine/EngineCallbacks.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
 #include "region/OverlayWindow.h"
 #include "region/RegionFrame.h"
-#include "engine/EngineTypes.h"
 
 #include <QObject>
 #include <QPoint>

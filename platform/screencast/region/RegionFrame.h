@@ -1,7 +1,7 @@
 #pragma once
 
-#include "region/BoxGeometry.h"
 #include "engine/EngineTypes.h"
+#include "region/BoxGeometry.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "region/ScreenCropBox.h"
 
-#include "core/EngineContext.h"
 #include "Log.h"
+#include "core/EngineContext.h"
 #include "region/OverlayWindow.h"
 #include "region/RegionFrame.h"
 #include "region/ScreenPixels.h"

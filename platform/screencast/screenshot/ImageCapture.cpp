@@ -1,13 +1,13 @@
 #include "screenshot/ImageCapture.h"
 
-#include "core/EngineContext.h"
 #include "Log.h"
-#include "screenshot/SelectionOverlay.h"
+#include "core/EngineContext.h"
 #include "core/SkippedCalls.h"
+#include "core/XConnection.h"
 #include "region/OverlayWindow.h"
 #include "region/ScreenPixels.h"
+#include "screenshot/SelectionOverlay.h"
 #include "windows/TopLevelWindows.h"
-#include "core/XConnection.h"
 #include "windows/XImageGrab.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 
 #include <cstring>
 
-using screencast::XConnection;
-using screencast::XcbReply;
 using screencast::ScreenWatcher;
+using screencast::XcbReply;
+using screencast::XConnection;
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "Log.h"
 #include "engine/EngineTypes.h"
-#include "video/EncoderSettings.h"
 #include "output/MediaFileWriter.h"
+#include "video/EncoderSettings.h"
 #include "video/PictureConverter.h"
 #include "video/VideoEncoder.h"
 

@@ -1,8 +1,8 @@
 #include "video/VideoRecorder.h"
 
 #include "Log.h"
-#include "video/BoundaryFrame.h"
 #include "output/MediaFileWriter.h"
+#include "video/BoundaryFrame.h"
 #include "video/PictureConverter.h"
 #include "video/PointerPainter.h"
 #include "video/ScreenGrabber.h"
@@ -407,7 +407,8 @@ bool VideoRecorder::placeNextGrab(CaptureSession& session, const QRect& grabbedA
     ScreenWatcher& watcher = *session.watcher;
     bool windowThere = true;
     if (request.singleWindow) {
-        const std::optional<WindowPlace> place = LocateWindow(watcher.connection(), watcher.root(), request.singleWindow);
+        const std::optional<WindowPlace> place
+            = LocateWindow(watcher.connection(), watcher.root(), request.singleWindow);
         if (!place) {
             reportError(SRError_WindowClosed);
             windowThere = false;

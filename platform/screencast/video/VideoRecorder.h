@@ -19,10 +19,10 @@
 
 #include "engine/EngineCallbacks.h"
 #include "engine/EngineObjects.h"
-#include "video/CaptureArea.h"
-#include "video/EncoderSettings.h"
 #include "output/RecordingClock.h"
 #include "output/RecordingTrack.h"
+#include "video/CaptureArea.h"
+#include "video/EncoderSettings.h"
 #include "video/WindowMasks.h"
 
 #include <QByteArray>

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-using screencast::XcbReply;
 using screencast::WindowMasks;
 using screencast::WindowPlace;
+using screencast::XcbReply;
 
 namespace {
 

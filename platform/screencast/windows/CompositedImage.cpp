@@ -1,10 +1,10 @@
 #include "windows/CompositedImage.h"
 
+#include "Log.h"
 #include "core/Displays.h"
 #include "core/EngineContext.h"
-#include "Log.h"
-#include "windows/WindowComposition.h"
 #include "core/XConnection.h"
+#include "windows/WindowComposition.h"
 #include "windows/XImageGrab.h"
 
 #include <QEvent>

@@ -156,8 +156,8 @@ QVector<quint32> TopLevelWindows::rootChildren()
 bool TopLevelWindows::hasWmState(quint32 window)
 {
     xcb_connection_t* c = m_x.connection();
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, m_x.atom("WM_STATE"), XCB_ATOM_ANY, 0, 0), nullptr));
+    XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, m_x.atom("WM_STATE"), XCB_ATOM_ANY, 0, 0), nullptr));
     return reply && reply->type != XCB_ATOM_NONE;
 }
 
