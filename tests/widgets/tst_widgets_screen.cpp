@@ -68,7 +68,7 @@ void TstWidgetsScreen::widgetKitOnScreen()
     slider->setValue(40);
     form->addRow("Slider", slider);
     auto* attachments = new CustomCombox;
-    for (const QString& name :
+    for (const QString name :
         { "screen-recording-log.txt", "settings.ini", "a-very-long-attachment-name-that-does-not-fit.zip" })
         attachments->addText(name, "/tmp/" + name);
     form->addRow("Attachments", attachments);
