@@ -24,8 +24,9 @@ extern "C++" {
 // queries their empty answer (0, none, an empty string or rectangle, "denied"),
 // conversions the rectangle unchanged, and setters change nothing. These need no
 // open engine: GetAVFormatCodecs, GetDisplayCount, GetDisplayInfo,
-// ConvertDisplayRectToScreen, the camera, screen and mouse permissions, the file
-// facts and the audio recording's temporary files.
+// ConvertDisplayRectToScreen, the sound devices and CheckVirtualAudioDriver (each
+// then asks the sound server on a connection of its own), the permissions, the
+// file facts and the audio recording's temporary files.
 int scInitialize(CDeviceNotifies* notifies);
 void scUninitialize();
 

@@ -5,6 +5,7 @@
 
 using screencast::EngineContext;
 using screencast::EngineSettings;
+using screencast::SoundDevicesNow;
 using screencast::audio::PulseDevices;
 using screencast::audio::PulseSink;
 using screencast::audio::PulseSource;
@@ -23,48 +24,41 @@ template <class Device> std::optional<DeviceInfo> deviceAt(const QVector<Device>
     return DeviceInfo { devices.at(index).description, devices.at(index).name };
 }
 
-// The sound server's devices now; none without a server or an open engine.
-std::optional<PulseDevices> soundDevices(const char* function)
-{
-    const std::shared_ptr<EngineContext> context = EngineContext::require(function);
-    return context ? context->soundDevices() : std::nullopt;
-}
-
 } // namespace
 
 int GetAudioRenderDeviceCount()
 {
-    const std::optional<PulseDevices> devices = soundDevices("GetAudioRenderDeviceCount");
+    const std::optional<PulseDevices> devices = SoundDevicesNow();
     return devices ? devices->sinks.size() : 0;
 }
 
 std::optional<DeviceInfo> GetAudioRenderDeviceInfo(int index)
 {
-    const std::optional<PulseDevices> devices = soundDevices("GetAudioRenderDeviceInfo");
+    const std::optional<PulseDevices> devices = SoundDevicesNow();
     return devices ? deviceAt(devices->sinks, index) : std::nullopt;
 }
 
 int GetAudioCaptureDeviceCount()
 {
-    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDeviceCount");
+    const std::optional<PulseDevices> devices = SoundDevicesNow();
     return devices ? devices->inputs().size() : 0;
 }
 
 std::optional<DeviceInfo> GetAudioCaptureDeviceInfo(int index)
 {
-    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDeviceInfo");
+    const std::optional<PulseDevices> devices = SoundDevicesNow();
     return devices ? deviceAt(devices->inputs(), index) : std::nullopt;
 }
 
 QString GetAudioCaptureDefaultDevice()
 {
-    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDefaultDevice");
+    const std::optional<PulseDevices> devices = SoundDevicesNow();
     return devices ? devices->microphoneSource() : QString();
 }
 
 int GetAudioCaptureDeviceStatus()
 {
-    const std::optional<PulseDevices> devices = soundDevices("GetAudioCaptureDeviceStatus");
+    const std::optional<PulseDevices> devices = SoundDevicesNow();
     if (!devices)
         return NoSoundServer;
     return devices->microphoneSource().isEmpty() ? DeviceMissing : DevicePresent;
@@ -72,7 +66,7 @@ int GetAudioCaptureDeviceStatus()
 
 int CheckVirtualAudioDriver()
 {
-    const std::optional<PulseDevices> devices = soundDevices("CheckVirtualAudioDriver");
+    const std::optional<PulseDevices> devices = SoundDevicesNow();
     if (!devices)
         return NoSoundServer;
     return devices->systemSoundSource().isEmpty() ? DeviceMissing : DevicePresent;

@@ -38,8 +38,7 @@ int RequestPermissionCamera()
 
 int RequestPermissionMicrophone()
 {
-    const auto context = screencast::EngineContext::require("RequestPermissionMicrophone");
-    return context && context->soundDevices() ? PermissionGranted : PermissionDenied;
+    return screencast::SoundDevicesNow() ? PermissionGranted : PermissionDenied;
 }
 
 int RequestPermissionMouseEvent()

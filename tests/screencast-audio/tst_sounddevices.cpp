@@ -79,6 +79,15 @@ private slots:
         QVERIFY(!GetAudioCaptureDeviceInfo(inputs.size()));
     }
 
+    // The program looks at its microphone before it opens the engine.
+    void devicesAnswerBeforeTheEngineOpens()
+    {
+        QCOMPARE(GetAudioCaptureDeviceCount(), 1);
+        QCOMPARE(GetAudioCaptureDeviceStatus(), 0);
+        QCOMPARE(RequestPermissionMicrophone(), 2);
+        QCOMPARE(CheckVirtualAudioDriver(), 0);
+    }
+
     void defaultMonitorSourceIsNoMicrophone()
     {
         OpenEngine engine;

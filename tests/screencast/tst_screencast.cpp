@@ -107,8 +107,6 @@ private slots:
         QVERIFY(!scAudioRecord(nullptr, true, false, QString()));
         QVERIFY(!scFindWindow(WindowFind_Recordable));
         QVERIFY(!scShowScreenCropBox(nullptr, rect, false, 0, 0));
-        QCOMPARE(GetAudioRenderDeviceCount(), 0);
-        QCOMPARE(RequestPermissionMicrophone(), 1);
         SetVirtualAudioDriverName(QStringLiteral("ignored"));
         QCOMPARE(GetVirtualAudioDriverName(), QString());
         // What needs no open engine still answers.

@@ -137,6 +137,14 @@ screencast::EngineSettings::Values screencast::EngineSettingsNow()
     return context ? context->settings().values() : EngineSettings::Values();
 }
 
+std::optional<screencast::audio::PulseDevices> screencast::SoundDevicesNow()
+{
+    if (const std::shared_ptr<EngineContext> context = EngineContext::current())
+        return context->soundDevices();
+    const std::unique_ptr<audio::PulseConnection> once = audio::PulseConnection::open("Vudorave devices");
+    return once ? once->devices() : std::nullopt;
+}
+
 CRect screencast::SelectedDisplayBounds()
 {
     const std::shared_ptr<EngineContext> context = EngineContext::current();

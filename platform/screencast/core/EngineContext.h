@@ -84,6 +84,10 @@ private:
 bool EditEngineSettings(const char* function, const std::function<void(EngineSettings::Values&)>& edit);
 // The settings of the open engine; the defaults when it is not open.
 EngineSettings::Values EngineSettingsNow();
+// The sound server's devices now, through the open engine's connection, or a
+// connection made for this one question when the engine is not open (the program
+// looks at its microphone before it opens the engine); none without a server.
+std::optional<audio::PulseDevices> SoundDevicesNow();
 // The selected display's rectangle in X screen pixels; empty when the engine is not open.
 CRect SelectedDisplayBounds();
 
