@@ -1,6 +1,7 @@
 #include "SystemStatusBar.h"
 
 #include "FrmTrayMenu.h"
+#include "foundation/Clock.h"
 #include "foundation/widgets/CustomMenu.h"
 #include "platform/framework/RyDialogBase.h"
 #include "platform/framework/RyProductInfo.h"
@@ -172,11 +173,6 @@ void SystemStatusBar::changeLanguage()
     m_exitAction->setText(tr("Exit"));
 }
 
-void SystemStatusBar::setTimeSource(TimeSource now)
-{
-    m_now = std::move(now);
-}
-
 void SystemStatusBar::onActivated(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
@@ -230,7 +226,7 @@ void SystemStatusBar::onFrameTick()
 {
     if (m_recordingFrames.isEmpty())
         return;
-    const int index = m_now().second() % m_recordingFrames.size();
+    const int index = Clock::now().time().second() % m_recordingFrames.size();
     setIcon(QIcon(m_recordingFrames.at(index)));
 }
 

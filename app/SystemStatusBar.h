@@ -1,15 +1,12 @@
 #pragma once
 
-#include "foundation/Clock.h"
 #include "foundation/Singleton.h"
 
 #include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QTime>
 
-#include <functional>
 #include <memory>
 
 class CustomMenu;
@@ -42,9 +39,6 @@ class SystemStatusBar : public QSystemTrayIcon, private Singleton<SystemStatusBa
     Q_OBJECT
 
 public:
-    // The wall-clock time the animation reads; tests fix it.
-    using TimeSource = std::function<QTime()>;
-
     using Singleton::instance;
     using Singleton::release;
 
@@ -67,8 +61,6 @@ public:
     void setHomeEnable(bool enable);
     void setStopEnable(bool enable);
     void changeLanguage();
-
-    void setTimeSource(TimeSource now);
 
 signals:
     void sigSnap();
@@ -110,5 +102,4 @@ private:
     FrmTrayMenu* m_frame = nullptr;
     bool m_canRec = false;
     bool m_homeEnable = false;
-    TimeSource m_now = [] { return Clock::now().time(); };
 };

@@ -1,5 +1,6 @@
 #include "app/FrmTrayMenu.h"
 #include "app/SystemStatusBar.h"
+#include "foundation/Clock.h"
 #include "foundation/widgets/FfButtonGifBg.h"
 #include "platform/framework/RyDialogBase.h"
 #include "platform/framework/RyResourceMgr.h"
@@ -121,6 +122,7 @@ void TstSystemStatusBar::initTestCase()
 
 void TstSystemStatusBar::cleanup()
 {
+    Clock::setFixedNow(std::nullopt);
     SystemStatusBar::release();
     RecordParameter::release();
 }
@@ -269,7 +271,7 @@ void TstSystemStatusBar::animationFollowsTheClock()
     bar->setNormalIcon(picture("normal", kNormal));
     if (setFrames)
         bar->setRecordingIcon(paths.join(';'));
-    bar->setTimeSource([second] { return QTime(12, 0, second); });
+    Clock::setFixedNow(QDateTime(QDate(2026, 1, 1), QTime(12, 0, second)));
     bar->setSysBarState(SysBar_Recording);
     invokeTick();
     QCOMPARE(iconColour(bar->icon()), icon);

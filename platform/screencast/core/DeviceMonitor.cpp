@@ -4,7 +4,6 @@
 #include "core/Displays.h"
 #include "engine/EngineCallbacks.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>

@@ -79,17 +79,13 @@ void EngineContext::startDeviceMonitor()
 void EngineContext::shutDown()
 {
     m_monitor.reset();
-    std::shared_ptr<XConnection> x;
     {
         std::lock_guard<std::mutex> lock(m_xMutex);
-        x = std::move(m_x);
+        m_x.reset();
     }
-    std::unique_ptr<audio::PulseConnection> soundServer;
-    {
-        std::lock_guard<std::mutex> lock(m_soundMutex);
-        m_closed = true;
-        soundServer = std::move(m_soundServer);
-    }
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    m_closed = true;
+    m_soundServer.reset();
 }
 
 std::shared_ptr<screencast::XConnection> EngineContext::x()

@@ -10,7 +10,6 @@
 #include <QApplication>
 
 using screencast::RegionFrame;
-using screencast::SelectedDisplay;
 
 namespace {
 
