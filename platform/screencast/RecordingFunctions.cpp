@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 
 #include <cmath>
+#include <limits>
 
 using screencast::CaptureArea;
 using screencast::EngineSettings;
@@ -37,6 +38,34 @@ QByteArray x11DisplayName()
     return qgetenv("DISPLAY");
 }
 
+// Why the program's capture rectangle, on the display with those bounds, cannot
+// be recorded, or null when it can. Its doubles become ints by truncation, which
+// is undefined for what int cannot hold, and QRect would quietly turn a rectangle
+// with its right or bottom edge first around instead.
+const char* unrecordableCapture(const CRect& rect, const CRect& display)
+{
+    const double left = std::trunc(rect.left);
+    const double top = std::trunc(rect.top);
+    const double width = std::trunc(rect.right - rect.left);
+    const double height = std::trunc(rect.bottom - rect.top);
+    const double screenLeft = left + std::trunc(display.left);
+    const double screenTop = top + std::trunc(display.top);
+    const auto fitsInt = [](double value) {
+        return value >= double(std::numeric_limits<int>::min()) && value <= double(std::numeric_limits<int>::max());
+    };
+    // QRect keeps the right and bottom edges, on the display and then on the
+    // screen, so they must fit too. NaN fits nowhere.
+    for (const double value : { left, top, width, height, left + width, top + height, screenLeft, screenTop,
+             screenLeft + width, screenTop + height }) {
+        if (!fitsInt(value))
+            return "is not a rectangle of screen coordinates";
+    }
+    if (rect.right < rect.left || rect.bottom < rect.top)
+        return "has its right or bottom edge before its left or top";
+    return nullptr;
+}
+
+// The capture rectangle in whole pixels; unrecordableCapture says whether it has them.
 QRect truncated(const CRect& rect)
 {
     const int left = int(std::trunc(rect.left));
@@ -123,7 +152,24 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
         return nullptr;
     }
     request.encoder = *encoder;
-    request.frameRate = screencast::RecordedFrameRate(video.frameRate, fileType);
+    const std::optional<int> frameRate = screencast::RecordedFrameRate(video.frameRate, fileType);
+    if (!frameRate) {
+        Log("Screencast", 2, "scVideoRecord: %d is no frame rate", video.frameRate);
+        return nullptr;
+    }
+    if (*frameRate != video.frameRate)
+        Log("Screencast", 1, "scVideoRecord: %d frames a second asked, %d recorded, the most output type %d takes",
+            video.frameRate, *frameRate, fileType);
+    request.frameRate = *frameRate;
+    const CRect display = context->display().bounds();
+    // The single window's place is where it is on the screen, not the capture rectangle.
+    if (windowOption != WindowListOption_Single) {
+        if (const char* problem = unrecordableCapture(video.capture, display)) {
+            Log("Screencast", 2, "scVideoRecord: capture rectangle (%g,%g)-(%g,%g) %s", video.capture.left,
+                video.capture.top, video.capture.right, video.capture.bottom, problem);
+            return nullptr;
+        }
+    }
     request.displayName = x11DisplayName();
     if (request.displayName.isEmpty()) {
         Log("Screencast", 2, "scVideoRecord: no X display (DISPLAY is not set)");
@@ -143,8 +189,8 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
         request.singleWindow = settings.includedWindows.first();
         request.singleWindowArea = place->area;
     }
-    request.area = recordedArea(video, mouse, request.singleWindowArea, context->display().bounds(), *screen);
-    request.area.setSize(screencast::EncodableSize(request.area.size(), request.encoder.pixelFormat));
+    request.area = recordedArea(video, mouse, request.singleWindowArea, display, *screen);
+    request.area.setSize(screencast::EncodableSize(request.area.size(), request.encoder));
     if (request.area.isEmpty()) {
         Log("Screencast", 2, "scVideoRecord: nothing of (%g,%g)-(%g,%g) window option %d is on the screen",
             video.capture.left, video.capture.top, video.capture.right, video.capture.bottom, int(windowOption));
@@ -177,6 +223,10 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     else if (audio.recordSystemSound || audio.recordMicrophone)
         request.tracks.push_back(std::make_unique<SoundTrack>(fileType, audio));
 
+    // Opening the file empties it: a file another recording writes stays its own.
+    request.pathLease = screencast::RecordingPathLease::take(context, path);
+    if (!request.pathLease)
+        return nullptr;
     QString error;
     VideoRecorder* recorder = VideoRecorder::create(callback, std::move(request), &error);
     if (!recorder) {

@@ -17,6 +17,8 @@ extern "C" {
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <sys/resource.h>
 
@@ -105,6 +107,9 @@ struct MediaFacts {
     int height = 0;
     int frames = 0;
     double durationS = 0.0; // from the first picture's start to the last picture's end
+    // The same as the stream's own length, which also knows how long the last
+    // picture of a file cut into fragments lasts.
+    double streamS = 0.0;
     // Frame slots covered by a longer picture: an unchanged screen, or a moment
     // the X server was too busy to hand out a picture.
     int heldSlots = 0;
@@ -144,8 +149,11 @@ MediaFacts probe(const QString& path)
     const double slotTicks = 1.0 / (av_q2d(stream->avg_frame_rate) * av_q2d(stream->time_base));
     for (size_t i = 1; i < pts.size(); ++i)
         facts.heldSlots += std::max(0, int(std::lround((pts[i] - pts[i - 1]) / slotTicks)) - 1);
-    if (!pts.empty())
+    if (!pts.empty()) {
         facts.durationS = double(pts.back() + lastDuration - pts.front()) * av_q2d(stream->time_base);
+        if (stream->duration != AV_NOPTS_VALUE && stream->start_time != AV_NOPTS_VALUE)
+            facts.streamS = double(stream->start_time + stream->duration - pts.front()) * av_q2d(stream->time_base);
+    }
     facts.readable = true;
     return facts;
 }
@@ -231,9 +239,10 @@ void checkFrameCount(const MediaFacts& facts, int frameRate)
     QVERIFY2(facts.heldSlots <= expected / 4, qPrintable(counts));
 }
 
-// The child of the killed-recording test: records into path until killed,
-// the busy window or (still) an area where nothing changes.
-int recordUntilKilled(const QString& path, bool still)
+// The child of the killed-recording test: records into path with the codec
+// until killed, the busy window or (still) an area where nothing changes, and
+// says "started" once the recording runs.
+int recordUntilKilled(const QString& path, int codec, bool still)
 {
     NoNotices notices;
     scInitialize(&notices);
@@ -243,13 +252,18 @@ int recordUntilKilled(const QString& path, bool still)
     ColourWindow plain(Qt::darkCyan, stillArea);
     if (still)
         plain.show();
+    if (!QTest::qWaitForWindowExposed(still ? static_cast<QWidget*>(&plain) : &busy))
+        return 1;
     Callback callback;
-    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&callback, OutputVideo_MP4, path,
-        videoOpt(still ? stillArea : QRect(0, 0, busyWidth, busyHeight), RP_H264), AudioOpt(), MouseOpt(), false,
+    const int fileType = codec == RP_ProRes422 ? OutputVideo_MOV : OutputVideo_MP4;
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&callback, fileType, path,
+        videoOpt(still ? stillArea : QRect(0, 0, busyWidth, busyHeight), codec), AudioOpt(), MouseOpt(), false,
         WindowListOption_None);
     if (!recorder)
         return 1;
     recorder->start();
+    std::printf("started\n");
+    std::fflush(stdout);
     QTest::qWait(60'000);
     return 0;
 }
@@ -277,6 +291,9 @@ private slots:
     void killedRecordingStillDecodes_data();
     void killedRecordingStillDecodes();
     void writeFailureReportsErrorTwoOnce();
+    void recordingWithoutPicturesLeavesNoFile();
+    void failedStartLeavesNoFile();
+    void onePathIsRecordedByOneRecorderAtATime();
     void badRequestsAreRefused();
     void theEngineRecordsAgainAfterItWasReopened();
 
@@ -579,31 +596,104 @@ void TestScreenVideo::stillPicturesDuringRecording()
 
 void TestScreenVideo::killedRecordingStillDecodes_data()
 {
+    QTest::addColumn<int>("codec");
     QTest::addColumn<bool>("still");
     QTest::addColumn<int>("killAfterMs");
-    QTest::newRow("busy screen") << false << 5000;
-    // A picture a second: what the encoder holds back spans seconds of them.
-    QTest::newRow("still screen") << true << 9000;
+    for (bool still : { false, true }) {
+        const char* screen = still ? "still" : "busy";
+        for (int killAfterMs : { 2000, 3500, 5000 })
+            QTest::addRow("h264 %s %d ms", screen, killAfterMs) << int(RP_H264) << still << killAfterMs;
+        // Encoders that hold several pictures back.
+        QTest::addRow("hevc %s", screen) << int(RP_HEVC) << still << 3500;
+        QTest::addRow("prores %s", screen) << int(RP_ProRes422) << still << 3500;
+    }
 }
 
 void TestScreenVideo::killedRecordingStillDecodes()
 {
+    QFETCH(int, codec);
     QFETCH(bool, still);
     QFETCH(int, killAfterMs);
-    const QString path = m_dir.filePath(QStringLiteral("killed%1.mp4").arg(still));
+    const QString path = m_dir.filePath(QStringLiteral("killed%1-%2-%3%4")
+                                            .arg(codec)
+                                            .arg(still)
+                                            .arg(killAfterMs)
+                                            .arg(codec == RP_ProRes422 ? ".mov" : ".mp4"));
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--record-until-killed"), path, still ? QStringLiteral("still") : QStringLiteral("busy") });
-    QVERIFY(child.waitForStarted());
+        { QStringLiteral("--record-until-killed"), path, QString::number(codec),
+            still ? QStringLiteral("still") : QStringLiteral("busy") });
+    QVERIFY(child.waitForReadyRead(10'000));
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("started"));
+    QElapsedTimer recording;
+    recording.start();
     QTest::qWait(killAfterMs);
     ::kill(pid_t(child.processId()), SIGKILL);
+    const double recordedS = recording.elapsed() / 1000.0;
     QVERIFY(child.waitForFinished());
     const MediaFacts facts = probe(path);
     QVERIFY(facts.readable);
-    QCOMPARE(int(facts.codec), int(AV_CODEC_ID_H264));
-    // All but the last few seconds survive.
-    QVERIFY2(facts.durationS >= 1.5, qPrintable(QString::number(facts.durationS)));
-    QVERIFY(!pictureAt(path, 1.0).isNull());
+    // Everything up to a second before the kill is there, and decodes.
+    QVERIFY2(
+        facts.streamS >= recordedS - 1.0, qPrintable(QStringLiteral("%1 s of %2 s").arg(facts.streamS).arg(recordedS)));
+    QVERIFY(!pictureAt(path, facts.durationS - 0.05).isNull());
+}
+
+void TestScreenVideo::recordingWithoutPicturesLeavesNoFile()
+{
+    // Released before it started, or paused before its first picture.
+    for (bool started : { false, true }) {
+        const QString path = m_dir.filePath(QStringLiteral("nothing%1.mp4").arg(started));
+        CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&m_callback, OutputVideo_MP4, path,
+            videoOpt(QRect(0, 0, 320, 240), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+        QVERIFY(recorder);
+        QVERIFY(QFile::exists(path));
+        if (started) {
+            recorder->start();
+            recorder->pause();
+            QTest::qWait(300);
+        }
+        recorder = nullptr;
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
+}
+
+void TestScreenVideo::failedStartLeavesNoFile()
+{
+    // No room for the file's header: the disk refuses its first bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 0;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString path = m_dir.filePath(QStringLiteral("noroom.mp4"));
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&m_callback, OutputVideo_MP4, path,
+        videoOpt(QRect(0, 0, 320, 240), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!recorder);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestScreenVideo::onePathIsRecordedByOneRecorderAtATime()
+{
+    const QString path = m_dir.filePath(QStringLiteral("shared.mp4"));
+    const QString samePath = m_dir.filePath(QStringLiteral("./shared.mp4"));
+    auto recordInto = [&](const QString& file) {
+        return scVideoRecord(&m_callback, OutputVideo_MP4, file, videoOpt(QRect(0, 0, 320, 240), RP_H264), AudioOpt(),
+            MouseOpt(), false, WindowListOption_None);
+    };
+    CBasePtr<CScreenRecoderObject> first = recordInto(path);
+    QVERIFY(first);
+    first->start();
+    QTest::qWait(300);
+    QVERIFY(!recordInto(samePath));
+    QTest::qWait(300);
+    first = nullptr;
+    QVERIFY(probe(path).durationS > 0.5);
+    // Once the first let go, the path can be recorded again.
+    CBasePtr<CScreenRecoderObject> second = recordInto(path);
+    QVERIFY(second);
 }
 
 void TestScreenVideo::writeFailureReportsErrorTwoOnce()
@@ -628,11 +718,36 @@ void TestScreenVideo::writeFailureReportsErrorTwoOnce()
     QCOMPARE(callback.errors(), QList<int>({ SRError_WriteFile }));
 }
 
+namespace {
+
+// The base frame rate of the file's picture stream: what every timestamp is a
+// multiple of, whether or not pictures were held over slots.
+double baseFrameRate(const QString& path)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return 0.0;
+    AVInputPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return 0.0;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    return index < 0 ? 0.0 : av_q2d(input->streams[index]->r_frame_rate);
+}
+
+VideoOpt withCapture(double left, double top, double right, double bottom)
+{
+    VideoOpt video = videoOpt(QRect(), RP_H264);
+    video.capture = CRect { left, top, right, bottom };
+    return video;
+}
+
+} // namespace
+
 void TestScreenVideo::badRequestsAreRefused()
 {
     const QString path = m_dir.filePath(QStringLiteral("refused.mp4"));
-    auto refused = [&](int fileType, VideoOpt video, WindowListOption option) {
-        return !scVideoRecord(&m_callback, fileType, path, video, AudioOpt(), MouseOpt(), false, option);
+    auto refused = [&](int fileType, VideoOpt video, WindowListOption option, MouseOpt mouse = MouseOpt()) {
+        return !scVideoRecord(&m_callback, fileType, path, video, AudioOpt(), mouse, false, option);
     };
     QVERIFY(refused(OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_ProRes422), WindowListOption_None));
     QVERIFY(refused(OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_H264, 0), WindowListOption_None));
@@ -642,13 +757,54 @@ void TestScreenVideo::badRequestsAreRefused()
     // A folder that does not exist.
     QVERIFY(!scVideoRecord(&m_callback, OutputVideo_MP4, m_dir.filePath(QStringLiteral("none/x.mp4")),
         videoOpt(QRect(0, 0, 200, 200), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None));
+
+    // Capture rectangles that are none, also where the area follows the pointer.
+    // Every one accepted is listed, so that a failure names them all.
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    MouseOpt following;
+    following.mouseMethod = MouseMethod_Follow;
+    const struct {
+        const char* name;
+        VideoOpt video;
+        MouseOpt mouse;
+    } rectangles[] = {
+        { "inverted", withCapture(500, 500, 100, 100), MouseOpt() },
+        { "inverted, following the pointer", withCapture(500, 500, 100, 100), following },
+        { "right before left", withCapture(500, 100, 100, 400), MouseOpt() },
+        { "NaN", withCapture(nan, 0, 200, 200), MouseOpt() },
+        { "NaN, following the pointer", withCapture(0, 0, 200, nan), following },
+        { "infinite", withCapture(0, 0, infinity, 200), MouseOpt() },
+        { "beyond int", withCapture(0, 0, 3e9, 200), MouseOpt() },
+        { "beyond int on the left", withCapture(-3e9, 0, 200, 200), MouseOpt() },
+        { "wider than int", withCapture(-2e9, 0, 2e9, 200), following },
+    };
+    QStringList accepted;
+    for (const auto& rectangle : rectangles) {
+        if (!refused(OutputVideo_MP4, rectangle.video, WindowListOption_None, rectangle.mouse))
+            accepted << QString::fromLatin1(rectangle.name);
+    }
+    QVERIFY2(accepted.isEmpty(), qPrintable(QStringLiteral("accepted: ") + accepted.join(QStringLiteral("; "))));
+    // Partly off the screen is clipped, not refused.
+    QVERIFY(!refused(OutputVideo_MP4, withCapture(-100, -100, 300, 300), WindowListOption_None));
+
+    for (int frameRate : { 0, -5, std::numeric_limits<int>::min() })
+        QVERIFY2(
+            refused(OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_H264, 3, frameRate), WindowListOption_None),
+            qPrintable(QString::number(frameRate)));
+    // More than the highest rate records at the highest, not at some default.
+    for (int frameRate : { 144, std::numeric_limits<int>::max() }) {
+        const QString fast = m_dir.filePath(QStringLiteral("fast%1.mp4").arg(frameRate));
+        QVERIFY(record(fast, OutputVideo_MP4, videoOpt(QRect(0, 0, 200, 200), RP_H264, 3, frameRate), 500));
+        QCOMPARE(baseFrameRate(fast), 120.0);
+    }
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--record-until-killed")
-        return recordUntilKilled(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "still");
+    if (argc == 5 && QByteArray(argv[1]) == "--record-until-killed")
+        return recordUntilKilled(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QByteArray(argv[4]) == "still");
     TestScreenVideo test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -33,6 +33,8 @@ private slots:
     void encoderSettingsFollowContainerAndQuality_data();
     void encoderSettingsFollowContainerAndQuality();
     void oddSidesAreDroppedOnlyWhereChromaNeedsIt();
+    void frameRatesAreCappedOrRefused_data();
+    void frameRatesAreCappedOrRefused();
     void everyListedCodecOpensAtEveryQuality();
     void codecChoicesTakeExactlyTheListedCodecs();
     void soundTrackTakesASoundCodecItsContainerLists_data();
@@ -206,9 +208,9 @@ void TestVideoRules::encoderSettingsFollowContainerAndQuality_data()
                                        << "mp4" << int(AV_PIX_FMT_YUV444P);
     QTest::newRow("mp4 hevc") << int(OutputVideo_MP4) << int(RP_HEVC) << 1 << "libx265"
                               << "mp4" << int(AV_PIX_FMT_YUV420P);
-    QTest::newRow("mov prores 422") << int(OutputVideo_MOV) << int(RP_ProRes422) << 4 << "prores_ks"
+    QTest::newRow("mov prores 422") << int(OutputVideo_MOV) << int(RP_ProRes422) << 4 << "prores_aw"
                                     << "mov" << int(AV_PIX_FMT_YUV422P10LE);
-    QTest::newRow("mov prores 4444") << int(OutputVideo_MOV) << int(RP_ProRes4444) << 5 << "prores_ks"
+    QTest::newRow("mov prores 4444") << int(OutputVideo_MOV) << int(RP_ProRes4444) << 5 << "prores_aw"
                                      << "mov" << int(AV_PIX_FMT_YUV444P10LE);
     QTest::newRow("gif") << int(OutputVideo_GIF) << int(RP_GIFCodec) << 2 << "gif"
                          << "gif" << int(AV_PIX_FMT_PAL8);
@@ -248,13 +250,45 @@ void TestVideoRules::encoderSettingsFollowContainerAndQuality()
 
 void TestVideoRules::oddSidesAreDroppedOnlyWhereChromaNeedsIt()
 {
-    QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_YUV420P), QSize(640, 480));
-    QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_YUV422P10LE), QSize(640, 481));
-    QCOMPARE(screencast::EncodableSize(QSize(641, 481), AV_PIX_FMT_PAL8), QSize(641, 481));
-    QCOMPARE(screencast::RecordedFrameRate(0, OutputVideo_MP4), 30);
-    QCOMPARE(screencast::RecordedFrameRate(24, OutputVideo_MP4), 24);
-    QCOMPARE(screencast::RecordedFrameRate(-5, OutputVideo_MOV), 30);
-    QCOMPARE(screencast::RecordedFrameRate(120, OutputVideo_MP4), 120);
+    const auto sizeFor = [](int fileType, int codec) {
+        return screencast::EncodableSize(
+            QSize(641, 481), *screencast::ChooseEncoderSettings(fileType, codec, 3, false));
+    };
+    QCOMPARE(sizeFor(OutputVideo_MP4, RP_H264), QSize(640, 480));
+    QCOMPARE(sizeFor(OutputVideo_MOV, RP_ProRes422), QSize(640, 481));
+    // Full chroma, but the encoder takes even widths only.
+    QCOMPARE(sizeFor(OutputVideo_MOV, RP_ProRes4444), QSize(640, 481));
+    QCOMPARE(sizeFor(OutputVideo_GIF, RP_GIFCodec), QSize(641, 481));
+}
+
+void TestVideoRules::frameRatesAreCappedOrRefused_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("recorded"); // 0: refused
+    constexpr int intMax = std::numeric_limits<int>::max();
+    constexpr int intMin = std::numeric_limits<int>::min();
+    QTest::newRow("24") << int(OutputVideo_MP4) << 24 << 24;
+    QTest::newRow("1") << int(OutputVideo_MP4) << 1 << 1;
+    QTest::newRow("120") << int(OutputVideo_MP4) << 120 << 120;
+    QTest::newRow("121") << int(OutputVideo_MP4) << 121 << 120;
+    QTest::newRow("144") << int(OutputVideo_MOV) << 144 << 120;
+    QTest::newRow("INT_MAX") << int(OutputVideo_MP4) << intMax << 120;
+    QTest::newRow("0") << int(OutputVideo_MP4) << 0 << 0;
+    QTest::newRow("-5") << int(OutputVideo_MOV) << -5 << 0;
+    QTest::newRow("INT_MIN") << int(OutputVideo_MP4) << intMin << 0;
+    QTest::newRow("gif 50") << int(OutputVideo_GIF) << 50 << 50;
+    QTest::newRow("gif 60") << int(OutputVideo_GIF) << 60 << 50;
+    QTest::newRow("gif INT_MAX") << int(OutputVideo_GIF) << intMax << 50;
+    QTest::newRow("gif 0") << int(OutputVideo_GIF) << 0 << 0;
+}
+
+void TestVideoRules::frameRatesAreCappedOrRefused()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, asked);
+    QFETCH(int, recorded);
+    QCOMPARE(screencast::RecordedFrameRate(asked, fileType).value_or(0), recorded);
 }
 
 void TestVideoRules::everyListedCodecOpensAtEveryQuality()
@@ -269,7 +303,7 @@ void TestVideoRules::everyListedCodecOpensAtEveryQuality()
                     = QStringLiteral("type %1 codec %2 quality %3").arg(fileType).arg(*codecs).arg(quality);
                 const auto settings = screencast::ChooseEncoderSettings(fileType, *codecs, quality, false);
                 QVERIFY2(settings, qPrintable(what));
-                const QSize size = screencast::EncodableSize(QSize(101, 75), settings->pixelFormat);
+                const QSize size = screencast::EncodableSize(QSize(101, 75), *settings);
                 QString error;
                 QVERIFY2(screencast::VideoEncoder::open(*settings, size, 30, true, &error),
                     qPrintable(what + QStringLiteral(": ") + error));

@@ -20,8 +20,8 @@ namespace {
 const std::map<int, const char*> videoEncoders = {
     { RP_H264, "libx264" },
     { RP_HEVC, "libx265" },
-    { RP_ProRes422, "prores_ks" },
-    { RP_ProRes4444, "prores_ks" },
+    { RP_ProRes422, "prores_aw" },
+    { RP_ProRes4444, "prores_aw" },
     { RP_GIFCodec, "gif" },
 };
 const std::map<int, const char*> audioEncoders = {

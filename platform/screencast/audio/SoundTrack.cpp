@@ -64,6 +64,10 @@ bool SoundTrack::addStream(MediaFileWriter& writer)
         return false;
     }
     m_encoder.reset(avcodec_alloc_context3(codec));
+    if (!m_encoder) {
+        Log("Screencast", 2, "sound track: no memory for the %s encoder", name);
+        return false;
+    }
     m_encoder->sample_rate = SampleRate;
     av_channel_layout_default(&m_encoder->ch_layout, Channels);
     m_encoder->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -124,11 +128,31 @@ void SoundTrack::mixUpTo(int64_t endFrame)
 
 void SoundTrack::encode(const AVFrame* frame)
 {
-    if (avcodec_send_frame(m_encoder.get(), frame) < 0)
+    const int sent = avcodec_send_frame(m_encoder.get(), frame);
+    if (sent < 0) {
+        soundLost(sent);
         return;
+    }
     AVPacketPtr packet(av_packet_alloc());
-    while (avcodec_receive_packet(m_encoder.get(), packet.get()) == 0)
+    if (!packet) {
+        soundLost(AVERROR(ENOMEM));
+        return;
+    }
+    int received = 0;
+    while ((received = avcodec_receive_packet(m_encoder.get(), packet.get())) == 0)
         m_writer->write(packet.get(), m_streamIndex, m_encoder->time_base);
+    if (received != AVERROR(EAGAIN) && received != AVERROR_EOF)
+        soundLost(received);
+}
+
+void SoundTrack::soundLost(int error)
+{
+    // Every later frame may fail the same way: one line says it.
+    if (m_soundLostLogged)
+        return;
+    m_soundLostLogged = true;
+    Log("Screencast", 2, "sound track: encoding sound failed, such sound is left out (logged once): %s",
+        qUtf8Printable(FfmpegErrorText(error)));
 }
 
 void SoundTrack::stop(int64_t endTimelineUs)

@@ -38,6 +38,9 @@ public:
 private:
     void mixUpTo(int64_t endFrame);
     void encode(const AVFrame* frame);
+    // Sound the encoder fails on is left out while the picture goes on; the
+    // first failure is logged.
+    void soundLost(int error);
 
     const AudioOpt m_options;
     const RecordingCodec& m_codec; // a sound codec the container takes
@@ -45,6 +48,8 @@ private:
     AVCodecContextPtr m_encoder;
     int m_streamIndex = -1;
     std::unique_ptr<AudioMixer> m_mixer;
+    // Used by the drain's thread, then by stop() once that thread has ended.
+    bool m_soundLostLogged = false;
 
     std::optional<RecordingErrors> m_errors;
     std::vector<std::unique_ptr<SourceTrack>> m_sources;

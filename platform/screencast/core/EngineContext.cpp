@@ -5,8 +5,11 @@
 #include "core/XConnection.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 using screencast::EngineContext;
+using screencast::RecordingPathLease;
 
 namespace {
 
@@ -116,6 +119,47 @@ bool EngineContext::takeAudioFiles()
 void EngineContext::returnAudioFiles()
 {
     m_audioFilesTaken.store(false);
+}
+
+bool EngineContext::takeRecordingPath(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_pathsMutex);
+    if (m_recordingPaths.contains(path))
+        return false;
+    m_recordingPaths.insert(path);
+    return true;
+}
+
+void EngineContext::returnRecordingPath(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_pathsMutex);
+    m_recordingPaths.remove(path);
+}
+
+std::unique_ptr<RecordingPathLease> RecordingPathLease::take(
+    std::shared_ptr<EngineContext> context, const QString& path)
+{
+    // One spelling per file: the folder as the file system resolves it (the
+    // file itself may not exist yet).
+    const QFileInfo file(path);
+    const QString folder = QDir(file.absolutePath()).canonicalPath();
+    const QString key = (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') + file.fileName();
+    if (!context->takeRecordingPath(key)) {
+        Log("Screencast", 2, "%s is being recorded into already", qUtf8Printable(path));
+        return nullptr;
+    }
+    return std::unique_ptr<RecordingPathLease>(new RecordingPathLease(std::move(context), key));
+}
+
+RecordingPathLease::RecordingPathLease(std::shared_ptr<EngineContext> context, QString key)
+    : m_context(std::move(context))
+    , m_key(std::move(key))
+{
+}
+
+RecordingPathLease::~RecordingPathLease()
+{
+    m_context->returnRecordingPath(m_key);
 }
 
 bool screencast::EditEngineSettings(const char* function, const std::function<void(EngineSettings::Values&)>& edit)

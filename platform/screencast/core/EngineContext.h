@@ -5,6 +5,9 @@
 #include "core/EngineSettings.h"
 #include "core/SkippedCalls.h"
 
+#include <QSet>
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -58,6 +61,9 @@ public:
     bool takeAudioFiles();
     void returnAudioFiles();
     bool audioFilesTaken() const { return m_audioFilesTaken.load(); }
+    // A recording's file has one writer at a time: false while another writes path.
+    bool takeRecordingPath(const QString& path);
+    void returnRecordingPath(const QString& path);
 
 private:
     void startDeviceMonitor();
@@ -77,6 +83,24 @@ private:
     bool m_closed = false; // under m_soundMutex: no new connection once closed
 
     std::atomic<bool> m_audioFilesTaken { false };
+    std::mutex m_pathsMutex;
+    QSet<QString> m_recordingPaths; // as RecordingPathLease spells them
+};
+
+// Holds a recording's file path in the engine while a recorder writes it.
+class RecordingPathLease {
+public:
+    // Null, after a log line, when another recording writes the same file.
+    static std::unique_ptr<RecordingPathLease> take(std::shared_ptr<EngineContext> context, const QString& path);
+    ~RecordingPathLease();
+    RecordingPathLease(const RecordingPathLease&) = delete;
+    RecordingPathLease& operator=(const RecordingPathLease&) = delete;
+
+private:
+    RecordingPathLease(std::shared_ptr<EngineContext> context, QString key);
+
+    std::shared_ptr<EngineContext> m_context;
+    QString m_key;
 };
 
 // The settings of the open engine changed by edit; false, after a log line naming

@@ -45,8 +45,8 @@ struct RecordingCodec {
 inline constexpr RecordingCodec RecordingCodecs[] = {
     { RecordingCodec::Stream::Picture, RP_H264, "libx264", InMP4 | InMOV | InM4V, AV_PIX_FMT_YUV420P, false },
     { RecordingCodec::Stream::Picture, RP_HEVC, "libx265", InMP4 | InMOV, AV_PIX_FMT_YUV420P, false },
-    { RecordingCodec::Stream::Picture, RP_ProRes422, "prores_ks", InMOV, AV_PIX_FMT_YUV422P10LE, false },
-    { RecordingCodec::Stream::Picture, RP_ProRes4444, "prores_ks", InMOV, AV_PIX_FMT_YUV444P10LE, false },
+    { RecordingCodec::Stream::Picture, RP_ProRes422, "prores_aw", InMOV, AV_PIX_FMT_YUV422P10LE, false },
+    { RecordingCodec::Stream::Picture, RP_ProRes4444, "prores_aw", InMOV, AV_PIX_FMT_YUV444P10LE, false },
     { RecordingCodec::Stream::Picture, RP_GIFCodec, "gif", InGIF, AV_PIX_FMT_PAL8, true },
     { RecordingCodec::Stream::Sound, AudioCodec_AAC, "aac", InMP4 | InMOV | InM4V, AV_PIX_FMT_NONE, false },
     { RecordingCodec::Stream::Sound, AudioCodec_PCM16, "pcm_s16le", InMOV, AV_PIX_FMT_NONE, false },

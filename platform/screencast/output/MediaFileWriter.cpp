@@ -2,7 +2,15 @@
 
 #include "Log.h"
 
+#include <QFile>
+
 using screencast::MediaFileWriter;
+
+namespace {
+// How often a fragmented file goes to the disk: a fragment costs about a
+// hundred bytes, a killed recording loses up to this much more.
+constexpr std::chrono::milliseconds fragmentInterval(250);
+} // namespace
 
 void MediaFileWriter::OutputClose::operator()(AVFormatContext* context) const
 {
@@ -38,7 +46,14 @@ std::unique_ptr<MediaFileWriter> MediaFileWriter::create(
     return writer;
 }
 
-MediaFileWriter::~MediaFileWriter() = default;
+MediaFileWriter::~MediaFileWriter()
+{
+    if (m_finished)
+        return;
+    m_context.reset();
+    if (QFile::remove(m_path))
+        Log("Screencast", 1, "%s removed: nothing was recorded into it", qUtf8Printable(m_path));
+}
 
 void MediaFileWriter::setFailureHandler(std::function<void()> handler)
 {
@@ -84,16 +99,31 @@ void MediaFileWriter::write(AVPacket* packet, int streamIndex, AVRational timeBa
     AVStream* stream = m_context->streams[streamIndex];
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
-    const int result = av_interleaved_write_frame(m_context.get(), packet);
+    int result = av_interleaved_write_frame(m_context.get(), packet);
+    if (result >= 0 && std::chrono::steady_clock::now() - m_lastCut >= fragmentInterval)
+        result = cutFragmentLocked();
+    afterWriteLocked(lock, "packet", result);
+}
+
+void MediaFileWriter::cutFragment()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_failed || m_finished || !m_headerWritten)
+        return;
+    afterWriteLocked(lock, "packet", cutFragmentLocked());
+}
+
+void MediaFileWriter::afterWriteLocked(std::unique_lock<std::mutex>& lock, const char* what, int result)
+{
     // The muxer may not see a failed disk write itself: the byte layer keeps it.
     const int ioError = m_context->pb ? m_context->pb->error : 0;
-    if (result < 0 || ioError < 0) {
-        failLocked("packet", result < 0 ? result : ioError);
-        std::function<void()> onFailure = m_onFailure;
-        lock.unlock();
-        if (onFailure)
-            onFailure();
-    }
+    if (result >= 0 && ioError >= 0)
+        return;
+    failLocked(what, result < 0 ? result : ioError);
+    std::function<void()> onFailure = m_onFailure;
+    lock.unlock();
+    if (onFailure)
+        onFailure();
 }
 
 bool MediaFileWriter::finish()
@@ -110,6 +140,17 @@ bool MediaFileWriter::finish()
         return false;
     }
     return true;
+}
+
+int MediaFileWriter::cutFragmentLocked()
+{
+    m_lastCut = std::chrono::steady_clock::now();
+    // What waits to be interleaved first, then the muxer's fragment; muxers
+    // that cannot cut write each packet at once anyway.
+    int result = av_interleaved_write_frame(m_context.get(), nullptr);
+    if (result >= 0 && (m_context->oformat->flags & AVFMT_ALLOW_FLUSH))
+        result = av_write_frame(m_context.get(), nullptr);
+    return result;
 }
 
 bool MediaFileWriter::failed() const

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,11 @@ namespace screencast {
 // (picture and sound) and are interleaved here. The first failed write is
 // reported once and ends all writing: a full disk never turns into a crash or
 // into a flood of errors.
+//
+// A fragmented file is cut several times a second, whatever the muxer holds
+// going to the disk, so that a killed process leaves all but its last moments.
+// A writer destroyed before finish() removes its file: nothing was recorded
+// into it that anyone could play.
 class MediaFileWriter {
 public:
     // Null, with error filled, when the file cannot be created.
@@ -33,6 +39,8 @@ public:
     bool writeHeader();
     // Takes the packet's data; its timestamps are in timeBase.
     void write(AVPacket* packet, int streamIndex, AVRational timeBase);
+    // What was written goes to the disk now: a stream paused after a few packets.
+    void cutFragment();
     // Writes the end of the file. False when the file is not complete.
     bool finish();
     bool failed() const;
@@ -40,6 +48,9 @@ public:
 private:
     MediaFileWriter() = default;
     void failLocked(const char* what, int error);
+    int cutFragmentLocked();
+    // Reports a failed write or cut once, calling the failure handler unlocked.
+    void afterWriteLocked(std::unique_lock<std::mutex>& lock, const char* what, int result);
 
     struct OutputClose {
         void operator()(AVFormatContext* context) const;
@@ -50,6 +61,7 @@ private:
     OptionList m_options;
     QString m_path;
     std::function<void()> m_onFailure;
+    std::chrono::steady_clock::time_point m_lastCut;
     bool m_headerWritten = false;
     bool m_failed = false;
     bool m_finished = false;

@@ -22,11 +22,11 @@ namespace {
 constexpr std::array<int, 5> x264RateFactors = { 33, 28, 23, 20, 17 };
 constexpr std::array<int, 5> x265RateFactors = { 35, 31, 28, 25, 21 };
 
-// Fragments of about a second: a killed recording keeps all but its last second,
-// and a fragment costs a few hundred bytes.
+// The file is cut into fragments when MediaFileWriter says so, several times a
+// second, not at key pictures: a killed recording keeps all but its last moments,
+// also between key pictures two seconds apart.
 const screencast::OptionList movieMuxerOptions = {
-    { "movflags", QStringLiteral("+empty_moov+default_base_moof+frag_keyframe") },
-    { "min_frag_duration", QStringLiteral("1000000") },
+    { "movflags", QStringLiteral("+empty_moov+default_base_moof+frag_custom") },
 };
 
 // Pictures come at uneven times (an unchanged screen sends none). Reordered
@@ -34,12 +34,15 @@ const screencast::OptionList movieMuxerOptions = {
 // a quiet screen, so every picture is decoded in the order it is shown.
 const std::pair<const char*, QString> noBFrames { "bf", QStringLiteral("0") };
 
-// An unchanged screen sends a picture a second, so each picture x264 holds
-// back is a second that a killed recording loses: veryfast looks ten pictures
-// ahead and waits for more in its threads. One picture of look-ahead costs a
-// few percent of compression and bounds what is held to about four pictures.
+// Pictures an encoder holds back reach the file only after later pictures, and
+// an unchanged screen sends few (VideoRecorder sends more while the file lags):
+// encoders here hold as few as they can without growing the files. x264 looks
+// one picture ahead, splits each picture between its threads instead of
+// working on several pictures at once, and keeps its rate control from waiting
+// for the next picture's time: it holds one picture, for 2% larger files.
 const std::pair<const char*, QString> shortLookAhead { "rc-lookahead", QStringLiteral("1") };
-const std::pair<const char*, QString> noThreadLookAhead { "x264-params", QStringLiteral("sync-lookahead=0") };
+const std::pair<const char*, QString> x264HoldsOnePicture { "x264-params",
+    QStringLiteral("sync-lookahead=0:sliced-threads=1:force-cfr=1") };
 
 // Each builder adds its encoder's options to what the codec table gives.
 void h264(EncoderSettings& s, int quality)
@@ -51,12 +54,12 @@ void h264(EncoderSettings& s, int quality)
         // Lossless needs full chroma; ultrafast keeps qp 0 affordable in real time.
         s.pixelFormat = AV_PIX_FMT_YUV444P;
         s.encoderOptions
-            = { { "preset", QStringLiteral("ultrafast") }, { "qp", QStringLiteral("0") }, noThreadLookAhead };
+            = { { "preset", QStringLiteral("ultrafast") }, { "qp", QStringLiteral("0") }, x264HoldsOnePicture };
     } else {
         // veryfast holds 1080p30 on about three quarters of a core.
         s.encoderOptions = { { "preset", QStringLiteral("veryfast") },
             { "crf", QString::number(x264RateFactors[size_t(quality - 1)]) }, noBFrames, shortLookAhead,
-            noThreadLookAhead };
+            x264HoldsOnePicture };
     }
 }
 
@@ -65,7 +68,9 @@ void hevc(EncoderSettings& s, int quality, bool tenBit)
     if (tenBit)
         s.pixelFormat = AV_PIX_FMT_YUV420P10LE;
     // x265 costs about four times x264: only ultrafast keeps up with a busy screen.
-    QString params = QStringLiteral("log-level=error");
+    // One picture of look-ahead and one picture at a time hold four pictures, not
+    // ten, and make smaller files; no look-ahead at all would double their size.
+    QString params = QStringLiteral("log-level=error:rc-lookahead=1:frame-threads=1");
     if (quality == RP_Quality_Lossless)
         params += QStringLiteral(":lossless=1");
     s.encoderOptions = { { "preset", QStringLiteral("ultrafast") }, { "x265-params", params }, noBFrames };
@@ -77,16 +82,20 @@ void hevc(EncoderSettings& s, int quality, bool tenBit)
 
 void prores(EncoderSettings& s, int codec, int quality)
 {
-    // With one thread prores_ks falls far behind a 1080p screen.
-    s.threadCount = 0;
-    const char* profile = nullptr;
+    // prores_aw costs a third of prores_ks. It works on several pictures at once
+    // and holds as many: four keep up with a busy 1080p screen in 4444.
+    s.threadCount = 4;
+    s.evenWidth = true;
+    int profile = FF_PROFILE_PRORES_4444;
     if (codec == RP_ProRes4444) {
-        profile = quality == RP_Quality_Lossless ? "4444xq" : "4444";
+        if (quality == RP_Quality_Lossless)
+            profile = FF_PROFILE_PRORES_XQ;
     } else {
-        static constexpr std::array<const char*, 6> profiles = { "proxy", "lt", "standard", "standard", "hq", "hq" };
+        static constexpr std::array<int, 6> profiles = { FF_PROFILE_PRORES_PROXY, FF_PROFILE_PRORES_LT,
+            FF_PROFILE_PRORES_STANDARD, FF_PROFILE_PRORES_STANDARD, FF_PROFILE_PRORES_HQ, FF_PROFILE_PRORES_HQ };
         profile = profiles[size_t(quality - 1)];
     }
-    s.encoderOptions = { { "vendor", QStringLiteral("apl0") }, { "profile", QString::fromLatin1(profile) } };
+    s.encoderOptions = { { "vendor", QStringLiteral("apl0") }, { "profile", QString::number(profile) } };
 }
 
 void gif(EncoderSettings& s, int quality)
@@ -152,25 +161,27 @@ std::optional<EncoderSettings> screencast::ChooseEncoderSettings(int fileType, i
     return s;
 }
 
-QSize screencast::EncodableSize(QSize captured, AVPixelFormat format)
+QSize screencast::EncodableSize(QSize captured, const EncoderSettings& settings)
 {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-    if (!descriptor)
-        return captured;
-    const int widthStep = 1 << descriptor->log2_chroma_w;
-    const int heightStep = 1 << descriptor->log2_chroma_h;
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(settings.pixelFormat);
+    int widthStep = settings.evenWidth ? 2 : 1;
+    int heightStep = 1;
+    if (descriptor) {
+        widthStep = std::max(widthStep, 1 << descriptor->log2_chroma_w);
+        heightStep = 1 << descriptor->log2_chroma_h;
+    }
     return QSize(captured.width() / widthStep * widthStep, captured.height() / heightStep * heightStep);
 }
 
-int screencast::RecordedFrameRate(int asked, int fileType)
+std::optional<int> screencast::RecordedFrameRate(int asked, int fileType)
 {
+    if (asked <= 0)
+        return std::nullopt;
     // Above 120 the screen cannot be read fast enough anyway.
-    constexpr int defaultRate = 30;
     constexpr int highestRate = 120;
     // A GIF times its pictures in hundredths of a second, and players hold a
     // picture shorter than two of them ten: faster pictures would share a time
     // stamp, which the muxer refuses, or play slowly.
     constexpr int highestGifRate = 50;
-    const int rate = asked >= 1 && asked <= highestRate ? asked : defaultRate;
-    return fileType == OutputVideo_GIF ? std::min(rate, highestGifRate) : rate;
+    return std::min(asked, fileType == OutputVideo_GIF ? highestGifRate : highestRate);
 }

@@ -28,6 +28,8 @@ struct EncoderSettings {
     // The codec's headers go once into the file's header (MP4, MOV, M4V) rather
     // than with the pictures (GIF, single pictures).
     bool globalHeader = false;
+    // The encoder takes even widths only, whatever its pixel format.
+    bool evenWidth = false;
     // GIF only: the per-frame palette's size and its dithering.
     int paletteColours = 256;
     const char* dither = "none";
@@ -36,12 +38,12 @@ struct EncoderSettings {
 // Null when the container cannot take the codec or the quality is out of 1..6.
 std::optional<EncoderSettings> ChooseEncoderSettings(int fileType, int codec, int quality, bool hevc10Bit);
 
-// The picture size an encoder takes: chroma-subsampled formats need even sides.
-// The odd last column or row is dropped, so nothing shifts.
-QSize EncodableSize(QSize captured, AVPixelFormat format);
+// The picture size an encoder takes: chroma-subsampled formats, and some
+// encoders, need even sides. The odd last column or row is dropped, so nothing shifts.
+QSize EncodableSize(QSize captured, const EncoderSettings& settings);
 
 // The frame rate recorded for the one asked in a file of that OutputVideoFileType:
-// 0 and out-of-range values fall back.
-int RecordedFrameRate(int asked, int fileType);
+// at most the highest that type takes; nothing for a rate of 0 or less.
+std::optional<int> RecordedFrameRate(int asked, int fileType);
 
 } // namespace screencast

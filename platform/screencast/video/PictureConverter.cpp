@@ -42,15 +42,21 @@ public:
         frame->buf[0] = av_buffer_pool_get(m_pool.get());
         if (!frame->buf[0])
             return false;
-        av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, m_format, m_size.width(),
-            m_size.height(), bufferAlignment);
+        const int filled = av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, m_format,
+            m_size.width(), m_size.height(), bufferAlignment);
+        if (filled < 0)
+            return fail(filled);
         frame->format = m_format;
         frame->width = m_size.width();
         frame->height = m_size.height();
         frame->pts = pts;
         const uint8_t* source[1] = { bgrx };
         const int sourceStride[1] = { stride };
-        sws_scale(m_scaler.get(), source, sourceStride, 0, m_size.height(), frame->data, frame->linesize);
+        // Rows not written would go to the encoder as whatever the pool's buffer held.
+        const int rows
+            = sws_scale(m_scaler.get(), source, sourceStride, 0, m_size.height(), frame->data, frame->linesize);
+        if (rows != m_size.height())
+            return fail(rows < 0 ? rows : AVERROR_BUG);
         m_ready = std::move(frame);
         return true;
     }
@@ -60,6 +66,12 @@ public:
     AVFramePtr pull() override { return std::move(m_ready); }
 
 private:
+    bool fail(int error)
+    {
+        Log("Screencast", 2, "converting a picture failed: %s", qUtf8Printable(FfmpegErrorText(error)));
+        return false;
+    }
+
     // Rows aligned for the widest SIMD the encoders use.
     static constexpr int bufferAlignment = 64;
 

@@ -105,7 +105,9 @@ void VideoEncoder::receivePackets()
 void VideoEncoder::writeReady()
 {
     while (AVPacketPtr packet = m_timings.takeReady()) {
+        const int64_t endPts = packet->pts + packet->duration;
         if (m_writer)
             m_writer->write(packet.get(), m_streamIndex, m_codec->time_base);
+        m_writtenEndPts = endPts;
     }
 }

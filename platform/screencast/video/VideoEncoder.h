@@ -35,6 +35,10 @@ public:
     void finish(int64_t endPts);
     // Pictures handed to the encoder so far; any thread may ask.
     int64_t picturesEncoded() const { return m_picturesEncoded.load(); }
+    // Where the pictures handed to the file end, in frame slots: pictures held
+    // by the encoder, and the last one until the next shows how long it lasts,
+    // come after. 0 before the first. Any thread may ask.
+    int64_t writtenEndPts() const { return m_writtenEndPts.load(); }
 
 private:
     VideoEncoder() = default;
@@ -48,6 +52,7 @@ private:
     int64_t m_keyIntervalPts = 0;
     int64_t m_lastKeyPts = -1;
     std::atomic<int64_t> m_picturesEncoded { 0 };
+    std::atomic<int64_t> m_writtenEndPts { 0 };
 };
 
 } // namespace screencast

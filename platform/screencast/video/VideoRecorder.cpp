@@ -12,6 +12,7 @@
 
 #include <QPainter>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -53,10 +54,18 @@ public:
         return true;
     }
 
-    Item pop()
+    bool empty()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_items.empty();
+    }
+
+    // Nothing when no item came within timeout.
+    std::optional<Item> pop(std::chrono::milliseconds timeout)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return !m_items.empty(); });
+        if (!m_ready.wait_for(lock, timeout, [this] { return !m_items.empty(); }))
+            return std::nullopt;
         Item item = std::move(m_items.front());
         m_items.pop_front();
         return item;
@@ -76,9 +85,14 @@ using screencast::VideoRecorder;
 
 namespace {
 
-// An unchanged screen still sends a picture every second: players and the
-// fragments of a killed file need pictures now and then.
-constexpr int keepAliveSeconds = 1;
+// An unchanged screen still sends a picture whenever the file would otherwise
+// end this far behind the recording: the pictures an encoder holds back, and
+// the last one until the next tells how long it lasts, reach the file only when
+// later pictures come. A killed recording loses no more than this (and the
+// time until the file is cut next, MediaFileWriter).
+constexpr double maxFileLagSeconds = 0.5;
+// A pause this long in the pictures sends what was written to the disk.
+constexpr std::chrono::milliseconds pauseBeforeCut(50);
 // Reads that fall this far behind the clock are given up, so that the picture
 // keeps in step with the sound.
 constexpr double maxLagSeconds = 0.5;
@@ -205,10 +219,13 @@ int VideoRecorder::stillPicture(const QString& path, int imageType)
 void VideoRecorder::release()
 {
     stopThreads();
-    const bool complete = m_writer->finish();
+    const int64_t pictures = m_encoder->picturesEncoded();
+    // A file without pictures plays nowhere: the writer removes it when it is not finished.
+    const char* file = "removed";
+    if (pictures > 0)
+        file = m_writer->finish() ? "complete" : "incomplete";
     Log("Screencast", 1, "recording ended: %lld pictures, %lld unchanged, %lld missed, %lld dropped, file %s",
-        qint64(m_encoder->picturesEncoded()), qint64(m_unchangedPictures), qint64(m_missedSlots),
-        qint64(m_droppedPictures), complete ? "complete" : "incomplete");
+        qint64(pictures), qint64(m_unchangedPictures), qint64(m_missedSlots), qint64(m_droppedPictures), file);
     delete this;
 }
 
@@ -267,15 +284,23 @@ int64_t VideoRecorder::nextGrabSlot(int64_t timelineUs)
 
 void VideoRecorder::encode()
 {
+    bool encodedSinceCut = false;
     for (;;) {
-        PictureQueue::Item item = m_queue->pop();
-        if (!item.picture) {
-            m_encoder->finish(item.endSlot);
+        std::optional<PictureQueue::Item> item = m_queue->pop(pauseBeforeCut);
+        if (!item) {
+            // The pictures stopped for now (a still screen): what they gave goes to the disk.
+            if (std::exchange(encodedSinceCut, false))
+                m_writer->cutFragment();
+            continue;
+        }
+        if (!item->picture) {
+            m_encoder->finish(item->endSlot);
             return;
         }
         if (m_writer->failed())
             continue;
-        if (!m_encoder->encode(item.picture.get()))
+        encodedSinceCut = true;
+        if (!m_encoder->encode(item->picture.get()))
             reportError(SRError_Unknown);
     }
 }
@@ -389,7 +414,8 @@ void VideoRecorder::capture()
             return;
         case Queued::Dropped:
             // What it showed must still come, even if the screen now stays still.
-            ++m_droppedPictures;
+            if (m_droppedPictures++ == 0)
+                Log("Screencast", 2, "the encoder falls behind: pictures are dropped");
             session->forceNext = true;
             continue;
         case Queued::Yes:
@@ -443,9 +469,15 @@ bool VideoRecorder::pictureChanged(CaptureSession& session, const QRect& grabbed
     session.previousDamage = damage;
     const bool pointerChanged = session.pointer.update(session.watcher->pointer(), timelineUs);
     const bool masksChanged = session.masks && session.masks->update();
-    const int64_t keepAliveSlots = int64_t(keepAliveSeconds) * m_request.frameRate;
     return session.forceNext || screenChanged || pointerChanged || masksChanged || grabbedArea != session.lastSentArea
-        || slot - m_lastSlot >= keepAliveSlots;
+        || fileLags(slot);
+}
+
+bool VideoRecorder::fileLags(int64_t slot) const
+{
+    // An encoder still busy with queued pictures is not pushed further.
+    const int64_t maxLagSlots = std::llround(maxFileLagSeconds * m_request.frameRate);
+    return slot - m_encoder->writtenEndPts() >= maxLagSlots && m_queue->empty();
 }
 
 std::shared_ptr<CapturedPicture> VideoRecorder::compose(CaptureSession& session, Grab grab, bool windowGone) const

@@ -6,7 +6,8 @@
 //   capture thread: x11grab picture -> what changed (Damage, pointer, windows)
 //     -> masks, watermark, pointer drawn in place -> frame slot on the timeline
 //     -> PictureConverter -> queue (unchanged pictures are not queued: the one
-//     before lasts longer; converted pictures are a third of captured ones)
+//     before lasts longer, unless the file lags behind the recording; converted
+//     pictures are a third of captured ones)
 //   encode thread:  queue -> VideoEncoder -> MediaFileWriter
 //
 // Adding a sound track: implement RecordingTrack (video/RecordingTrack.h) and
@@ -17,6 +18,7 @@
 // input delivered, and stops it in release() with the recorded end time. The
 // track writes its packets into the same MediaFileWriter, which interleaves.
 
+#include "core/EngineContext.h"
 #include "engine/EngineCallbacks.h"
 #include "engine/EngineObjects.h"
 #include "output/RecordingClock.h"
@@ -48,6 +50,7 @@ class PictureQueue;
 // Everything one screen recording needs, resolved on the program's thread.
 struct VideoRecordingRequest {
     QString path;
+    std::unique_ptr<RecordingPathLease> pathLease; // held while the file is written
     EncoderSettings encoder;
     int frameRate = 30;
     QByteArray displayName; // the X display x11grab and the watcher connect to
@@ -104,6 +107,7 @@ private:
     // False when the single window recorded is gone.
     bool placeNextGrab(CaptureSession& session, const QRect& grabbedArea);
     bool pictureChanged(CaptureSession& session, const QRect& grabbedArea, int64_t slot, int64_t timelineUs);
+    bool fileLags(int64_t slot) const;
     std::shared_ptr<CapturedPicture> compose(CaptureSession& session, Grab grab, bool windowGone) const;
     Queued queue(std::shared_ptr<const CapturedPicture> picture, int64_t slot);
 
