@@ -1,7 +1,11 @@
 // The engine's side of bench/record: records the whole screen, or (with
 // --animate) keeps the screen busy for whoever records it.
 //
-//   bench_record_screen --record <file> <seconds>   prints "frames=<n> stop_s=<s>"
+//   bench_record_screen --record <file> <seconds>
+//       prints "frames=<n> stop_s=<s> recorded_s=<s>": recorded_s is the wall
+//       time from start() until release() returned, stop_s that release alone
+//   bench_record_screen --record-until-killed <file>
+//       prints "started" once start() returned, then records until it is killed
 //   bench_record_screen --animate                    paints until it is killed
 
 #include "engine/ScreenCast.h"
@@ -13,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -65,11 +70,9 @@ class PrintErrors : public CRecoderCallback {
     void OnRecordingRegionEndDrag(CRect) override { }
 };
 
-int record(const QString& path, int seconds)
+// A recording of the whole screen as the program makes it by default.
+CBasePtr<CScreenRecoderObject> recordScreen(CRecoderCallback* errors, const QString& path)
 {
-    NoNotices notices;
-    if (scInitialize(&notices) != 0)
-        return 1;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     VideoOpt video;
     video.capture = CRect { 0, 0, double(screen.width()), double(screen.height()) };
@@ -78,21 +81,50 @@ int record(const QString& path, int seconds)
     video.quality = RP_Quality_Middle; // the program's default
     MouseOpt mouse;
     mouse.recordCursor = true;
+    return scVideoRecord(errors, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, WindowListOption_None);
+}
+
+int record(const QString& path, int seconds)
+{
+    NoNotices notices;
+    if (scInitialize(&notices) != 0)
+        return 1;
     PrintErrors errors;
-    CBasePtr<CScreenRecoderObject> recorder
-        = scVideoRecord(&errors, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, WindowListOption_None);
+    CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, path);
+    if (!recorder)
+        return 1;
+    QElapsedTimer clock;
+    clock.start();
+    recorder->start();
+    // A coarse timer may fire 5% late or early, which would make runs of
+    // different lengths.
+    const qint64 remaining = std::max<qint64>(0, seconds * 1000 - clock.elapsed());
+    QTimer::singleShot(int(remaining), Qt::PreciseTimer, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    const qint64 frames = recorder->size();
+    const qint64 stopAt = clock.elapsed();
+    recorder = nullptr; // the file is complete when this returns
+    const qint64 end = clock.elapsed();
+    std::printf("frames=%lld stop_s=%.3f recorded_s=%.3f\n", qint64(frames), (end - stopAt) / 1000.0, end / 1000.0);
+    scUninitialize();
+    return 0;
+}
+
+// What a crash leaves of a recording: the caller kills this process and looks
+// at the file.
+int recordUntilKilled(const QString& path)
+{
+    NoNotices notices;
+    if (scInitialize(&notices) != 0)
+        return 1;
+    PrintErrors errors;
+    CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, path);
     if (!recorder)
         return 1;
     recorder->start();
-    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
-    qApp->exec();
-    const qint64 frames = recorder->size();
-    QElapsedTimer stop;
-    stop.start();
-    recorder = nullptr; // the file is complete when this returns
-    std::printf("frames=%lld stop_s=%.3f\n", qint64(frames), stop.elapsed() / 1000.0);
-    scUninitialize();
-    return 0;
+    std::puts("started");
+    std::fflush(stdout);
+    return qApp->exec();
 }
 
 } // namespace
@@ -108,6 +140,8 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 4 && arguments[1] == QLatin1String("--record"))
         return record(arguments[2], arguments[3].toInt());
-    std::fprintf(stderr, "usage: %s --record <file> <seconds> | --animate\n", argv[0]);
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--record-until-killed"))
+        return recordUntilKilled(arguments[2]);
+    std::fprintf(stderr, "usage: %s --record <file> <seconds> | --record-until-killed <file> | --animate\n", argv[0]);
     return 2;
 }

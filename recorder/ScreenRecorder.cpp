@@ -413,7 +413,12 @@ void ScreenRecorder::resume()
 
 void ScreenRecorder::stop()
 {
+    const bool video = !m_private->m_videoRecorder.isNull();
     m_private->releaseRecorders();
+    // The engine leaves no file for a recording that got no picture: the way
+    // back after the stop must not offer a file that is not there.
+    if (video && !QFileInfo::exists(m_tmpFilePath))
+        Log(kTag, 2, "nothing was recorded: %s is not there", qUtf8Printable(m_tmpFilePath));
 }
 
 bool ScreenRecorder::recordError(int& code)
