@@ -39,6 +39,7 @@ std::unique_ptr<MediaFileWriter> MediaFileWriter::create(
             *error = QStringLiteral("cannot create %1: %2").arg(path, FfmpegErrorText(result));
             return nullptr;
         }
+        writer->m_created = true;
     }
     // Each finished fragment or frame goes to the disk at once, so that a killed
     // process leaves what it recorded.
@@ -48,7 +49,8 @@ std::unique_ptr<MediaFileWriter> MediaFileWriter::create(
 
 MediaFileWriter::~MediaFileWriter()
 {
-    if (m_finished)
+    // A file that was there and could not be opened stays as it was.
+    if (m_finished || !m_created)
         return;
     m_context.reset();
     if (QFile::remove(m_path))

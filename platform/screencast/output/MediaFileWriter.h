@@ -62,6 +62,7 @@ private:
     QString m_path;
     std::function<void()> m_onFailure;
     std::chrono::steady_clock::time_point m_lastCut;
+    bool m_created = false; // the file was opened for writing
     bool m_headerWritten = false;
     bool m_failed = false;
     bool m_finished = false;

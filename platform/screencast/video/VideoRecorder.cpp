@@ -475,9 +475,10 @@ bool VideoRecorder::pictureChanged(CaptureSession& session, const QRect& grabbed
 
 bool VideoRecorder::fileLags(int64_t slot) const
 {
-    // An encoder still busy with queued pictures is not pushed further.
+    // An encoder still busy with queued pictures is not pushed further, nor a
+    // file that takes no more.
     const int64_t maxLagSlots = std::llround(maxFileLagSeconds * m_request.frameRate);
-    return slot - m_encoder->writtenEndPts() >= maxLagSlots && m_queue->empty();
+    return slot - m_encoder->writtenEndPts() >= maxLagSlots && m_queue->empty() && !m_writer->failed();
 }
 
 std::shared_ptr<CapturedPicture> VideoRecorder::compose(CaptureSession& session, Grab grab, bool windowGone) const
