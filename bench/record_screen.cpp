@@ -84,15 +84,9 @@ CBasePtr<CScreenRecoderObject> recordScreen(CRecoderCallback* errors, const QStr
     return scVideoRecord(errors, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, WindowListOption_None);
 }
 
-int record(const QString& path, int seconds)
+// Records for seconds, then releases the recorder: the file is complete then.
+int recordFor(CBasePtr<CScreenRecoderObject>& recorder, int seconds)
 {
-    NoNotices notices;
-    if (scInitialize(&notices) != 0)
-        return 1;
-    PrintErrors errors;
-    CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, path);
-    if (!recorder)
-        return 1;
     QElapsedTimer clock;
     clock.start();
     recorder->start();
@@ -103,24 +97,16 @@ int record(const QString& path, int seconds)
     qApp->exec();
     const qint64 frames = recorder->size();
     const qint64 stopAt = clock.elapsed();
-    recorder = nullptr; // the file is complete when this returns
+    recorder = nullptr;
     const qint64 end = clock.elapsed();
     std::printf("frames=%lld stop_s=%.3f recorded_s=%.3f\n", qint64(frames), (end - stopAt) / 1000.0, end / 1000.0);
-    scUninitialize();
     return 0;
 }
 
 // What a crash leaves of a recording: the caller kills this process and looks
 // at the file.
-int recordUntilKilled(const QString& path)
+int recordUntilKilled(CBasePtr<CScreenRecoderObject>& recorder)
 {
-    NoNotices notices;
-    if (scInitialize(&notices) != 0)
-        return 1;
-    PrintErrors errors;
-    CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, path);
-    if (!recorder)
-        return 1;
     recorder->start();
     std::puts("started");
     std::fflush(stdout);
@@ -138,10 +124,21 @@ int main(int argc, char** argv)
         busy.show();
         return app.exec();
     }
-    if (arguments.size() == 4 && arguments[1] == QLatin1String("--record"))
-        return record(arguments[2], arguments[3].toInt());
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("--record-until-killed"))
-        return recordUntilKilled(arguments[2]);
-    std::fprintf(stderr, "usage: %s --record <file> <seconds> | --record-until-killed <file> | --animate\n", argv[0]);
-    return 2;
+    const bool timed = arguments.size() == 4 && arguments[1] == QLatin1String("--record");
+    const bool untilKilled = arguments.size() == 3 && arguments[1] == QLatin1String("--record-until-killed");
+    if (!timed && !untilKilled) {
+        std::fprintf(
+            stderr, "usage: %s --record <file> <seconds> | --record-until-killed <file> | --animate\n", argv[0]);
+        return 2;
+    }
+    NoNotices notices;
+    if (scInitialize(&notices) != 0)
+        return 1;
+    PrintErrors errors;
+    CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, arguments[2]);
+    if (!recorder)
+        return 1;
+    const int status = timed ? recordFor(recorder, arguments[3].toInt()) : recordUntilKilled(recorder);
+    scUninitialize();
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "video/VideoRecorder.h"
 
 #include "Log.h"
+#include "core/EngineContext.h"
 #include "output/MediaFileWriter.h"
 #include "video/BoundaryFrame.h"
 #include "video/PictureConverter.h"

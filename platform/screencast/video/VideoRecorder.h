@@ -18,7 +18,6 @@
 // input delivered, and stops it in release() with the recorded end time. The
 // track writes its packets into the same MediaFileWriter, which interleaves.
 
-#include "core/EngineContext.h"
 #include "engine/EngineCallbacks.h"
 #include "engine/EngineObjects.h"
 #include "output/RecordingClock.h"
@@ -43,6 +42,7 @@ namespace screencast {
 
 class MediaFileWriter;
 class PictureConverter;
+class RecordingPathLease;
 class VideoEncoder;
 struct CapturedPicture;
 class PictureQueue;
