@@ -1,45 +1,42 @@
 #include "DlgPaintToScreen.h"
 
-#include <QHBoxLayout>
+#include "foundation/Utils.h"
+#include "ui_DlgPaintToScreen.h"
+
+#include <QLayout>
 #include <QPainter>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-// The picture sits inside a border of this width on each side, where the shadow shows.
-const int kBorder = 9;
+// The border around the picture on every side, where the shadow picture shows.
+const int kShadowWidth = 9;
 } // namespace
 
 DlgPaintToScreen::DlgPaintToScreen(QWidget* parent)
     : RyDialogBase(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+    , m_ui(std::make_unique<Ui_DlgPaintToScreen>())
 {
-    setWindowTitle(QString());
-    m_btnClose = new QToolButton(this);
-    m_btnClose->setObjectName(QStringLiteral("btnClose"));
-    m_btnClose->setToolTip(tr("Close"));
-    m_btnClose->hide();
-    connect(m_btnClose, &QToolButton::clicked, this, &DlgPaintToScreen::reject);
-
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_btnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
-    layout->addLayout(buttonRow);
-    layout->addStretch();
-
+    m_ui->setupUi(this);
+    // Without a shadow picture the border stays see-through, so the picture seems to float.
+    setAttribute(Qt::WA_TranslucentBackground);
+    layout()->setContentsMargins(kShadowWidth, kShadowWidth, kShadowWidth, kShadowWidth);
+    connect(m_ui->btnClose, &QToolButton::clicked, this, &QDialog::reject);
+    m_ui->btnClose->hide();
+    m_ui->frmPaint->installEventFilter(this);
     postCreateDerivedDialog(false, false, nullptr);
+    Utils::setTopWindowLevel(this, false);
 }
 
-void DlgPaintToScreen::setImg(QImage img)
+DlgPaintToScreen::~DlgPaintToScreen() = default;
+
+void DlgPaintToScreen::setImg(const QImage& img)
 {
-    m_image = img;
-    resize(img.width() + 2 * kBorder, img.height() + 2 * kBorder);
-    update();
+    m_picture = img;
+    m_ui->frmPaint->setBaseSize(img.size());
+    resize(img.width() + 2 * kShadowWidth, img.height() + 2 * kShadowWidth);
+    m_ui->frmPaint->update();
 }
 
-void DlgPaintToScreen::setShadowImg(QImage img)
+void DlgPaintToScreen::setShadowImg(const QImage& img)
 {
     m_shadow = img;
     update();
@@ -49,27 +46,35 @@ void DlgPaintToScreen::setShowClose(bool show)
 {
     m_showClose = show;
     if (!show)
-        m_btnClose->hide();
+        m_ui->btnClose->hide();
+}
+
+bool DlgPaintToScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->frmPaint && event->type() == QEvent::Paint) {
+        QPainter painter(m_ui->frmPaint);
+        painter.drawImage(m_ui->frmPaint->rect(), m_picture);
+    }
+    return RyDialogBase::eventFilter(watched, event);
 }
 
 void DlgPaintToScreen::paintEvent(QPaintEvent*)
 {
+    if (m_shadow.isNull())
+        return;
     QPainter painter(this);
-    if (!m_shadow.isNull())
-        painter.drawImage(rect(), m_shadow);
-    if (!m_image.isNull())
-        painter.drawImage(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder), m_image);
+    painter.drawImage(rect(), m_shadow);
 }
 
 void DlgPaintToScreen::enterEvent(QEvent* event)
 {
     if (m_showClose)
-        m_btnClose->show();
+        m_ui->btnClose->show();
     RyDialogBase::enterEvent(event);
 }
 
 void DlgPaintToScreen::leaveEvent(QEvent* event)
 {
-    m_btnClose->hide();
+    m_ui->btnClose->hide();
     RyDialogBase::leaveEvent(event);
 }
