@@ -118,6 +118,22 @@ enum WindowListOption {
     WindowListOption_Include = 3, // the included windows only
 };
 
+// The drawing tools of the palette and the canvases that draw them (CScreenCanvasObject::start).
+// 9 is not a tool.
+enum CanvasShapes {
+    Canvas_None = 0, // drawing stopped
+    Canvas_Rect = 1,
+    Canvas_Ellipse = 2,
+    Canvas_Arrow = 3,
+    Canvas_Brush = 4, // free hand
+    Canvas_Line = 5,
+    Canvas_Number = 6, // numbered callout
+    Canvas_Text = 7,
+    Canvas_Eraser = 8,
+    Canvas_Blur = 10, // blur brush
+    Canvas_BoxBlur = 11, // blur by dragging a box
+};
+
 // Kinds of window enumeration (scFindWindow).
 enum WindowFindKind {
     WindowFind_Recordable = 1, // normal windows on screen, this program's included

@@ -38,9 +38,6 @@ const char* const kLittleSpaceMessage = QT_TRANSLATE_NOOP("QObject",
 // A GIF recording stops when its frames' estimated size reaches 1.5 GiB.
 const qint64 kGifLimitBytes = 1610612736LL;
 
-// Canvas shapes with rules of their own.
-const int kShapeNumberedCallout = 6;
-const int kShapeText = 7;
 // Shapes are filled translucently so that what they cover stays visible.
 const int kCanvasFillAlpha = 0x64;
 
@@ -472,8 +469,8 @@ void ScreenRecorder::onStartCanvs(
     CScreenCanvasObject* canvas = m_private->m_canvas;
     if (!isCanvas())
         return;
-    const double penSize = shape == kShapeText ? fontSize : lineWidth;
-    if (shape == kShapeNumberedCallout) {
+    const double penSize = shape == Canvas_Text ? fontSize : lineWidth;
+    if (shape == Canvas_Number) {
         // A callout is a filled disc with the number written in the drawing colour.
         canvas->setNumber(calloutNumber);
         canvas->setPenSize(penSize);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -106,8 +107,10 @@ int RyDialogBase::getPopupDialogCount()
 int RyDialogBase::exec()
 {
     ExecScope scope(this);
+    // Like QDialog::exec(), survive the dialog being deleted while it is up.
+    const QPointer<RyDialogBase> alive(this);
     if (const std::optional<RyModalAnswer> answer = RyModalAnswerer::answer(modalRequest()))
-        return applyModalAnswer(*answer);
+        return alive ? applyModalAnswer(*answer) : int(QDialog::Rejected);
     return QDialog::exec();
 }
 

@@ -1,12 +1,9 @@
 // The countdown picture.
 
-#include "core/SkippedCalls.h"
+#include "countdown/PictureOnScreen.h"
 #include "engine/ScreenCast.h"
-
-using screencast::LogSkippedOnce;
 
 CBasePtr<CPictureObject> ShowPictureOnScreen(const QString& path)
 {
-    LogSkippedOnce("ShowPictureOnScreen");
-    return nullptr;
+    return CBasePtr<CPictureObject>(screencast::PictureOnScreen::create(path));
 }

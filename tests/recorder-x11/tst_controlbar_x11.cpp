@@ -1,0 +1,201 @@
+#include "RyModalAnswerer.h"
+#include "RySettings.h"
+#include "engine/ScreenCast.h"
+#include "foundation/SignalsTransfer.h"
+#include "recorder/DeviceManager.h"
+#include "recorder/RecordParameter.h"
+#include "recorder/ScreenRecorder.h"
+#include "recorder/ShowPicture.h"
+#include "recorder/VideoRecCtlWdg.h"
+#include "recorder/WindowListManger.h"
+#include "support/RecordedPictures.h"
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QRect kRegion(0, 0, 640, 480);
+bool nearColour(QRgb pixel, const QColor& colour)
+{
+    return qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40
+        && qAbs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+// The share of the rectangle's pixels near the colour.
+double shareNear(const QImage& picture, const QRect& rect, const QColor& colour)
+{
+    int near = 0;
+    int all = 0;
+    for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+        for (int x = rect.left(); x <= rect.right(); x += 2) {
+            ++all;
+            near += nearColour(picture.pixel(x, y), colour) ? 1 : 0;
+        }
+    }
+    return all ? double(near) / all : 0.0;
+}
+} // namespace
+
+class TstControlBarX11 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void barCountsAndStopsTheRecording();
+    void barIsLeftOutWhenAsked_data();
+    void barIsLeftOutWhenAsked();
+    void countdownPictureShowsAndStaysOutOfTheFile();
+
+private:
+    // Records the region with a bar inside it until its Stop button is clicked after stopAfterMs.
+    QString recordWithBar(int stopAfterMs, QRect* barArea);
+
+    QTemporaryDir m_work;
+};
+
+void TstControlBarX11::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    QVERIFY(m_work.isValid());
+    RySettings::setStorePath(m_work.filePath(QStringLiteral("settings.ini")));
+    RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
+    // A short disk only warns; the recording goes on.
+    RyModalAnswerer::setAnswerer([](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.kind != RyModalRequest::MessageBox)
+            return std::nullopt;
+        return RyModalAnswer { int(QDialogButtonBox::Cancel), QString(), {} };
+    });
+    QVERIFY(initScreencast());
+    DeviceManager::instance()->setUseDisplay(0);
+}
+
+void TstControlBarX11::cleanupTestCase()
+{
+    WindowListManger::release();
+    uninitScreencast();
+    RecordParameter::release();
+    DeviceManager::release();
+    RyModalAnswerer::clearAnswerer();
+}
+
+void TstControlBarX11::init()
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setVideoEnable(true);
+    parameters->setVideoRect(kRegion);
+    parameters->setVideoOpt(30, RP_H264, RP_Quality_Middle);
+    parameters->setUsedVideoFmt(RP_MP4);
+    parameters->setMicEnable(false);
+    parameters->setSysAudioEnable(false);
+    parameters->setShowBoundary(false);
+}
+
+QString TstControlBarX11::recordWithBar(int stopAfterMs, QRect* barArea)
+{
+    QSignalSpy stopped(SignalsTransfer::instance(), &SignalsTransfer::dealRecordStopUI);
+    ScreenRecorder* recorder = ScreenRecorder::instance();
+    if (!recorder->checkTempfilePath(nullptr))
+        return QString();
+    VideoRecCtlWdg bar;
+    if (!bar.initRecord())
+        return QString();
+    const QString path = recorder->getTmpFilePath();
+    bar.move(100, 200);
+    bar.show();
+    if (!QTest::qWaitForWindowExposed(&bar))
+        return QString();
+    // Where the window manager put it.
+    QTest::qWait(300);
+    *barArea = bar.geometry();
+    RecordParameter::instance()->m_bRecording = true;
+    bar.start();
+
+    QLabel* length = bar.findChild<QLabel*>(QStringLiteral("lblLength"));
+    auto* stop = bar.findChild<QAbstractButton*>(QStringLiteral("btnStop"));
+    QTest::qWait(stopAfterMs);
+    // The real one-second tick counts the time and offers Stop from the fourth second.
+    if (length->text() < QStringLiteral("00:00:04") || !stop->isEnabled()) {
+        qWarning("after %d ms the bar shows %s", stopAfterMs, qPrintable(length->text()));
+        return QString();
+    }
+    QTest::mouseClick(stop, Qt::LeftButton);
+    if (stopped.count() != 1 || RecordParameter::instance()->m_bRecording)
+        return QString();
+    return path;
+}
+
+void TstControlBarX11::barCountsAndStopsTheRecording()
+{
+    QRect barArea;
+    const QString path = recordWithBar(4600, &barArea);
+    QVERIFY(!path.isEmpty());
+    const QImage last = pictureAt(path, 4.0);
+    QCOMPARE(last.size(), kRegion.size());
+}
+
+void TstControlBarX11::barIsLeftOutWhenAsked_data()
+{
+    QTest::addColumn<bool>("leftOut");
+    QTest::newRow("left out") << true;
+    QTest::newRow("recorded") << false;
+}
+
+void TstControlBarX11::barIsLeftOutWhenAsked()
+{
+    QFETCH(bool, leftOut);
+    RecordParameter::instance()->setExcludeFloatBar(leftOut);
+    QRect barArea;
+    const QString path = recordWithBar(4200, &barArea);
+    QVERIFY(!path.isEmpty());
+    const QImage picture = pictureAt(path, 3.0);
+    QVERIFY(!picture.isNull());
+    // The bar over the empty (black) screen, or the black that keeps it out.
+    const QRect inside = barArea & QRect(QPoint(0, 0), picture.size());
+    QVERIFY(!inside.isEmpty());
+    const double black = shareNear(picture, inside, Qt::black);
+    if (leftOut)
+        QVERIFY2(black > 0.95, qPrintable(QString::number(black)));
+    else
+        QVERIFY2(black < 0.5, qPrintable(QString::number(black)));
+}
+
+void TstControlBarX11::countdownPictureShowsAndStaysOutOfTheFile()
+{
+    ScreenRecorder* recorder = ScreenRecorder::instance();
+    QVERIFY(recorder->checkTempfilePath(nullptr));
+    // The whole display: the countdown shows in its middle.
+    const QRect display = QGuiApplication::primaryScreen()->geometry();
+    RecordParameter::instance()->setVideoRect(display);
+    QVERIFY(recorder->recordVideo());
+    const QString path = recorder->getTmpFilePath();
+
+    ShowPicture countdown;
+    QSignalSpy ended(&countdown, &ShowPicture::showPicEnd);
+    countdown.start();
+    QTest::qWait(1500);
+    const QImage during = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRect middle(display.center() - QPoint(30, 30), QSize(60, 60));
+    // The pictures are white figures on a dark disc.
+    QVERIFY2(shareNear(during, middle, Qt::white) > 0.1, "no countdown picture on the screen");
+    QVERIFY(ended.wait(4000));
+
+    recorder->start();
+    QCursor::setPos(display.bottomRight() - QPoint(10, 10));
+    QTest::qWait(1500);
+    recorder->stop();
+    const QImage recorded = pictureAt(path, 0.0);
+    QCOMPARE(recorded.size(), display.size());
+    QCOMPARE(shareNear(recorded, middle, Qt::white), 0.0);
+}
+
+QTEST_MAIN(TstControlBarX11)
+#include "tst_controlbar_x11.moc"

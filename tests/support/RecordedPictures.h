@@ -1,0 +1,58 @@
+#pragma once
+
+// Pictures of recorded files, for tests of the real engine (their include path has
+// platform/screencast).
+
+#include "core/FfmpegPtr.h"
+
+#include <QImage>
+#include <QString>
+
+// The picture shown at second atS of the file, as RGB32.
+inline QImage pictureAt(const QString& path, double atS)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return QImage();
+    screencast::AVInputPtr input(raw);
+    avformat_find_stream_info(input.get(), nullptr);
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0)
+        return QImage();
+    screencast::AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return QImage();
+    const AVRational timeBase = input->streams[index]->time_base;
+    screencast::AVPacketPtr packet(av_packet_alloc());
+    screencast::AVFramePtr frame(av_frame_alloc());
+    QImage picture;
+    auto take = [&]() {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            if (!picture.isNull() && frame->best_effort_timestamp * av_q2d(timeBase) > atS)
+                return true;
+            // swscale writes whole SIMD blocks past a row's end: convert into a
+            // wider picture with a spare row, then cut it to size.
+            QImage padded(FFALIGN(frame->width, 64), frame->height + 1, QImage::Format_RGB32);
+            screencast::SwsContextPtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+            uint8_t* target[1] = { padded.bits() };
+            const int targetStride[1] = { int(padded.bytesPerLine()) };
+            sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
+            picture = padded.copy(0, 0, frame->width, frame->height);
+        }
+        return false;
+    };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(decoder.get(), packet.get());
+            if (take())
+                return picture;
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    take();
+    return picture;
+}
