@@ -1,17 +1,23 @@
 // The engine's side of bench/record: records the whole screen, or (with
 // --animate) keeps the screen busy for whoever records it.
 //
-//   bench_record_screen --record <file> <seconds>
-//       prints "frames=<n> stop_s=<s> recorded_s=<s>": recorded_s is the wall
-//       time from start() until release() returned, stop_s that release alone
+//   bench_record_screen --record <file> <seconds> [--canvas]
+//       prints "frames=<n> stop_s=<s> recorded_s=<s> cpu_s=<s>": recorded_s is
+//       the wall time from start() until release() returned, stop_s that release
+//       alone, cpu_s the CPU time of this process without its children. With
+//       --canvas, 50 shapes are drawn on the recording's canvas right after the
+//       start, with the real pointer (xdotool), as a user draws them
 //   bench_record_screen --record-until-killed <file>
 //       prints "started" once start() returned, then records until it is killed
-//   bench_record_screen --animate                    paints until it is killed
+//   bench_record_screen --animate [--shapes]          paints until it is killed;
+//       with --shapes also the 50 shapes of --canvas, as the busy window's own
+//       content: the same picture to record, without a canvas
 
 #include "engine/ScreenCast.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -19,14 +25,78 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
 
 namespace {
+
+// One shape of the canvas case: the tool and the drag that draws it.
+struct DrawnShape {
+    int tool;
+    QPoint from;
+    QPoint through;
+    QPoint to;
+};
+
+// 50 shapes in rows all over a 1920x1080 screen, the canvas's tools in turn.
+std::vector<DrawnShape> benchShapes()
+{
+    constexpr int count = 50;
+    constexpr int columns = 10;
+    const int tools[] = { Canvas_Rect, Canvas_Ellipse, Canvas_Arrow, Canvas_Line, Canvas_Brush };
+    std::vector<DrawnShape> shapes;
+    for (int index = 0; index < count; ++index) {
+        const QPoint from(60 + (index % columns) * 185, 60 + (index / columns) * 200);
+        shapes.push_back({ tools[index % std::size(tools)], from, from + QPoint(60, 120), from + QPoint(140, 150) });
+    }
+    return shapes;
+}
+
+const QColor shapeColour = Qt::red;
+constexpr int shapePenPx = 4;
+
+// What the canvas draws for a shape, near enough for an encoder.
+void paintShape(QPainter& painter, const DrawnShape& shape)
+{
+    switch (shape.tool) {
+    case Canvas_Rect:
+        painter.drawRect(QRect(shape.from, shape.to));
+        break;
+    case Canvas_Ellipse:
+        painter.drawEllipse(QRect(shape.from, shape.to));
+        break;
+    case Canvas_Brush:
+        painter.drawPolyline(QPolygon({ shape.from, shape.through, shape.to }));
+        break;
+    case Canvas_Arrow: {
+        constexpr double headPx = 22;
+        constexpr double headHalfAngle = 19;
+        painter.drawLine(shape.from, shape.to);
+        const QLineF back(shape.to, shape.from);
+        QLineF left = back;
+        left.setLength(headPx);
+        left.setAngle(back.angle() + headHalfAngle);
+        QLineF right = left;
+        right.setAngle(back.angle() - headHalfAngle);
+        painter.setBrush(shapeColour);
+        painter.drawPolygon(QPolygonF({ shape.to, left.p2(), right.p2() }));
+        painter.setBrush(Qt::NoBrush);
+        break;
+    }
+    default:
+        painter.drawLine(shape.from, shape.to);
+        break;
+    }
+}
 
 // Full-screen content that changes everywhere at 60 pictures a second: moving
 // bands of colour and text, costly for an encoder like a video playing would be.
 class BusyScreen : public QWidget {
 public:
-    BusyScreen()
+    explicit BusyScreen(bool withShapes)
+        : m_shapes(withShapes ? benchShapes() : std::vector<DrawnShape>())
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         setGeometry(QGuiApplication::primaryScreen()->geometry());
@@ -50,9 +120,14 @@ protected:
             painter.drawText((m_step * 7 + band * 53) % width(), band * bandHeight + bandHeight / 2,
                 QStringLiteral("frame %1 band %2").arg(m_step).arg(band));
         }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(shapeColour, shapePenPx));
+        for (const DrawnShape& shape : m_shapes)
+            paintShape(painter, shape);
     }
 
 private:
+    const std::vector<DrawnShape> m_shapes;
     QTimer m_timer;
     int m_step = 0;
 };
@@ -84,12 +159,80 @@ CBasePtr<CScreenRecoderObject> recordScreen(CRecoderCallback* errors, const QStr
     return scVideoRecord(errors, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, WindowListOption_None);
 }
 
-// Records for seconds, then releases the recorder: the file is complete then.
-int recordFor(CBasePtr<CScreenRecoderObject>& recorder, int seconds)
+class NoCanvasNotices : public CScreenCanvasCallback {
+    void OnUndoRedoEnabled(bool, bool) override { }
+    void OnNumberChanged(int) override { }
+};
+
+// Moves the real pointer as xdotool is told to, and waits for it with the event
+// loop running, and a little longer, until the program has taken the pointer's
+// events. Spawned, not forked: a fork would copy every page the encoder writes
+// until xdotool starts, which costs more than all the drawing.
+void xdotool(const QStringList& arguments)
 {
+    constexpr int pollMs = 5;
+    constexpr int settleMs = 30;
+    std::vector<QByteArray> words { QByteArrayLiteral("xdotool") };
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "xdotool cannot be run\n");
+        return;
+    }
+    QEventLoop done;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &done, [&] {
+        if (waitpid(child, nullptr, WNOHANG) == 0)
+            return;
+        poll.stop();
+        QTimer::singleShot(settleMs, &done, &QEventLoop::quit);
+    });
+    poll.start(pollMs);
+    done.exec();
+}
+
+// Draws the bench's shapes on the canvas, one drag each.
+void drawShapes(CScreenCanvasObject* canvas)
+{
+    const auto at = [](const QPoint& p) { return QStringList { QString::number(p.x()), QString::number(p.y()) }; };
+    canvas->setPenSize(shapePenPx);
+    canvas->setColor(MakeColorRef(255, shapeColour.red(), shapeColour.green(), shapeColour.blue()));
+    for (const DrawnShape& shape : benchShapes()) {
+        canvas->start(shape.tool);
+        // Pauses between the moves, or the program takes them as one.
+        xdotool(QStringList { "mousemove" } + at(shape.from) + QStringList { "mousedown", "1", "mousemove" }
+            + at(shape.through) + QStringList { "sleep", "0.01", "mousemove" } + at(shape.to)
+            + QStringList { "sleep", "0.01", "mouseup", "1" });
+    }
+    canvas->stop();
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Records for seconds, then releases the recorder: the file is complete then.
+int recordFor(CBasePtr<CScreenRecoderObject>& recorder, int seconds, bool canvas)
+{
+    NoCanvasNotices notices;
     QElapsedTimer clock;
     clock.start();
     recorder->start();
+    if (canvas) {
+        CScreenCanvasObject* drawing = recorder->canvas(&notices);
+        if (!drawing)
+            return 1;
+        QTimer::singleShot(0, qApp, [drawing] { drawShapes(drawing); });
+    }
     // A coarse timer may fire 5% late or early, which would make runs of
     // different lengths.
     const qint64 remaining = std::max<qint64>(0, seconds * 1000 - clock.elapsed());
@@ -99,7 +242,8 @@ int recordFor(CBasePtr<CScreenRecoderObject>& recorder, int seconds)
     const qint64 stopAt = clock.elapsed();
     recorder = nullptr;
     const qint64 end = clock.elapsed();
-    std::printf("frames=%lld stop_s=%.3f recorded_s=%.3f\n", qint64(frames), (end - stopAt) / 1000.0, end / 1000.0);
+    std::printf("frames=%lld stop_s=%.3f recorded_s=%.3f cpu_s=%.2f\n", qint64(frames), (end - stopAt) / 1000.0,
+        end / 1000.0, cpuSeconds());
     return 0;
 }
 
@@ -119,16 +263,18 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() == 2 && arguments[1] == QLatin1String("--animate")) {
-        BusyScreen busy;
+    if (arguments.size() >= 2 && arguments[1] == QLatin1String("--animate")) {
+        BusyScreen busy(arguments.size() == 3 && arguments[2] == QLatin1String("--shapes"));
         busy.show();
         return app.exec();
     }
-    const bool timed = arguments.size() == 4 && arguments[1] == QLatin1String("--record");
+    const bool canvas = arguments.size() == 5 && arguments[4] == QLatin1String("--canvas");
+    const bool timed = (arguments.size() == 4 || canvas) && arguments[1] == QLatin1String("--record");
     const bool untilKilled = arguments.size() == 3 && arguments[1] == QLatin1String("--record-until-killed");
     if (!timed && !untilKilled) {
-        std::fprintf(
-            stderr, "usage: %s --record <file> <seconds> | --record-until-killed <file> | --animate\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s --record <file> <seconds> [--canvas] | --record-until-killed <file> | --animate [--shapes]\n",
+            argv[0]);
         return 2;
     }
     NoNotices notices;
@@ -138,7 +284,7 @@ int main(int argc, char** argv)
     CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, arguments[2]);
     if (!recorder)
         return 1;
-    const int status = timed ? recordFor(recorder, arguments[3].toInt()) : recordUntilKilled(recorder);
+    const int status = timed ? recordFor(recorder, arguments[3].toInt(), canvas) : recordUntilKilled(recorder);
     scUninitialize();
     return status;
 }

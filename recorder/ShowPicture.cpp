@@ -23,6 +23,8 @@ ShowPicture::ShowPicture(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
 {
+    // The steps keep time: a coarse timer may fire each of them a little early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ShowPicture::onShowPicture);
     const QDir dir(m_folder);
     if (dir.exists())

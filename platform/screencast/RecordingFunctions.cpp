@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "audio/SoundTrack.h"
+#include "canvas/CanvasOverlay.h"
 #include "core/Displays.h"
 #include "core/EngineContext.h"
 #include "engine/ScreenCast.h"
@@ -88,7 +89,8 @@ CaptureArea::Motion motionOf(const MouseOpt& mouse)
 // The windows of this program that a recording with option 2 keeps out: the
 // control bar and the floating panel. The control bar exists but may not be
 // shown yet, so each top-level window gets its X window now; windows not shown
-// are skipped frame by frame. The include list (the webcam) stays in the picture.
+// are skipped frame by frame. The include list (the webcam) stays in the picture,
+// and so do the drawings of a canvas.
 QVector<quint32> ownWindows(const QVector<quint32>& included)
 {
     QVector<quint32> windows;
@@ -96,7 +98,8 @@ QVector<quint32> ownWindows(const QVector<quint32>& included)
         return windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = widget->windowType();
-        if (type == Qt::Desktop || type == Qt::Popup || type == Qt::ToolTip)
+        if (type == Qt::Desktop || type == Qt::Popup || type == Qt::ToolTip
+            || qobject_cast<screencast::CanvasOverlay*>(widget))
             continue;
         const quint32 id = quint32(widget->winId());
         if (!included.contains(id))

@@ -36,10 +36,10 @@ Timeline runCountdown(ShowPicture& countdown, int timeoutMs)
     return timeline;
 }
 
-// Timers fire late under load, never early.
+// Timers fire late under load, and early by no more than the clock's grain.
 bool near(qint64 actual, qint64 expected)
 {
-    return actual >= expected - 20 && actual <= expected + 400;
+    return actual >= expected - 10 && actual <= expected + 400;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "video/VideoRecorder.h"
 
 #include "Log.h"
+#include "canvas/ScreenCanvas.h"
 #include "core/EngineContext.h"
 #include "output/MediaFileWriter.h"
 #include "video/BoundaryFrame.h"
@@ -11,7 +12,9 @@
 #include "video/StillPicture.h"
 #include "video/VideoEncoder.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <chrono>
 #include <cmath>
@@ -196,11 +199,26 @@ qint64 VideoRecorder::size()
     return m_encoder->picturesEncoded();
 }
 
-CScreenCanvasObject* VideoRecorder::canvas(CScreenCanvasCallback*)
+CScreenCanvasObject* VideoRecorder::canvas(CScreenCanvasCallback* callback)
 {
-    // Drawing on the screen during a recording is not part of this recorder:
-    // what is drawn on screen is recorded like any other window.
-    return nullptr;
+    // What is drawn on the screen is recorded like any other window: the canvas
+    // is a window, and needs the program's widgets.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Log("Screencast", 2, "canvas: the program shows no widgets, so there is nothing to draw on");
+        return nullptr;
+    }
+    if (!m_canvas)
+        m_canvas = std::make_unique<ScreenCanvas>(canvasArea());
+    m_canvas->setCallback(callback);
+    return m_canvas.get();
+}
+
+QRect VideoRecorder::canvasArea() const
+{
+    if (m_request.motion == CaptureArea::Motion::Fixed)
+        return m_request.area;
+    // Drawings stay where they are on the screen while the recorded area moves over them.
+    return QGuiApplication::primaryScreen()->virtualGeometry();
 }
 
 int VideoRecorder::stillPicture(const QString& path, int imageType)
@@ -220,6 +238,8 @@ int VideoRecorder::stillPicture(const QString& path, int imageType)
 void VideoRecorder::release()
 {
     stopThreads();
+    // The drawings leave the screen once the recording holds its last picture.
+    m_canvas = nullptr;
     const int64_t pictures = m_encoder->picturesEncoded();
     // A file without pictures plays nowhere: the writer removes it when it is not finished.
     const char* file = "removed";

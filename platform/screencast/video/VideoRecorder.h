@@ -43,6 +43,7 @@ namespace screencast {
 class MediaFileWriter;
 class PictureConverter;
 class RecordingPathLease;
+class ScreenCanvas;
 class VideoEncoder;
 struct CapturedPicture;
 class PictureQueue;
@@ -113,6 +114,8 @@ private:
 
     void encode();
     void reportError(SRErrorCode code);
+    // Where the canvas draws: the recorded area, or the whole screen when the area moves.
+    QRect canvasArea() const;
     void stopThreads();
     int64_t exactSlot(int64_t timelineUs) const;
     int64_t nextGrabSlot(int64_t timelineUs);
@@ -129,6 +132,7 @@ private:
     std::atomic<bool> m_stopping { false };
     std::atomic<bool> m_errorReported { false };
     bool m_started = false;
+    std::unique_ptr<ScreenCanvas> m_canvas; // UI thread
 
     // Written by the capture thread, read by the program's thread.
     mutable std::mutex m_latestMutex;

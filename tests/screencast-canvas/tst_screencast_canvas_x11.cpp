@@ -1,0 +1,334 @@
+// Drawing with the real pointer and keyboard on a recording's canvas under
+// Xvfb with a window manager, and what the recorded file holds of it.
+
+#include "canvas/CanvasOverlay.h"
+#include "canvas/ScreenCanvas.h"
+#include "canvas/TextShape.h"
+#include "core/FfmpegPtr.h"
+#include "engine/ScreenCast.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+using screencast::AVCodecContextPtr;
+using screencast::AVFramePtr;
+using screencast::AVInputPtr;
+using screencast::AVPacketPtr;
+using screencast::ScreenCanvas;
+using screencast::SwsContextPtr;
+
+namespace {
+
+const QRect kRegion(200, 150, 320, 240);
+const ColorRef kRed = MakeColorRef(255, 255, 0, 0);
+
+// Runs xdotool, which drives the real pointer and keyboard, while the event loop goes on.
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted())
+        return false;
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool drag(const QPoint& from, const QPoint& to)
+{
+    const auto at = [](const QPoint& p) { return QStringList { QString::number(p.x()), QString::number(p.y()) }; };
+    return xdotool(QStringList { "mousemove" } + at(from)
+        + QStringList { "mousedown", "1", "sleep", "0.1", "mousemove" } + at((from + to) / 2)
+        + QStringList { "sleep", "0.1", "mousemove" } + at(to) + QStringList { "sleep", "0.1", "mouseup", "1" });
+}
+
+bool click(const QPoint& at)
+{
+    return xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" });
+}
+
+// Whether another program could take the pointer now.
+bool pointerFree()
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(other,
+        xcb_grab_pointer(other, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+            XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    xcb_disconnect(other); // gives the grab back
+    return free;
+}
+
+// The last picture of a video file as RGB32; null when it cannot be read.
+QImage lastPicture(const QString& path)
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return QImage();
+    AVInputPtr input(opened);
+    const AVCodec* codec = nullptr;
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return QImage();
+    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream < 0)
+        return QImage();
+    AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
+    if (avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar) < 0
+        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return QImage();
+    AVPacketPtr packet(av_packet_alloc());
+    AVFramePtr decoded(av_frame_alloc());
+    AVFramePtr last(av_frame_alloc());
+    const auto keepDecoded = [&] {
+        while (avcodec_receive_frame(decoder.get(), decoded.get()) >= 0) {
+            av_frame_unref(last.get());
+            av_frame_move_ref(last.get(), decoded.get());
+        }
+    };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+            keepDecoded();
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    keepDecoded();
+    if (last->width == 0)
+        return QImage();
+    SwsContextPtr converter(sws_getContext(last->width, last->height, AVPixelFormat(last->format), last->width,
+        last->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+    AVFramePtr rgb(av_frame_alloc());
+    rgb->format = AV_PIX_FMT_BGRA;
+    rgb->width = last->width;
+    rgb->height = last->height;
+    if (!converter || sws_scale_frame(converter.get(), rgb.get(), last.get()) < 0)
+        return QImage();
+    return QImage(rgb->data[0], rgb->width, rgb->height, rgb->linesize[0], QImage::Format_RGB32).copy();
+}
+
+bool near(QColor actual, QColor expected)
+{
+    constexpr int tolerance = 60; // H.264 at the default quality blurs colours at sharp edges
+    return std::abs(actual.red() - expected.red()) <= tolerance
+        && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+struct NoNotices final : CDeviceNotifies {
+    void OnDisplayChanged() override { }
+    void OnAudioCaptureChanged() override { }
+    void OnAudioRenderChanged() override { }
+    void OnVideoCaptureChanged() override { }
+};
+
+struct Errors final : CRecoderCallback {
+    void OnError(SRErrorCode code) override { qWarning("recording error %d", code); }
+    void OnRecordingRegionBeginDrag() override { }
+    void OnRecordingRegionEndDrag(CRect) override { }
+};
+
+struct CanvasNotices final : CScreenCanvasCallback {
+    void OnUndoRedoEnabled(bool canUndo, bool) override { this->canUndo = canUndo; }
+    void OnNumberChanged(int) override { }
+    bool canUndo = false;
+};
+
+// A window of the program above the others, as the control bar is.
+class ProgramWindow : public QPushButton {
+public:
+    explicit ProgramWindow(const QRect& geometry)
+    {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setStyleSheet(QStringLiteral("background: #00c000; border: none"));
+        setGeometry(geometry);
+        connect(this, &QPushButton::clicked, this, [this] { ++clicks; });
+    }
+    int clicks = 0;
+};
+
+} // namespace
+
+class TestCanvasX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pointer_drawsOverOthersAndReachesTheProgram();
+    void keyboard_typesTheText();
+    void recording_holdsTheDrawing();
+
+private:
+    NoNotices m_notices;
+    QTemporaryDir m_dir;
+};
+
+void TestCanvasX11::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QCOMPARE(scInitialize(&m_notices), 0);
+}
+
+void TestCanvasX11::cleanupTestCase()
+{
+    scUninitialize();
+}
+
+void TestCanvasX11::pointer_drawsOverOthersAndReachesTheProgram()
+{
+    ProgramWindow bar(QRect(kRegion.topLeft() + QPoint(200, 180), QSize(100, 40)));
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    auto canvas = std::make_unique<ScreenCanvas>(kRegion);
+    canvas->setPenSize(4);
+    canvas->setColor(kRed);
+    canvas->start(Canvas_Rect);
+    bar.raise();
+    QTRY_VERIFY(canvas->overlay().holdsPointer());
+    QVERIFY(!pointerFree());
+    // A popup of the program (the palette's font list) leaves the pointer with the canvas once it closes.
+    QMenu popup;
+    popup.addAction(QStringLiteral("16"));
+    popup.popup(kRegion.bottomRight() + QPoint(50, 50));
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    popup.close();
+    QTRY_VERIFY(!pointerFree());
+
+    // Over the root window, which belongs to no one: the canvas draws.
+    QVERIFY(drag(kRegion.topLeft() + QPoint(20, 20), kRegion.topLeft() + QPoint(120, 100)));
+    QTRY_VERIFY(canvas->drawing().canUndo());
+    QCOMPARE(canvas->drawing().picture().pixelColor(20, 60), QColor(Qt::red));
+    const QImage drawn = canvas->drawing().picture();
+    // Over the program's own window: the window gets the click, the canvas nothing.
+    QVERIFY(click(bar.geometry().center()));
+    QTRY_COMPARE(bar.clicks, 1);
+    QCOMPARE(canvas->drawing().picture(), drawn);
+
+    // A line across the bar, and a box whose drag ends on it: the program's
+    // window sees none of the drag, and the box ends there.
+    canvas->start(Canvas_Line);
+    QVERIFY(drag(kRegion.topLeft() + QPoint(180, 200), kRegion.topLeft() + QPoint(315, 200)));
+    QTRY_VERIFY(canvas->drawing().picture().pixelColor(250, 200) == QColor(Qt::red));
+    canvas->start(Canvas_Rect);
+    QVERIFY(drag(kRegion.topLeft() + QPoint(20, 150), bar.geometry().center()));
+    QVERIFY(xdotool({ "mousemove", QString::number(kRegion.x() + 100), QString::number(kRegion.y() + 220) }));
+    QTest::qWait(200);
+    const QImage released = canvas->drawing().picture();
+    QVERIFY(xdotool({ "mousemove", QString::number(kRegion.x() + 60), QString::number(kRegion.y() + 230) }));
+    QTest::qWait(200);
+    QCOMPARE(canvas->drawing().picture(), released);
+    QCOMPARE(bar.clicks, 1);
+
+    // Stopped, clicks pass to what lies below, even on a stroke.
+    canvas->stop();
+    QVERIFY(pointerFree());
+    QVERIFY(click(kRegion.topLeft() + QPoint(250, 200)));
+    QTRY_COMPARE(bar.clicks, 2);
+    QVERIFY(drag(kRegion.topLeft() + QPoint(150, 20), kRegion.topLeft() + QPoint(190, 60)));
+    QTest::qWait(200);
+    QCOMPARE(canvas->drawing().picture(), released);
+
+    // A canvas that goes away while it draws leaves the pointer free.
+    canvas->start(Canvas_Line);
+    QTRY_VERIFY(canvas->overlay().holdsPointer());
+    canvas = nullptr;
+    QVERIFY(pointerFree());
+}
+
+void TestCanvasX11::keyboard_typesTheText()
+{
+    ScreenCanvas canvas(kRegion);
+    canvas.setPenSize(16);
+    canvas.setColor(kRed);
+    canvas.setFontFamily(QStringLiteral("DejaVu Sans"));
+    canvas.start(Canvas_Text);
+    QTRY_VERIFY(canvas.overlay().holdsPointer());
+    const QPoint at(40, 50);
+    QVERIFY(click(kRegion.topLeft() + at));
+    QTRY_VERIFY(canvas.overlay().hasFocus());
+    QVERIFY(xdotool({ "type", "--delay", "20", "Hi!" }));
+    QVERIFY(xdotool({ "key", "Return" }));
+    QTRY_VERIFY(canvas.drawing().canUndo());
+
+    screencast::TextShape expected(at, 16, Qt::red, QStringLiteral("DejaVu Sans"));
+    expected.type(QStringLiteral("Hi!"));
+    QImage picture(kRegion.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    expected.paint(painter);
+    painter.end();
+    QCOMPARE(canvas.drawing().picture(), picture);
+}
+
+void TestCanvasX11::recording_holdsTheDrawing()
+{
+    // Recording B starts while the canvas of recording A is on the screen, and
+    // leaves out the program's windows: the bar goes, the drawing stays.
+    ProgramWindow bar(QRect(kRegion.topLeft() + QPoint(200, 150), QSize(80, 60)));
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    VideoOpt video;
+    video.capture = CRect { double(kRegion.left()), double(kRegion.top()), double(kRegion.right() + 1),
+        double(kRegion.bottom() + 1) };
+    video.frameRate = 30;
+    video.codec = RP_H264;
+    video.quality = RP_Quality_Middle;
+    Errors errors;
+    const QString pathA = m_dir.filePath(QStringLiteral("a.mp4"));
+    const QString pathB = m_dir.filePath(QStringLiteral("b.mp4"));
+    CBasePtr<CScreenRecoderObject> a
+        = scVideoRecord(&errors, OutputVideo_MP4, pathA, video, AudioOpt(), MouseOpt(), false, WindowListOption_None);
+    QVERIFY(a);
+    a->start();
+    CanvasNotices notices;
+    CScreenCanvasObject* canvas = a->canvas(&notices);
+    QVERIFY(canvas);
+    QCOMPARE(a->canvas(&notices), canvas);
+    canvas->setPenSize(8);
+    canvas->setColor(kRed);
+    canvas->start(Canvas_Rect);
+    const auto* screenCanvas = dynamic_cast<ScreenCanvas*>(canvas);
+    QVERIFY(screenCanvas);
+    QTRY_VERIFY(screenCanvas->overlay().holdsPointer());
+    QVERIFY(drag(kRegion.topLeft() + QPoint(20, 20), kRegion.topLeft() + QPoint(160, 120)));
+    QTRY_VERIFY(notices.canUndo);
+    canvas->stop();
+
+    CBasePtr<CScreenRecoderObject> b = scVideoRecord(
+        &errors, OutputVideo_MP4, pathB, video, AudioOpt(), MouseOpt(), false, WindowListOption_Exclude);
+    QVERIFY(b);
+    b->start();
+    QTest::qWait(1500);
+    b = nullptr;
+    a = nullptr;
+
+    for (const QString& path : { pathA, pathB }) {
+        const QImage picture = lastPicture(path);
+        QCOMPARE(picture.size(), kRegion.size());
+        const auto check = [&](QPoint at, QColor expected) {
+            QVERIFY2(near(picture.pixelColor(at), expected),
+                qPrintable(QStringLiteral("%1 at (%2,%3): %4, not %5")
+                               .arg(path)
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(picture.pixelColor(at).name(), QColor(expected).name())));
+        };
+        check({ 20, 70 }, Qt::red); // the box's left edge
+        check({ 90, 120 }, Qt::red); // its bottom edge
+        check({ 240, 180 }, path == pathB ? QColor(Qt::black) : QColor(0, 0xc0, 0)); // the bar
+    }
+}
+
+QTEST_MAIN(TestCanvasX11)
+#include "tst_screencast_canvas_x11.moc"
