@@ -1,18 +1,14 @@
-#include "RyModalAnswerer.h"
-#include "RySettings.h"
+#include "RecordingWorld.h"
 #include "engine/ScreenCast.h"
 #include "foundation/SignalsTransfer.h"
-#include "recorder/DeviceManager.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/ShowPicture.h"
 #include "recorder/VideoRecCtlWdg.h"
-#include "recorder/WindowListManger.h"
 #include "support/RecordedPictures.h"
 
 #include <QAbstractButton>
 #include <QCursor>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -64,27 +60,13 @@ private:
 
 void TstControlBarX11::initTestCase()
 {
-    Q_INIT_RESOURCE(resources);
     QVERIFY(m_work.isValid());
-    RySettings::setStorePath(m_work.filePath(QStringLiteral("settings.ini")));
-    RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
-    // A short disk only warns; the recording goes on.
-    RyModalAnswerer::setAnswerer([](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
-        if (request.kind != RyModalRequest::MessageBox)
-            return std::nullopt;
-        return RyModalAnswer { int(QDialogButtonBox::Cancel), QString(), {} };
-    });
-    QVERIFY(initScreencast());
-    DeviceManager::instance()->setUseDisplay(0);
+    QVERIFY(openRecordingWorld(m_work));
 }
 
 void TstControlBarX11::cleanupTestCase()
 {
-    WindowListManger::release();
-    uninitScreencast();
-    RecordParameter::release();
-    DeviceManager::release();
-    RyModalAnswerer::clearAnswerer();
+    closeRecordingWorld();
 }
 
 void TstControlBarX11::init()

@@ -1,14 +1,10 @@
-#include "RyModalAnswerer.h"
-#include "RySettings.h"
+#include "RecordingWorld.h"
 #include "core/FfmpegPtr.h"
 #include "foundation/SignalsTransfer.h"
-#include "recorder/DeviceManager.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/ScreenRegion.h"
-#include "recorder/WindowListManger.h"
 
-#include <QDialogButtonBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -116,27 +112,13 @@ private:
 
 void TstRecorderX11::initTestCase()
 {
-    Q_INIT_RESOURCE(resources);
     QVERIFY(m_work.isValid());
-    RySettings::setStorePath(m_work.filePath(QStringLiteral("settings.ini")));
-    RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
-    // A short disk only warns; the recording goes on.
-    RyModalAnswerer::setAnswerer([](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
-        if (request.kind != RyModalRequest::MessageBox)
-            return std::nullopt;
-        return RyModalAnswer { int(QDialogButtonBox::Cancel), QString(), {} };
-    });
-    QVERIFY(initScreencast());
-    DeviceManager::instance()->setUseDisplay(0);
+    QVERIFY(openRecordingWorld(m_work));
 }
 
 void TstRecorderX11::cleanupTestCase()
 {
-    WindowListManger::release();
-    uninitScreencast();
-    RecordParameter::release();
-    DeviceManager::release();
-    RyModalAnswerer::clearAnswerer();
+    closeRecordingWorld();
 }
 
 void TstRecorderX11::webcamWindowIsFoundWhileShown()

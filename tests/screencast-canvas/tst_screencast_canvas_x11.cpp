@@ -4,8 +4,8 @@
 #include "canvas/CanvasOverlay.h"
 #include "canvas/ScreenCanvas.h"
 #include "canvas/TextShape.h"
-#include "core/FfmpegPtr.h"
 #include "engine/ScreenCast.h"
+#include "support/RecordedPictures.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -19,12 +19,7 @@
 
 #include <cstdlib>
 
-using screencast::AVCodecContextPtr;
-using screencast::AVFramePtr;
-using screencast::AVInputPtr;
-using screencast::AVPacketPtr;
 using screencast::ScreenCanvas;
-using screencast::SwsContextPtr;
 
 namespace {
 
@@ -68,52 +63,6 @@ bool pointerFree()
     std::free(reply);
     xcb_disconnect(other); // gives the grab back
     return free;
-}
-
-// The last picture of a video file as RGB32; null when it cannot be read.
-QImage lastPicture(const QString& path)
-{
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return QImage();
-    AVInputPtr input(opened);
-    const AVCodec* codec = nullptr;
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
-        return QImage();
-    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (stream < 0)
-        return QImage();
-    AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar) < 0
-        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return QImage();
-    AVPacketPtr packet(av_packet_alloc());
-    AVFramePtr decoded(av_frame_alloc());
-    AVFramePtr last(av_frame_alloc());
-    const auto keepDecoded = [&] {
-        while (avcodec_receive_frame(decoder.get(), decoded.get()) >= 0) {
-            av_frame_unref(last.get());
-            av_frame_move_ref(last.get(), decoded.get());
-        }
-    };
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
-            keepDecoded();
-        av_packet_unref(packet.get());
-    }
-    avcodec_send_packet(decoder.get(), nullptr);
-    keepDecoded();
-    if (last->width == 0)
-        return QImage();
-    SwsContextPtr converter(sws_getContext(last->width, last->height, AVPixelFormat(last->format), last->width,
-        last->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
-    AVFramePtr rgb(av_frame_alloc());
-    rgb->format = AV_PIX_FMT_BGRA;
-    rgb->width = last->width;
-    rgb->height = last->height;
-    if (!converter || sws_scale_frame(converter.get(), rgb.get(), last.get()) < 0)
-        return QImage();
-    return QImage(rgb->data[0], rgb->width, rgb->height, rgb->linesize[0], QImage::Format_RGB32).copy();
 }
 
 bool near(QColor actual, QColor expected)

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 
+#include <limits>
+
 // The picture shown at second atS of the file, as RGB32.
 inline QImage pictureAt(const QString& path, double atS)
 {
@@ -55,4 +57,10 @@ inline QImage pictureAt(const QString& path, double atS)
     avcodec_send_packet(decoder.get(), nullptr);
     take();
     return picture;
+}
+
+// The last picture of the file, as RGB32; null when it cannot be read.
+inline QImage lastPicture(const QString& path)
+{
+    return pictureAt(path, std::numeric_limits<double>::infinity());
 }
