@@ -265,18 +265,13 @@ void VideoRecCtlWdg::applyStopRules()
     const RecordParameter* parameters = RecordParameter::instance();
     if (tasks->m_bTaskRecording) {
         if (tasks->needStopRecord(m_currentSeconds))
-            stopWhenStopEnabled();
+            onBtnStopClicked();
     } else if (parameters->timerEnable() && parameters->needStopRecord(m_currentSeconds)) {
-        stopWhenStopEnabled();
+        onBtnStopClicked();
     }
 }
 
 void VideoRecCtlWdg::onBtnStopClicked()
-{
-    stopWhenStopEnabled();
-}
-
-void VideoRecCtlWdg::stopWhenStopEnabled()
 {
     if (m_ui->btnStop->isEnabled())
         stopRecording();
@@ -297,11 +292,6 @@ void VideoRecCtlWdg::stopRecording()
 }
 
 void VideoRecCtlWdg::onBtnPauseClicked()
-{
-    pauseRecording();
-}
-
-void VideoRecCtlWdg::pauseRecording()
 {
     SystemStatusBar::instance()->setSysBarState(SysBar_Paused);
     RecordParameter::instance()->m_bPaused = true;
@@ -327,7 +317,7 @@ void VideoRecCtlWdg::onBtnResumeClicked()
 void VideoRecCtlWdg::lowDiskStop()
 {
     Log(kTag, 1, "disk size is full");
-    pauseRecording();
+    onBtnPauseClicked();
     // A stop while the tip is up (hotkey, menu) lets the main window delete the bar, and the tip with it.
     QPointer<VideoRecCtlWdg> self(this);
     QPointer<DlgRecingSizetip> tip = new DlgRecingSizetip(this);
@@ -347,7 +337,7 @@ void VideoRecCtlWdg::lowDiskStop()
     if (!self)
         return;
     delete tip.data();
-    stopWhenStopEnabled();
+    onBtnStopClicked();
 }
 
 void VideoRecCtlWdg::onRecordErrorOccur(int code)
@@ -467,7 +457,7 @@ void VideoRecCtlWdg::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!m_drawing) {
-        stopWhenStopEnabled();
+        onBtnStopClicked();
         return;
     }
     m_ui->btnHide->setEnabled(true);

@@ -34,6 +34,8 @@ public:
     void setRecordAudio();
 
 public slots:
+    // The stop of the Stop button, Escape and the rules that wait for it: nothing until Stop is
+    // enabled (the fourth second).
     void onBtnStopClicked();
     void onSnapshot();
     void onFullScreenChanged(bool fullScreen);
@@ -56,13 +58,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // The stop of the Stop button, Escape and the rules that wait for it: nothing until Stop is
-    // enabled (the fourth second).
-    void stopWhenStopEnabled();
     // The stop itself, also of the rules that cannot wait: the error, the blocking player and the
     // GIF limit.
     void stopRecording();
-    void pauseRecording();
     void lowDiskStop();
     bool isAudioOnly() const;
     // The recorded size in bytes; false after a rule stopped the recording.

@@ -13,8 +13,6 @@ namespace {
 constexpr double kDiscPerNumberSize = 2.0;
 // Room around a number too long for that disc, in number heights.
 constexpr double kLongNumberPadding = 0.6;
-// Antialiased edges spill up to a pixel beyond the disc; one more keeps rounding safe.
-constexpr double kEdgeSpillPx = 2.0;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "canvas/CanvasDrawing.h"
 #include "canvas/CanvasTool.h"
 #include "canvas/PointerGrab.h"
+#include "region/OverlayWindow.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
@@ -21,11 +22,6 @@ namespace {
 // The pointer may be held by another program for a moment (a drag there), or
 // the window not be on the screen yet: ask again this often until it comes.
 constexpr int kGrabRetryMs = 100;
-
-bool compositingRuns()
-{
-    return QX11Info::isPlatformX11() && QX11Info::isCompositingManagerRunning();
-}
 
 // The pixels of picture inside area that are at least half opaque.
 QRegion opaquePixels(const QImage& picture, const QRect& area)
@@ -66,7 +62,7 @@ CanvasOverlay::CanvasOverlay(CanvasDrawing& drawing, CanvasTool& tool, const QRe
             | Qt::NoDropShadowWindowHint)
     , m_drawing(drawing)
     , m_tool(tool)
-    , m_translucent(compositingRuns())
+    , m_translucent(CompositingRuns())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Set before the native window exists: it picks a visual with alpha.

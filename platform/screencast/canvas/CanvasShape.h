@@ -7,6 +7,9 @@ class QPainter;
 
 namespace screencast {
 
+// Antialiased edges spill up to a pixel beyond a shape's geometry; one more keeps rounding safe.
+constexpr double kEdgeSpillPx = 2.0;
+
 // One thing drawn on a canvas. It begins where the pointer went down (its
 // constructor), grows while the pointer moves, and paints itself on the layer
 // of drawn shapes, in layer pixels, in the order the shapes were drawn.

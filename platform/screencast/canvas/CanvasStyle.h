@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/EngineTypes.h"
-
 #include <QColor>
 #include <QString>
 
@@ -14,11 +12,5 @@ struct CanvasStyle {
     QColor fillColor = Qt::white; // a callout's disc
     QString fontFamily;
 };
-
-// A colour as the engine's callers give it.
-inline QColor ColorFromRef(ColorRef color)
-{
-    return QColor(ColorRefRed(color), ColorRefGreen(color), ColorRefBlue(color), ColorRefAlpha(color));
-}
 
 } // namespace screencast

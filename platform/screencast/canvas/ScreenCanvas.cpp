@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "canvas/CanvasOverlay.h"
+#include "core/ColorRefs.h"
 #include "engine/EngineTypes.h"
 
 #include <utility>

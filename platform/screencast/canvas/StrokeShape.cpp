@@ -4,13 +4,6 @@
 
 using screencast::StrokeShape;
 
-namespace {
-
-// Antialiased edges spill up to a pixel beyond the geometry; one more keeps rounding safe.
-constexpr double kEdgeSpillPx = 2.0;
-
-} // namespace
-
 StrokeShape::StrokeShape(Kind kind, const QPointF& start, double penWidth, const QColor& color)
     : m_kind(kind)
     , m_points({ start })

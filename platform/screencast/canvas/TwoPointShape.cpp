@@ -14,8 +14,6 @@ using screencast::TwoPointShape;
 
 namespace {
 
-// Antialiased edges spill up to a pixel beyond the geometry; one more keeps rounding safe.
-constexpr double kEdgeSpillPx = 2.0;
 // The arrow head's length: a base that keeps a slim arrow's head visible, plus some pen widths.
 constexpr double kHeadBasePx = 10.0;
 constexpr double kHeadPenWidths = 3.0;

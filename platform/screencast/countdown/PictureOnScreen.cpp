@@ -8,17 +8,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QX11Info>
 
 using screencast::PictureOnScreen;
 using screencast::PictureWindow;
 
 namespace {
-
-bool compositingRuns()
-{
-    return QX11Info::isPlatformX11() && QX11Info::isCompositingManagerRunning();
-}
 
 // Where the picture goes: the display the recording is made on, else the primary screen.
 QRect selectedDisplay()
@@ -44,7 +38,7 @@ PictureWindow::PictureWindow()
     : QWidget(nullptr,
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
             | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
-    , m_translucent(compositingRuns())
+    , m_translucent(CompositingRuns())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Set before the native window exists: it picks a visual with alpha.

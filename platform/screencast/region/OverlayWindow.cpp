@@ -16,3 +16,8 @@ void screencast::KeepOnEveryDesktop(QWidget* widget)
     xcb_change_property(
         c, XCB_PROP_MODE_REPLACE, window, InternAtom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
 }
+
+bool screencast::CompositingRuns()
+{
+    return QX11Info::isPlatformX11() && QX11Info::isCompositingManagerRunning();
+}

@@ -22,4 +22,8 @@ template <class Widget> using OverlayPtr = std::unique_ptr<Widget, OverlayDelete
 // before the widget is first shown; it does nothing off X.
 void KeepOnEveryDesktop(QWidget* widget);
 
+// Whether a compositing manager shows windows with alpha as see-through; without
+// one an overlay is shaped to what it draws instead.
+bool CompositingRuns();
+
 } // namespace screencast

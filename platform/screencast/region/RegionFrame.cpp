@@ -1,5 +1,6 @@
 #include "region/RegionFrame.h"
 
+#include "core/ColorRefs.h"
 #include "core/EngineContext.h"
 #include "region/OverlayWindow.h"
 
@@ -8,19 +9,6 @@
 
 using screencast::BoxHandle;
 using screencast::RegionFrame;
-
-namespace {
-
-QColor toQColor(ColorRef color, const QColor& unset)
-{
-    // 0 is what the engine holds before the program sets a colour; a colour the
-    // program sets always carries some alpha.
-    if (color == 0)
-        return unset;
-    return QColor(ColorRefRed(color), ColorRefGreen(color), ColorRefBlue(color), ColorRefAlpha(color));
-}
-
-} // namespace
 
 RegionFrame::RegionFrame(Mode mode)
     : QWidget(nullptr,
@@ -141,14 +129,15 @@ RegionFrame::Colors RegionFrame::colors() const
     const EngineSettings::Values settings = screencast::EngineSettingsNow();
     switch (m_mode) {
     case Mode::Recording:
-        return { toQColor(settings.recordBoxLineColor, QColor(220, 40, 40)),
-            toQColor(settings.recordBoxSecondColor, Qt::white), QColor() };
+        return { ColorFromRefOr(settings.recordBoxLineColor, QColor(220, 40, 40)),
+            ColorFromRefOr(settings.recordBoxSecondColor, Qt::white), QColor() };
     case Mode::Paused:
-        return { toQColor(settings.pauseBoxLineColor, QColor(240, 180, 20)),
-            toQColor(settings.pauseBoxSecondColor, Qt::white), QColor() };
+        return { ColorFromRefOr(settings.pauseBoxLineColor, QColor(240, 180, 20)),
+            ColorFromRefOr(settings.pauseBoxSecondColor, Qt::white), QColor() };
     default: {
-        const QColor line = toQColor(settings.boxLineColor, QColor(30, 140, 255));
-        return { line, toQColor(settings.boxSecondColor, Qt::white), toQColor(settings.boxCornerColor, line) };
+        const QColor line = ColorFromRefOr(settings.boxLineColor, QColor(30, 140, 255));
+        return { line, ColorFromRefOr(settings.boxSecondColor, Qt::white),
+            ColorFromRefOr(settings.boxCornerColor, line) };
     }
     }
 }

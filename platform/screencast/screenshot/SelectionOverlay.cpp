@@ -1,5 +1,6 @@
 #include "screenshot/SelectionOverlay.h"
 
+#include "core/ColorRefs.h"
 #include "core/EngineContext.h"
 #include "screenshot/ZoomTipText.h"
 
@@ -23,9 +24,7 @@ const QColor kDimming(0, 0, 0, 110);
 
 QColor boxLineColor()
 {
-    const ColorRef line = screencast::EngineSettingsNow().boxLineColor;
-    return line == 0 ? QColor(30, 140, 255)
-                     : QColor(ColorRefRed(line), ColorRefGreen(line), ColorRefBlue(line), ColorRefAlpha(line));
+    return screencast::ColorFromRefOr(screencast::EngineSettingsNow().boxLineColor, QColor(30, 140, 255));
 }
 
 QVector<QRect> handleSquares(const QRect& box)

@@ -1,5 +1,7 @@
 #include "video/PointerPainter.h"
 
+#include "core/ColorRefs.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -18,14 +20,6 @@ constexpr int rippleEndRadius = 30;
 constexpr int rippleWidth = 3;
 constexpr int64_t rippleUs = 400'000;
 
-// The program leaves a colour at 0 until the user picks one.
-QColor colourOr(ColorRef color, QColor fallback)
-{
-    if (color == 0)
-        return fallback;
-    return QColor(ColorRefRed(color), ColorRefGreen(color), ColorRefBlue(color), ColorRefAlpha(color));
-}
-
 QColor withAlphaScaled(QColor colour, double factor)
 {
     colour.setAlphaF(colour.alphaF() * factor);
@@ -38,8 +32,8 @@ PointerPainter::PointerPainter(const MouseOpt& mouse, ColorRef highlight, ColorR
     : m_drawCursor(mouse.recordCursor)
     , m_indicate(mouse.indicateCursor)
     , m_clickEffect(mouse.clickEffect == 1 || mouse.clickEffect == 2 ? mouse.clickEffect : 0)
-    , m_highlight(colourOr(highlight, QColor(255, 215, 0)))
-    , m_normal(colourOr(normal, QColor(64, 160, 255)))
+    , m_highlight(ColorFromRefOr(highlight, QColor(255, 215, 0)))
+    , m_normal(ColorFromRefOr(normal, QColor(64, 160, 255)))
 {
 }
 
