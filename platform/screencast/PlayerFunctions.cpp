@@ -1,25 +1,26 @@
 // Playback, trimming, export and audio conversion.
 
-#include "core/SkippedCalls.h"
 #include "engine/ScreenCast.h"
+#include "player/AudioConversion.h"
+#include "player/AudioPlayer.h"
+#include "player/VideoPlayer.h"
 
-using screencast::LogSkippedOnce;
+using screencast::player::AudioConverter;
+using screencast::player::AudioPlayer;
+using screencast::player::VideoPlayer;
 
 CBasePtr<CAVPlayerObject> CreateAVPlayer(CAVPlayerCallback* callback, const QString& path, QWidget* view)
 {
-    LogSkippedOnce("CreateAVPlayer");
-    return nullptr;
+    return CBasePtr<CAVPlayerObject>(VideoPlayer::create(callback, path, view));
 }
 
 CBasePtr<CAudioPlayerObject> CreateAudioPlayer(CAVPlayerCallback* callback, QWidget* view)
 {
-    LogSkippedOnce("CreateAudioPlayer");
-    return nullptr;
+    return CBasePtr<CAudioPlayerObject>(AudioPlayer::create(callback, view));
 }
 
 CBasePtr<CAudioConvertObject> scAudioConvert(
     CAudioConvertCallback* callback, const QString& path, int fileType, int quality)
 {
-    LogSkippedOnce("scAudioConvert");
-    return nullptr;
+    return CBasePtr<CAudioConvertObject>(AudioConverter::create(callback, path, fileType, quality));
 }

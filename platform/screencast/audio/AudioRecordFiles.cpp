@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -19,8 +20,12 @@ bool beingWritten()
     return context && context->audioFilesTaken();
 }
 
+std::mutex keptRangeMutex;
+std::optional<screencast::audio::AudioRecordFiles::KeptRange> keptRange;
+
 void removeTracks()
 {
+    screencast::audio::AudioRecordFiles::ForgetKeptRange();
     for (const QString& path : screencast::audio::AudioRecordFiles::Tracks()) {
         if (!QFile::remove(path))
             Log("Screencast", 2, "cannot delete %s", qUtf8Printable(path));
@@ -91,6 +96,24 @@ bool screencast::audio::AudioRecordFiles::Delete()
     }
     removeTracks();
     return true;
+}
+
+void screencast::audio::AudioRecordFiles::SetKeptRange(KeptRange range)
+{
+    const std::lock_guard<std::mutex> lock(keptRangeMutex);
+    keptRange = range;
+}
+
+void screencast::audio::AudioRecordFiles::ForgetKeptRange()
+{
+    const std::lock_guard<std::mutex> lock(keptRangeMutex);
+    keptRange.reset();
+}
+
+std::optional<screencast::audio::AudioRecordFiles::KeptRange> screencast::audio::AudioRecordFiles::LastKeptRange()
+{
+    const std::lock_guard<std::mutex> lock(keptRangeMutex);
+    return keptRange;
 }
 
 screencast::audio::AudioRecordFiles::Lease::Lease()

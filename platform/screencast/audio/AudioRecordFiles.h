@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace screencast {
 class EngineContext;
@@ -27,6 +28,16 @@ double DurationSeconds();
 bool Restore();
 // False, keeping the files, while a recorder writes them.
 bool Delete();
+
+// The part of the last recording the user chose to keep in the audio player;
+// the converter writes only that. Forgotten with the recording.
+struct KeptRange {
+    double beginS = 0.0;
+    double endS = 0.0;
+};
+void SetKeptRange(KeptRange range);
+void ForgetKeptRange();
+std::optional<KeptRange> LastKeptRange();
 
 // Held by the recorder that writes the files; only one at a time.
 class Lease {

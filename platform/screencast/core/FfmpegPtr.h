@@ -39,6 +39,9 @@ struct AVBufferPoolFree {
 struct AVDictionaryFree {
     void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
 };
+struct AVFilterInOutFree {
+    void operator()(AVFilterInOut* list) const { avfilter_inout_free(&list); }
+};
 
 using AVFramePtr = std::unique_ptr<AVFrame, AVFrameFree>;
 using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketFree>;
@@ -47,6 +50,7 @@ using AVInputPtr = std::unique_ptr<AVFormatContext, AVInputClose>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFree>;
 using AVFilterGraphPtr = std::unique_ptr<AVFilterGraph, AVFilterGraphFree>;
 using AVBufferPoolPtr = std::unique_ptr<AVBufferPool, AVBufferPoolFree>;
+using AVFilterInOutPtr = std::unique_ptr<AVFilterInOut, AVFilterInOutFree>;
 
 // FFmpeg's text for an error code, for the log.
 inline QString FfmpegErrorText(int error)

@@ -3,13 +3,13 @@
 #include "Log.h"
 #include "core/Displays.h"
 #include "core/EngineContext.h"
+#include "core/PictureSurface.h"
 #include "core/XConnection.h"
 #include "windows/WindowComposition.h"
 #include "windows/XImageGrab.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,23 +22,15 @@ using screencast::XConnection;
 
 namespace {
 
-// Paints the picture scaled to fit, centred on black, over the whole of its parent.
-class CompositedPictureView final : public QWidget {
+// The picture over the whole of its parent, following the parent's size.
+class CompositedPictureView final : public screencast::PictureSurface {
 public:
     explicit CompositedPictureView(QWidget* view)
-        : QWidget(view)
+        : PictureSurface(view)
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(view->rect());
         view->installEventFilter(this);
         show();
-    }
-
-    void setPicture(const QImage& picture)
-    {
-        m_picture = picture;
-        update();
     }
 
 protected:
@@ -48,21 +40,6 @@ protected:
             setGeometry(parentWidget()->rect());
         return false;
     }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (m_picture.isNull())
-            return;
-        const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_picture);
-    }
-
-private:
-    QImage m_picture;
 };
 
 class CompositedImage final : public CWindowCompositedImageObject {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "player/Playback.h"
+
+#include <QMediaPlayer>
+
+class QVideoWidget;
+
+namespace screencast::player {
+
+// A movie played by Qt Multimedia into a video widget.
+class MediaPlayback final : public Playback {
+    Q_OBJECT
+public:
+    // durationS comes from the file's own header: the media framework reports
+    // none for some fragmented files until they have played.
+    MediaPlayback(const QString& path, double durationS, QWidget* view);
+
+    QWidget* surface() override;
+    double durationS() const override { return m_durationS; }
+    double positionS() const override;
+    bool isPlaying() const override;
+    void play() override;
+    void pause() override;
+    void seek(double seconds) override;
+
+private:
+    void onStatus(QMediaPlayer::MediaStatus status);
+    void onError();
+
+    QMediaPlayer m_player;
+    QVideoWidget* m_surface;
+    const double m_durationS;
+    bool m_loaded = false;
+};
+
+} // namespace screencast::player
