@@ -331,6 +331,17 @@ void TstScreencastPlayerX11::audioPlayerPlaysTheKeptRange()
     player->resume();
     QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith(QLatin1String("00:00:01.000")), 3000);
     QVERIFY2(played.elapsed() >= 400, qPrintable(QString::number(played.elapsed())));
+
+    // Without a kept range, playing ends with the recording.
+    player = CreateAudioPlayer(&reports, m_host.get());
+    QTRY_COMPARE(reports.statuses.size(), 2);
+    time = m_host->findChild<QLabel*>(QStringLiteral("playerTime"));
+    auto* play = m_host->findChild<QWidget*>(QStringLiteral("playerPlay"));
+    player->seek(2.6);
+    player->resume();
+    QTRY_COMPARE(play->toolTip(), QStringLiteral("Pause"));
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith(QLatin1String("00:00:03.000")), 3000);
+    QTRY_COMPARE(play->toolTip(), QStringLiteral("Play"));
 }
 
 QTEST_MAIN(TstScreencastPlayerX11)

@@ -77,6 +77,9 @@ void screencast::player::MediaPlayback::onStatus(QMediaPlayer::MediaStatus statu
     if (m_loaded || status != QMediaPlayer::LoadedMedia)
         return;
     m_loaded = true;
+    // A file whose header gave no length: the framework's own is the best there is.
+    if (m_durationS <= 0.0)
+        m_durationS = m_player.duration() / 1000.0;
     // Paused, the first picture shows at once instead of a black view.
     m_player.pause();
     emit loaded();

@@ -30,7 +30,7 @@ private:
 
     QMediaPlayer m_player;
     QVideoWidget* m_surface;
-    const double m_durationS;
+    double m_durationS;
     bool m_loaded = false;
 };
 

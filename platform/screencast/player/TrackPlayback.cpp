@@ -18,6 +18,9 @@ using screencast::audio::SampleRate;
 
 // As often as the video player reports its position.
 constexpr int PositionIntervalMs = 50;
+// What the sound output holds ahead of what is heard: short, so that pause and
+// seek are heard at once and the time shown is near what is heard.
+constexpr int OutputBufferMs = 100;
 
 QAudioFormat trackFormat()
 {
@@ -62,7 +65,7 @@ screencast::player::TrackPlayback::TrackPlayback(const QStringList& tracks, QWid
     , m_surface(new WaveformSurface(tracks, view))
 {
     m_positionTimer.setInterval(PositionIntervalMs);
-    connect(&m_positionTimer, &QTimer::timeout, this, [this] { emit positionChanged(positionS()); });
+    connect(&m_positionTimer, &QTimer::timeout, this, &TrackPlayback::onTick);
     m_device->open(QIODevice::ReadOnly);
     QTimer::singleShot(0, this, &TrackPlayback::load);
 }
@@ -97,8 +100,10 @@ double screencast::player::TrackPlayback::positionS() const
 {
     if (!m_output || m_output->state() == QAudio::StoppedState)
         return startedAtS();
-    // What the output has played, not what it has read ahead.
-    return std::min(startedAtS() + m_output->processedUSecs() / 1e6, durationS());
+    // What the output has been handed, less what it still holds: what has been heard.
+    const qint64 heldBytes = std::max(m_output->bufferSize() - m_output->bytesFree(), 0);
+    const double heardS = m_output->processedUSecs() / 1e6 - double(heldBytes) / BytesPerFrame / SampleRate;
+    return std::clamp(startedAtS() + heardS, startedAtS(), durationS());
 }
 
 void screencast::player::TrackPlayback::play()
@@ -115,8 +120,10 @@ void screencast::player::TrackPlayback::play()
     m_mix.seekFrame(m_startFrame);
     if (!m_output) {
         m_output = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), trackFormat());
+        m_output->setBufferSize(int(qint64(OutputBufferMs) * SampleRate / 1000 * BytesPerFrame));
         connect(m_output.get(), &QAudioOutput::stateChanged, this, &TrackPlayback::onOutputState);
     }
+    m_draining = false;
     m_output->start(m_device.get());
     if (m_output->error() != QAudio::NoError) {
         Log("Screencast", 2, "the audio player cannot reach the sound output (error %d)", int(m_output->error()));
@@ -147,13 +154,23 @@ void screencast::player::TrackPlayback::seek(double seconds)
 
 void screencast::player::TrackPlayback::onOutputState(QAudio::State state)
 {
-    // Idle: the tracks ran out and what was read has been played.
-    if (state != QAudio::IdleState || !m_playing)
+    // Idle: the tracks ran out; what the output holds still plays (onTick ends it).
+    if (state == QAudio::IdleState && m_playing)
+        m_draining = true;
+}
+
+void screencast::player::TrackPlayback::onTick()
+{
+    const double positionS = this->positionS();
+    if (m_draining && positionS >= durationS() - PositionIntervalMs / 1000.0) {
+        m_output->stop();
+        m_draining = false;
+        m_startFrame = m_mix.frameCount();
+        setPlaying(false);
+        emit positionChanged(durationS());
         return;
-    m_output->stop();
-    m_startFrame = m_mix.frameCount();
-    setPlaying(false);
-    emit positionChanged(durationS());
+    }
+    emit positionChanged(positionS);
 }
 
 void screencast::player::TrackPlayback::setPlaying(bool playing)

@@ -38,6 +38,7 @@ public:
 private:
     void load();
     void onOutputState(QAudio::State state);
+    void onTick();
     void setPlaying(bool playing);
     double startedAtS() const;
 
@@ -49,6 +50,8 @@ private:
     QTimer m_positionTimer;
     qint64 m_startFrame = 0; // where the output last started reading
     bool m_playing = false;
+    // The tracks have all been handed to the output, which still plays what it holds.
+    bool m_draining = false;
 };
 
 } // namespace screencast::player
