@@ -2,9 +2,9 @@
 // recording itself, as the engine's track files, and decodes what comes out.
 
 #include "audio/AudioRecordFiles.h"
-#include "audio/WavFile.h"
 #include "engine/ScreenCast.h"
 #include "screencast-audio/MediaAnalysis.h"
+#include "support/EngineTracks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,10 +14,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <functional>
 
 using namespace mediaanalysis;
-using screencast::audio::Sample;
+using namespace enginetracks;
 namespace AudioRecordFiles = screencast::audio::AudioRecordFiles;
 
 namespace {
@@ -32,31 +31,6 @@ constexpr double ToneAmplitude = 0.3;
 constexpr double CodecFrameS = 2048.0 / SampleRate;
 constexpr int ConversionTimeoutMs = 20000;
 
-using SampleAt = std::function<Sample(int64_t frame)>;
-
-// One of the engine's tracks, both channels alike.
-void writeTrack(const QString& path, double durationS, const SampleAt& sampleAt)
-{
-    const auto frames = int64_t(std::llround(durationS * SampleRate));
-    std::vector<Sample> samples;
-    samples.reserve(size_t(frames) * 2);
-    for (int64_t frame = 0; frame < frames; ++frame) {
-        const Sample sample = sampleAt(frame);
-        samples.insert(samples.end(), { sample, sample });
-    }
-    const std::unique_ptr<screencast::audio::WavWriter> writer = screencast::audio::WavWriter::create(path);
-    QVERIFY(writer);
-    QVERIFY(writer->write(samples.data(), frames));
-    QVERIFY(writer->finish());
-}
-
-SampleAt tone(double frequencyHz)
-{
-    return [frequencyHz](int64_t frame) {
-        return Sample(std::lround(ToneAmplitude * 32767.0 * std::sin(2.0 * M_PI * frequencyHz * frame / SampleRate)));
-    };
-}
-
 // A value of its own for every frame of a second and more: a sample out of
 // place shows.
 Sample rampAt(int64_t frame)
@@ -67,8 +41,8 @@ Sample rampAt(int64_t frame)
 
 void writeTwoTones(double durationS = RecordingS)
 {
-    writeTrack(AudioRecordFiles::SystemSoundPath(), durationS, tone(SystemToneHz));
-    writeTrack(AudioRecordFiles::MicrophonePath(), durationS, tone(MicrophoneToneHz));
+    writeTrack(AudioRecordFiles::SystemSoundPath(), durationS, tone(SystemToneHz, ToneAmplitude));
+    writeTrack(AudioRecordFiles::MicrophonePath(), durationS, tone(MicrophoneToneHz, ToneAmplitude));
 }
 
 class CompletionLog : public CAudioConvertCallback {
@@ -166,7 +140,7 @@ private slots:
 
     void aLoneMicrophoneTrackConverts()
     {
-        writeTrack(AudioRecordFiles::MicrophonePath(), RecordingS, tone(MicrophoneToneHz));
+        writeTrack(AudioRecordFiles::MicrophonePath(), RecordingS, tone(MicrophoneToneHz, ToneAmplitude));
         const QString target = m_output->filePath(QStringLiteral("voice.m4a"));
 
         const Finished finished = convert(target, OutputAudio_M4A);

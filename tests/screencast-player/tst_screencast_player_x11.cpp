@@ -1,6 +1,6 @@
 #include "audio/AudioRecordFiles.h"
-#include "audio/WavFile.h"
 #include "engine/ScreenCast.h"
+#include "support/EngineTracks.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace AudioRecordFiles = screencast::audio::AudioRecordFiles;
 
@@ -82,22 +81,6 @@ void drag(QWidget* widget, QPoint from, QPoint to)
         QApplication::sendEvent(widget, &move);
     }
     QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-}
-
-void writeTone(const QString& path, double seconds, double frequency)
-{
-    using screencast::audio::Sample;
-    auto writer = screencast::audio::WavWriter::create(path);
-    QVERIFY(writer);
-    const int64_t frames = int64_t(seconds * screencast::audio::SampleRate);
-    std::vector<Sample> samples(size_t(frames * screencast::audio::Channels));
-    for (int64_t i = 0; i < frames; ++i) {
-        const auto value = Sample(8000 * std::sin(2 * M_PI * frequency * double(i) / screencast::audio::SampleRate));
-        samples[size_t(2 * i)] = value;
-        samples[size_t(2 * i + 1)] = value;
-    }
-    QVERIFY(writer->write(samples.data(), frames));
-    QVERIFY(writer->finish());
 }
 
 } // namespace
@@ -287,7 +270,7 @@ void TstScreencastPlayerX11::audioPlayerKeepsTheTrimmedRangeForTheConverter()
     PlayerReports reports;
     QVERIFY(AudioRecordFiles::Delete());
     QVERIFY(!CreateAudioPlayer(&reports, m_host.get()));
-    writeTone(AudioRecordFiles::MicrophonePath(), 3.0, 440.0);
+    enginetracks::writeTrack(AudioRecordFiles::MicrophonePath(), 3.0, enginetracks::tone(440.0, 0.25));
     CBasePtr<CAudioPlayerObject> player = CreateAudioPlayer(&reports, m_host.get());
     QVERIFY(player);
     QTRY_COMPARE(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }));
@@ -314,8 +297,8 @@ void TstScreencastPlayerX11::audioPlayerKeepsTheTrimmedRangeForTheConverter()
 void TstScreencastPlayerX11::audioPlayerPlaysTheKeptRange()
 {
     QVERIFY(AudioRecordFiles::Delete());
-    writeTone(AudioRecordFiles::SystemSoundPath(), 3.0, 440.0);
-    writeTone(AudioRecordFiles::MicrophonePath(), 2.0, 660.0);
+    enginetracks::writeTrack(AudioRecordFiles::SystemSoundPath(), 3.0, enginetracks::tone(440.0, 0.25));
+    enginetracks::writeTrack(AudioRecordFiles::MicrophonePath(), 2.0, enginetracks::tone(660.0, 0.25));
     PlayerReports reports;
     CBasePtr<CAudioPlayerObject> player = CreateAudioPlayer(&reports, m_host.get());
     QTRY_COMPARE(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }));

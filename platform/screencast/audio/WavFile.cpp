@@ -10,7 +10,7 @@ using screencast::audio::WavWriter;
 
 namespace {
 
-constexpr qint64 HeaderBytes = 44;
+using screencast::audio::WavFile::HeaderBytes;
 constexpr quint32 FormatChunkBytes = 16;
 constexpr quint16 PcmFormat = 1;
 

@@ -35,6 +35,9 @@ private:
 
 namespace WavFile {
 
+// Every one of the engine's files starts with a plain header of this size; the sound follows.
+constexpr qint64 HeaderBytes = 44;
+
 // Sound held in one of the engine's WAV files, from its length; 0 when it is not one.
 double DurationSeconds(const QString& path);
 // Sets the header's sizes from the file's length, as after a crash; false when it is not one of the engine's files.

@@ -4,7 +4,6 @@
 #include "audio/AudioRecordFiles.h"
 #include "player/PlayerView.h"
 #include "player/TrackPlayback.h"
-#include "player/VideoPlayer.h"
 
 namespace AudioRecordFiles = screencast::audio::AudioRecordFiles;
 
@@ -20,7 +19,7 @@ screencast::player::AudioPlayer* screencast::player::AudioPlayer::create(CAVPlay
     auto* playerView = new PlayerView(view);
     auto* playback = new TrackPlayback(tracks, playerView);
     playerView->setPlayback(playback);
-    ReportTo(playerView, callback);
+    playerView->reportTo(callback);
     // The converter writes what the user kept here.
     QObject::connect(playerView, &PlayerView::trimAccepted, playerView, [](double beginS, double endS) {
         AudioRecordFiles::SetKeptRange({ beginS, endS });

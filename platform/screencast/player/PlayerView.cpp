@@ -48,6 +48,17 @@ void screencast::player::PlayerView::setPlayback(Playback* playback)
     connect(timeline, &PlayerTimeline::endMoved, this, &PlayerView::showPictureAt);
 }
 
+void screencast::player::PlayerView::reportTo(CAVPlayerCallback* callback)
+{
+    if (!callback)
+        return;
+    connect(this, &PlayerView::statusChanged, this,
+        [callback](AVPlayerItemStatus status) { callback->OnStatueChanged(status); });
+    connect(this, &PlayerView::trimAccepted, this,
+        [callback](double beginS, double endS) { callback->OnTrimOK(beginS, endS); });
+    connect(this, &PlayerView::trimCancelled, this, [callback] { callback->OnTrimCancel(); });
+}
+
 bool screencast::player::PlayerView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineTypes.h"
+#include "engine/EngineCallbacks.h"
 
 #include <QWidget>
 
@@ -25,6 +25,8 @@ public:
     explicit PlayerView(QWidget* host);
     // Once: what plays, made with this view as its parent.
     void setPlayback(Playback* playback);
+    // The signals below also reach the engine's callback, on the UI thread.
+    void reportTo(CAVPlayerCallback* callback);
 
     bool isReady() const { return m_ready; }
     // False until the playback is ready.

@@ -1,6 +1,7 @@
 #include "player/TrackMix.h"
 
 #include "Log.h"
+#include "audio/WavFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +14,17 @@ using screencast::audio::BytesPerFrame;
 using screencast::audio::Channels;
 using screencast::audio::Sample;
 
-// Every one of the engine's files starts with a plain 44-byte header.
-constexpr qint64 WavHeaderBytes = 44;
 // Enough to keep a read of the disk worth its cost without a long stall.
 constexpr qint64 ChunkFrames = 4096;
 
 std::unique_ptr<QFile> openTrack(const QString& path, qint64& frameCount)
 {
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly) || file->size() < WavHeaderBytes) {
+    if (!file->open(QIODevice::ReadOnly) || file->size() < screencast::audio::WavFile::HeaderBytes) {
         Log("Screencast", 2, "cannot read the audio track %s", qUtf8Printable(path));
         return nullptr;
     }
-    frameCount = (file->size() - WavHeaderBytes) / BytesPerFrame;
+    frameCount = (file->size() - screencast::audio::WavFile::HeaderBytes) / BytesPerFrame;
     return file;
 }
 
@@ -78,7 +77,7 @@ qint64 screencast::player::TrackMix::read(Sample* out, qint64 frames)
     m_trackBuffer.resize(mix.size());
     for (Track& track : m_tracks) {
         const qint64 available = std::clamp<qint64>(track.frameCount - m_frame, 0, frames);
-        if (available == 0 || !track.file->seek(WavHeaderBytes + m_frame * BytesPerFrame))
+        if (available == 0 || !track.file->seek(screencast::audio::WavFile::HeaderBytes + m_frame * BytesPerFrame))
             continue;
         const qint64 bytes = track.file->read(reinterpret_cast<char*>(m_trackBuffer.data()), available * BytesPerFrame);
         const qint64 samples = std::max<qint64>(bytes, 0) / qint64(sizeof(Sample));

@@ -27,17 +27,6 @@ Playback* playbackFor(const QString& path, QWidget* view)
 
 } // namespace
 
-void screencast::player::ReportTo(PlayerView* view, CAVPlayerCallback* callback)
-{
-    if (!callback)
-        return;
-    QObject::connect(view, &PlayerView::statusChanged, view,
-        [callback](AVPlayerItemStatus status) { callback->OnStatueChanged(status); });
-    QObject::connect(view, &PlayerView::trimAccepted, view,
-        [callback](double beginS, double endS) { callback->OnTrimOK(beginS, endS); });
-    QObject::connect(view, &PlayerView::trimCancelled, view, [callback] { callback->OnTrimCancel(); });
-}
-
 screencast::player::VideoPlayer* screencast::player::VideoPlayer::create(
     CAVPlayerCallback* callback, const QString& path, QWidget* view)
 {
@@ -47,7 +36,7 @@ screencast::player::VideoPlayer* screencast::player::VideoPlayer::create(
     }
     auto* playerView = new PlayerView(view);
     playerView->setPlayback(playbackFor(path, playerView));
-    ReportTo(playerView, callback);
+    playerView->reportTo(callback);
     Log("Screencast", 1, "video player opened on %s", qUtf8Printable(path));
     return new VideoPlayer(path, playerView);
 }

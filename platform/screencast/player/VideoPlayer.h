@@ -41,7 +41,4 @@ private:
     std::unique_ptr<ClipExportJob> m_export;
 };
 
-// Connects a view's reports to a player callback, on the UI thread.
-void ReportTo(PlayerView* view, CAVPlayerCallback* callback);
-
 } // namespace screencast::player

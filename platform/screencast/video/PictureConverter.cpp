@@ -13,6 +13,7 @@ using screencast::PictureConverter;
 namespace {
 
 using screencast::AVFilterGraphPtr;
+using screencast::AVFilterInOutPtr;
 using screencast::AVFramePtr;
 using screencast::FfmpegErrorText;
 
@@ -111,20 +112,21 @@ public:
                                              "reserve_transparent=0[p];[b][p]paletteuse=new=1:dither=%2")
                                   .arg(settings.paletteColours)
                                   .arg(QString::fromLatin1(settings.dither));
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
-        if (!outputs || !inputs) {
-            avfilter_inout_free(&outputs);
-            avfilter_inout_free(&inputs);
+        AVFilterInOutPtr sourceEnd(avfilter_inout_alloc());
+        AVFilterInOutPtr sinkEnd(avfilter_inout_alloc());
+        if (!sourceEnd || !sinkEnd)
             return false;
-        }
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = m_source;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = m_sink;
-        result = avfilter_graph_parse_ptr(m_graph.get(), chain.toUtf8().constData(), &inputs, &outputs, nullptr);
-        avfilter_inout_free(&outputs);
-        avfilter_inout_free(&inputs);
+        sourceEnd->name = av_strdup("in");
+        sourceEnd->filter_ctx = m_source;
+        sinkEnd->name = av_strdup("out");
+        sinkEnd->filter_ctx = m_sink;
+        // The parser takes the lists and hands back what it left open.
+        AVFilterInOut* openInputs = sinkEnd.release();
+        AVFilterInOut* openOutputs = sourceEnd.release();
+        result
+            = avfilter_graph_parse_ptr(m_graph.get(), chain.toUtf8().constData(), &openInputs, &openOutputs, nullptr);
+        sinkEnd.reset(openInputs);
+        sourceEnd.reset(openOutputs);
         if (result >= 0)
             result = avfilter_graph_config(m_graph.get(), nullptr);
         return result >= 0 || fail(result);
