@@ -10,11 +10,14 @@
 #include "capture/CameraManager.h"
 #include "capture/DlgPaintToScreen.h"
 #include "capture/DlgSnapshot.h"
+#include "foundation/FeedBackDialog.h"
+#include "foundation/OSServiceUtils.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/CustomMenu.h"
 #include "foundation/widgets/FfButtonGifBg.h"
 #include "foundation/widgets/FfSwitchButton.h"
+#include "library/DlgVideoClip.h"
 #include "library/RecordHistoryTool.h"
 #include "platform/framework/RyComboboxViewItemDelegate.h"
 #include "platform/framework/RyMessageBox.h"
@@ -27,11 +30,15 @@
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/ScreenRegion.h"
+#include "recorder/ShowPicture.h"
+#include "recorder/VideoRecCtlWdg.h"
 #include "recorder/WindowListManger.h"
 #include "scheduler/TaskManage.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractItemView>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -58,6 +65,11 @@ const int kCameraCloseRetryMs = 1000;
 const int kDisplayRowTextMargin = 8;
 // The around-mouse "Current area" refuses a region narrower or lower than this.
 const int kCurrentAreaMinimum = 65;
+// The wait between the preparation and the start without a countdown, and before a start that
+// first changed the page: the panel settles and the region box leaves the screen.
+const int kStartDelayMs = 500;
+// The completion action waits for the preview dialog to be gone.
+const int kCompletionDelayMs = 500;
 // The size of the webcam recorder on its own.
 const QSize kCameraRecorderSize(1047, 745);
 
@@ -124,15 +136,19 @@ MainWindow::~MainWindow()
 {
     closeCamera();
     delete m_cameraMenu;
+    delete m_ctlBar;
     delete m_snapshotDlg;
+    if (m_showPicture)
+        m_showPicture->deleteLater();
     releaseMachine();
     delete m_hotkeyMessage;
     DeviceManager::release();
     RecordParameter::release();
     WindowListManger::release();
-    SignalsTransfer::release();
     CameraManager::release();
     uninitScreencast();
+    // After the engine: a late engine notice must still find the hub, not make a new one on its thread.
+    SignalsTransfer::release();
 }
 
 void MainWindow::connectControls()
@@ -1327,16 +1343,378 @@ void MainWindow::onWindowSelect()
 
 // ---- Recording road, hotkeys and commands -----------------------------------------------------
 
-void MainWindow::onBtnRecClicked()
+void MainWindow::giveUpStart(bool recordingFlagSet)
 {
-    Log(kTag, 1, "record asked in mode %d", m_chooseWhat);
+    TaskManage::instance()->m_bTaskRecording = false;
+    if (recordingFlagSet)
+        RecordParameter::instance()->m_bRecording = false;
+    SystemStatusBar::instance()->setActionEnable(true);
 }
 
-void MainWindow::onRecordStop() { }
+void MainWindow::onBtnRecClicked()
+{
+    SystemStatusBar::instance()->setActionEnable(false);
+    reUpdateMainData();
+    RecordParameter* parameters = RecordParameter::instance();
+    const bool task = TaskManage::instance()->m_bTaskRecording;
+    if (task && !onCheckCanRec()) {
+        refuseWithoutSource();
+        giveUpStart(false);
+        return;
+    }
+    if (m_ctlBar || parameters->m_bRecording || parameters->m_bPreviewing || !onCheckCanRec()) {
+        Log(kTag, 1, "start record cancel, recording:%d, preview:%d, canrec:%d ", int(parameters->m_bRecording),
+            int(parameters->m_bPreviewing), onCheckCanRec() ? 0 : 1);
+        giveUpStart(false);
+        return;
+    }
+    parameters->m_bRecording = true;
 
-void MainWindow::onDealRecordStopUI() { }
+    if (m_chooseWhat == RecWhat_Window && !windowsStillThere()) {
+        giveUpStart(true);
+        return;
+    }
+    const bool recordsPicture = parameters->getVideoEnable() || parameters->isWindowRecord();
+    if (recordsPicture && RyProductInfo::extendParam(QStringLiteral("ExcludeProgress")).toInt() != 0
+        && OSServiceUtils::isRunningProcess(RyProductInfo::extendParam(QStringLiteral("ExcludeProgressName")))) {
+        RyMessageBox::warning(nullptr, RyProductInfo::productName(),
+            tr("Golden Lion player does not allow program recording, please close the Golden Lion player before continuing to record other content."),
+            QDialogButtonBox::Ok, QDialogButtonBox::NoButton, QDialogButtonBox::Cancel);
+        giveUpStart(true);
+        return;
+    }
+    if (parameters->getSysAudioEnable() && !checkAudioDriver()) {
+        m_ui->btnUseAudio->setBtnOnlyOff();
+        parameters->setSysAudioEnable(false);
+        m_ui->lblAudio->hide();
+        m_ui->lblAudioName->setEnabled(false);
+        m_ui->lblAudioNotUse->show();
+        m_ui->frameRecord->setEnabled(onCheckCanRec());
+        // System sound may have been the only source.
+        if (!onCheckCanRec()) {
+            refuseWithoutSource();
+            giveUpStart(true);
+            return;
+        }
+    }
+    if (!settingFlag(SettingsKeys::kHotkeyRemind, false) && !task)
+        showHotkeyReminder();
 
-void MainWindow::moveVideoCtlBar(QRect) { }
+    // A recording kept after a failed save would go with the temporary folder: offer it first.
+    if (!task && m_frame && m_frame->checkUnSaveFile()) {
+        giveUpStart(true);
+        return;
+    }
+    Utils::removeTempRoot();
+    if (!ScreenRecorder::instance()->checkTempfilePath(m_frame)) {
+        giveUpStart(true);
+        return;
+    }
+    prepareRecording();
+
+    m_ctlBar = new VideoRecCtlWdg(nullptr);
+    m_ctlBar->setMainWindowBase(m_frame);
+    connect(m_ctlBar, &VideoRecCtlWdg::resized, this, &MainWindow::moveVideoCtlBar);
+    if (!m_ctlBar->initRecord()) {
+        onCreateRecordError(0);
+        return;
+    }
+    if (parameters->isCountDown() && !task) {
+        Log("REC", 1, "Show count Picture");
+        m_hotkeyEnable = false;
+        m_showPicture = new ShowPicture(nullptr);
+        connect(m_showPicture, &ShowPicture::showPicEnd, this, &MainWindow::releaseShowPic);
+        m_showPicture->start();
+        return;
+    }
+    QEventLoop wait;
+    QTimer::singleShot(kStartDelayMs, &wait, &QEventLoop::quit);
+    QPointer<MainWindow> self(this);
+    wait.exec();
+    // The wait lets other commands run: the panel or the bar may be gone by now.
+    if (!self)
+        return;
+    if (!m_ctlBar || !parameters->m_bRecording) {
+        Log(kTag, 1, "start record cancel: the control bar went during the wait");
+        return;
+    }
+    startRec();
+}
+
+bool MainWindow::windowsStillThere()
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    const bool single = parameters->getWindowModle() == WindowModle_Single;
+    if (WindowListManger::instance()->chechWindowVisible(parameters->getWindowList(), single)) {
+        if (single)
+            m_ui->btnUseCamera->setBtnChecked(false);
+        return true;
+    }
+    parameters->setWindowList({});
+    parameters->setVideoEnable(true);
+    parameters->setWindowRecord(false);
+    RyMessageBox box(m_frame);
+    Utils::setTopWindowLevel(&box, false);
+    box.setMsgTitle(RyProductInfo::productName());
+    box.setIcon(RyMessageBox::Warning);
+    box.setLabelInfo(tr(
+        "If there is no valid window to record, please click Re-select to choose a valid window. Click Continue, the recording will start with the default settings."));
+    box.setButtons(QDialogButtonBox::NoButton);
+    box.addButton(tr("Re-select"), QDialogButtonBox::Ok);
+    box.addButton(tr("Continue"), QDialogButtonBox::Cancel);
+    box.setDefaultButton(QDialogButtonBox::Ok);
+    if (box.exec() != QDialogButtonBox::Ok)
+        return true;
+    onWindowSelect();
+    return false;
+}
+
+void MainWindow::refuseWithoutSource()
+{
+    QString text;
+    if (TaskManage::instance()->m_bTaskRecording) {
+        text = m_chooseWhat == RecWhat_Audio
+            ? tr(
+                "The microphone and speaker for the current audio recording are not enabled. It fails to start recording with Task Schedule. Please reconfigure!")
+            : tr(
+                "The current video recording settings are invalid. It fails to start recording with Task Schedule. Please reconfigure!");
+    } else {
+        Log(kTag, 1, "start record cancel: no source left without system sound");
+        text = tr("System sound cannot be recorded and no other source is on. Please turn on a source to record.");
+    }
+    RyMessageBox::warning(m_frame, RyProductInfo::productName(), text, QDialogButtonBox::Ok, QDialogButtonBox::NoButton,
+        QDialogButtonBox::Cancel);
+}
+
+void MainWindow::showHotkeyReminder()
+{
+    m_reminderOpen = true;
+    delete m_hotkeyMessage;
+    m_hotkeyMessage = new DlgHotKeyMessage(m_frame);
+    m_hotkeyMessage->setWindowTitle(RyProductInfo::productName());
+    m_hotkeyEnable = false;
+    QPointer<DlgHotKeyMessage> reminder(m_hotkeyMessage);
+    reminder->show();
+    reminder->exec();
+    m_hotkeyEnable = true;
+    Log("REC", 1, "DlgHotkeyMessage has been exited");
+    m_reminderOpen = false;
+}
+
+void MainWindow::prepareRecording()
+{
+    ScreenRegion::instance()->hideRegionBox();
+    RecordParameter* parameters = RecordParameter::instance();
+    if (parameters->isHideTaskbar())
+        OSServiceUtils::setDockHide(false);
+    if (parameters->isHideDesktop())
+        OSServiceUtils::setHideDesktopIcon(false);
+    m_ui->actionOptions->setEnabled(false);
+    if (!isLockWindowOpen())
+        storeFramePosAndHide();
+}
+
+void MainWindow::undoPreparation()
+{
+    m_ui->actionOptions->setEnabled(true);
+    OSServiceUtils::setDockHide(true);
+    OSServiceUtils::setHideDesktopIcon(true);
+}
+
+void MainWindow::reUpdateMainData()
+{
+    DeviceManager* devices = DeviceManager::instance();
+    const bool task = TaskManage::instance()->m_bTaskRecording;
+    const auto ensurePermission = [&](FfSwitchButton* source, Privacy_Setting kind, auto permission) {
+        if (!source->isChecked())
+            return;
+        const Permission_Result asked = (devices->*permission)();
+        if (asked == Permission_Authorized)
+            return;
+        if (!task) {
+            DlgSetPermissions guide;
+            guide.setMainWindow(m_frame);
+            guide.setshowGuide(kind, asked == Permission_NotDetermined);
+            guide.exec();
+        }
+        if ((devices->*permission)() != Permission_Authorized)
+            source->setBtnChecked(false);
+    };
+    ensurePermission(m_ui->btnUseMic, Privacy_Microphone, &DeviceManager::isPermissionMicrophone);
+    ensurePermission(m_ui->btnUseCamera, Privacy_Camera, &DeviceManager::isPermissionCamera);
+
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setMicEnable(m_ui->btnUseMic->isChecked());
+    parameters->setVideoEnable(m_ui->btnUseDisplay->isChecked());
+    parameters->setCamerastream(m_ui->btnUseCamera->isChecked());
+    parameters->setSysAudioEnable(m_ui->btnUseAudio->isChecked());
+    ScreenRegion::instance()->hideRegionBox();
+    const QRect stored = parameters->getVideoRect();
+    if (m_ui->editWidth->value() != stored.width() || m_ui->editHeight->value() != stored.height())
+        setCustomRegionBox(m_ui->editWidth->value(), m_ui->editHeight->value(), false);
+}
+
+void MainWindow::releaseShowPic()
+{
+    if (m_showPicture) {
+        m_showPicture->deleteLater();
+        m_showPicture = nullptr;
+    }
+    m_hotkeyEnable = true;
+    startRec();
+}
+
+void MainWindow::startRec()
+{
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    statusItem->setActionEnable(true);
+    statusItem->setSysBarState(SysBar_Recording);
+    if (!isLockWindowOpen())
+        storeFramePosAndHide();
+    if (!m_ctlBar)
+        return;
+    m_ctlBar->start();
+    RecordParameter* parameters = RecordParameter::instance();
+    if (parameters->getVideoEnable() || parameters->isWindowRecord())
+        moveVideoCtlBar(Utils::DisplayRectToScreen(parameters->getUseDisplayIndex(), parameters->getVideoRect()));
+    if (!parameters->isHideFloat())
+        m_ctlBar->show();
+    if (parameters->isBeep())
+        OSServiceUtils::beep();
+}
+
+void MainWindow::onCreateRecordError(int)
+{
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    statusItem->setActionEnable(true);
+    if (m_ctlBar) {
+        m_ctlBar->deleteLater();
+        m_ctlBar = nullptr;
+    }
+    statusItem->setSysBarState(SysBar_Normal);
+    TaskManage::instance()->m_bTaskRecording = false;
+    RecordParameter::instance()->m_bRecording = false;
+    undoPreparation();
+    if (m_frame)
+        m_frame->show();
+    const int answer = RyMessageBox::information(m_frame, RyProductInfo::productName(),
+        tr("Failed to start recording, (error code: 4001), you can click OK to give feedback on this issue."),
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok, QDialogButtonBox::Cancel);
+    if (answer == QDialogButtonBox::Ok)
+        FeedBackDialog::showFeedBack(this);
+    onShowRegionBox();
+}
+
+void MainWindow::moveVideoCtlBar(QRect rect)
+{
+    if (!m_ctlBar)
+        return;
+    RecordParameter* parameters = RecordParameter::instance();
+    if (!parameters->isHideFloat())
+        m_ctlBar->show();
+    DeviceManager* devices = DeviceManager::instance();
+    const QRect display = devices->getFullScreenRect(parameters->getUseDisplayIndex());
+    const QSize bar = m_ctlBar->size();
+    const QSize selected = devices->getSelectedDisplayRect().size();
+    Log(kTag, 1,
+        "rect leftTop(%d,%d),size: %d*%d  |  VideoRecCtl: %d*%d  |  SelectedDisplayRect: %d*%d | FullDisplayRect "
+        "leftTop(%d,%d),size: %d*%d",
+        rect.left(), rect.top(), rect.width(), rect.height(), bar.width(), bar.height(), selected.width(),
+        selected.height(), display.left(), display.top(), display.width(), display.height());
+    const QPoint topLeft = RegionRules::controlBarPosition(
+        rect, display, bar, parameters->isAroundMouse() || parameters->isFollowMouse());
+    m_ctlBar->setGeometry(QRect(topLeft, bar));
+    const QRect placed = m_ctlBar->geometry();
+    Log(kTag, 1, "the end barRect leftTop(%d,%d),size: %d*%d ", placed.left(), placed.top(), placed.width(),
+        placed.height());
+}
+
+void MainWindow::onDealRecordStopUI()
+{
+    if (m_ctlBar) {
+        m_ctlBar->deleteLater();
+        m_ctlBar = nullptr;
+    }
+    ScreenRecorder* recorder = ScreenRecorder::instance();
+    const QString path = recorder->getNoChangeTmpFilePath();
+    Log(kTag, 1, "temp path: %s", qUtf8Printable(path));
+    RecordParameter* parameters = RecordParameter::instance();
+    const bool isVideo
+        = parameters->getVideoEnable() || parameters->isOnlyRecordCamera() || parameters->isWindowRecord();
+    Log(kTag, 1, "video enable: %d , Only Camrea: %d, window: %d", int(parameters->getVideoEnable()),
+        int(parameters->isOnlyRecordCamera()), int(parameters->isWindowRecord()));
+    const bool task = TaskManage::instance()->m_bTaskRecording;
+    const bool saveAtOnce = QFileInfo(path).suffix() == QLatin1String("gif") || parameters->isAutoSave()
+        || parameters->timerEnable() || task;
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    statusItem->setSysBarState(SysBar_Preview);
+    onChildeDlgShow(false);
+
+    // A recording that never reached its file has nothing to preview; the way back still runs.
+    if (isVideo && !QFileInfo(path).isFile()) {
+        Log(kTag, 2, "no recording at %s", qUtf8Printable(path));
+        RyMessageBox::warning(m_frame, RyProductInfo::productName(),
+            tr("Nothing was recorded: the recording file could not be written."));
+    } else {
+        QPointer<DlgVideoClip> preview = new DlgVideoClip(path, m_frame, m_frame, isVideo, saveAtOnce);
+        preview->show();
+        const int result = preview->exec();
+        if (result == QDialog::Accepted && !parameters->timerEnable() && !task)
+            emit SignalsTransfer::instance()->showHistory();
+        if (preview)
+            preview->deleteLater();
+    }
+    onChildeDlgShow(true);
+    emit SignalsTransfer::instance()->recordStop();
+    statusItem->setSysBarState(SysBar_Normal);
+    recorder->setNoChangeTmpFilePath(QString());
+}
+
+void MainWindow::onRecordStop()
+{
+    if (m_reminderOpen)
+        return;
+    if (m_ctlBar) {
+        m_ctlBar->deleteLater();
+        m_ctlBar = nullptr;
+    }
+    RecordParameter* parameters = RecordParameter::instance();
+    if (TaskManage::instance()->m_bTaskRecording) {
+        QTimer::singleShot(
+            kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(m_frame, RecStop_Nothing); });
+    } else if (parameters->timerEnable()) {
+        Log(kTag, 1, "timerEnable:%d stopway:%d,repeat:%d", int(parameters->timerEnable()),
+            int(parameters->timerStopEvent()), int(parameters->TimerRepeat()));
+        if (!parameters->TimerRepeat())
+            parameters->setTimerEnable(false);
+        if (parameters->timerStopEvent() != RecStop_Nothing) {
+            QTimer::singleShot(kCompletionDelayMs, this, [this] {
+                TaskManage::instance()->taskCompleted(m_frame, RecordParameter::instance()->timerStopEvent());
+            });
+        }
+    }
+    m_ui->recordHistory->onCheckDurationState(true);
+    if (!isLockWindowOpen() && !m_ctlBar) {
+        m_ui->actionOptions->setEnabled(true);
+        if (m_frame)
+            m_frame->showNormal();
+        onShowRegionBox();
+    }
+    OSServiceUtils::setDockHide(true);
+    OSServiceUtils::setHideDesktopIcon(true);
+}
+
+void MainWindow::startOrStop()
+{
+    Log(kTag, 1, "startOrStop");
+    // During the wait before the start the bar exists but does not stop yet (its Stop waits).
+    if (m_ctlBar && RecordParameter::instance()->m_bRecording) {
+        m_ctlBar->onBtnStopClicked();
+        return;
+    }
+    hidePopupDialog();
+    onBtnRecClicked();
+}
 
 void MainWindow::onHotKeyPressed(int id)
 {
@@ -1348,7 +1726,20 @@ void MainWindow::onHotKeyEnable(bool on)
     m_hotkeyEnable = on;
 }
 
-void MainWindow::onHotkeyStartOrStop() { }
+void MainWindow::onHotkeyStartOrStop()
+{
+    if (m_cameraDlg && RecordParameter::instance()->isOnlyRecordCamera()) {
+        m_cameraDlg->startOrStop();
+        return;
+    }
+    if (m_chooseWhat != RecWhat_None) {
+        startOrStop();
+        return;
+    }
+    m_previousWhat = RecWhat_None;
+    enterRecordingMode(RecWhat_Video, tr("Video Recorder"));
+    QTimer::singleShot(kStartDelayMs, this, &MainWindow::startOrStop);
+}
 
 void MainWindow::onHotkeyPauseOrResume() { }
 

@@ -25,7 +25,9 @@ class QAction;
 class QState;
 class QStateMachine;
 class RyComboboxViewItemDelegate;
+class ShowPicture;
 class Ui_MainWindow;
+class VideoRecCtlWdg;
 
 // The recording mode of the panel.
 enum RecWhat {
@@ -85,6 +87,10 @@ public:
     bool onCheckCanRec();
     // Whether system sound can be captured.
     bool checkAudioDriver();
+    // Copies the source switches into the recording settings, after the permission guides.
+    void reUpdateMainData();
+    // Hotkey 1 and the status menu's command: stops the running recording, else starts one.
+    void startOrStop();
     // Closes every popup before a command from a hotkey, the status menu or a task.
     void hidePopupDialog();
 
@@ -141,6 +147,9 @@ public slots:
     void onWindowSelect();
 
     void onBtnRecClicked();
+    void releaseShowPic();
+    void startRec();
+    void onCreateRecordError(int code);
     void onRecordStop();
     void onDealRecordStopUI();
     void moveVideoCtlBar(QRect rect);
@@ -175,6 +184,15 @@ private:
     void enterRecordingMode(RecWhat mode, const QString& name);
     void setTileSelected(QWidget* tile, bool selected, bool labelsToo);
     void enableRecordFrame();
+    // The start refused: the task and (when set here) recording flags clear, the status menu back.
+    void giveUpStart(bool recordingFlagSet);
+    // Step back from the preparation: the frame, the region box and the actions come back.
+    void undoPreparation();
+    bool windowsStillThere();
+    // The recording has no source left after system sound fell away; says so.
+    void refuseWithoutSource();
+    void showHotkeyReminder();
+    void prepareRecording();
     void setSizeInputs(const QSize& size);
     void setFullChecked(bool full);
     void storeFramePosAndHide();
@@ -211,6 +229,9 @@ private:
     QColor m_colorBacNormal;
     QString m_watermark;
     DlgHotKeyMessage* m_hotkeyMessage = nullptr;
+    // Exists from a recording's preparation until its stop; deleted later, it may be mid-call.
+    QPointer<VideoRecCtlWdg> m_ctlBar;
+    QPointer<ShowPicture> m_showPicture;
     bool m_accessibilityGuideShown = false;
     CustomMenu* m_aroundMouseMenu = nullptr;
     CustomMenu* m_aroundMouseSubMenu = nullptr;

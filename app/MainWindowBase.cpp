@@ -12,6 +12,9 @@
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "foundation/windowLaval.h"
+#include "library/DlgVideoClip.h"
+#include "platform/framework/RyMessageBox.h"
+#include "platform/framework/RyProductInfo.h"
 #include "recorder/RecordParameter.h"
 #include "scheduler/TaskManage.h"
 #include "ui_MainWindowBase.h"
@@ -19,6 +22,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +39,39 @@ bool topMost()
 {
     return RySettings::applicationParam(SettingsKeys::kTopMost, false).toBool();
 }
+// The webcam window's movie in the temporary folder.
+const QString kCameraMovieName = QStringLiteral(".CaptureCamera.mov");
+
+// Names the restored recording by what it is, whatever mode the panel shows now; restores the
+// mode's flags when it goes.
+class RestoredRecordingKind {
+public:
+    explicit RestoredRecordingKind(const QString& moviePath)
+        : m_parameters(RecordParameter::instance())
+        , m_videoContent(m_parameters->isVideoContent())
+        , m_onlyCamera(m_parameters->isOnlyRecordCamera())
+        , m_windowRecord(m_parameters->isWindowRecord())
+    {
+        const bool movie = !moviePath.isEmpty();
+        m_parameters->chooseVideoContent(movie);
+        m_parameters->setOnlyRecordCamera(movie && QFileInfo(moviePath).fileName() == kCameraMovieName);
+        m_parameters->setWindowRecord(movie);
+    }
+    ~RestoredRecordingKind()
+    {
+        m_parameters->setOnlyRecordCamera(m_onlyCamera);
+        m_parameters->setWindowRecord(m_windowRecord);
+        m_parameters->chooseVideoContent(m_videoContent);
+    }
+    RestoredRecordingKind(const RestoredRecordingKind&) = delete;
+    RestoredRecordingKind& operator=(const RestoredRecordingKind&) = delete;
+
+private:
+    RecordParameter* m_parameters;
+    bool m_videoContent;
+    bool m_onlyCamera;
+    bool m_windowRecord;
+};
 } // namespace
 
 MainWindowBase::MainWindowBase(QWidget* parent)
@@ -288,5 +326,33 @@ bool MainWindowBase::derivedProcShowUpdateDialog(RyApplicationUpdate* update)
     if (!isBusy())
         return false;
     Log("MainWindowBase", 1, "derivedProcShowUpdateDialog");
+    return true;
+}
+
+bool MainWindowBase::checkUnSaveFile()
+{
+    QString path = RySettings::applicationParam(SettingsKeys::kOutputVideo, QString()).toString();
+    const bool movie = !path.isEmpty() && QFileInfo(path).isFile();
+    if (!movie && !Utils::RestorreAudioTempFiles())
+        return false;
+    const int answer = RyMessageBox::warning(this, RyProductInfo::productName(),
+        tr("An unsaved recording was detected. Restore it now?"), QDialogButtonBox::Yes | QDialogButtonBox::No,
+        QDialogButtonBox::Yes, QDialogButtonBox::Cancel);
+    if (answer != QDialogButtonBox::Yes)
+        return false;
+    Log("MainWindowBase", 1, "restore the unsaved recording %s", movie ? qUtf8Printable(path) : "of sound");
+    // A sound recording is converted next to the recording's own temporary files.
+    if (!movie)
+        path = QDir(Utils::getRecorderTmpRoot())
+                   .filePath(QLatin1Char('.') + RyProductInfo::productNativeName(QString()));
+    hide();
+    {
+        const RestoredRecordingKind kind(movie ? path : QString());
+        DlgVideoClip preview(path, this, this, movie, false);
+        preview.show();
+        if (preview.exec() == QDialog::Accepted)
+            emit SignalsTransfer::instance()->showHistory();
+    }
+    show();
     return true;
 }

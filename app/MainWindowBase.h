@@ -48,6 +48,9 @@ public:
     // there once, wherever the window manager would place it.
     void saveWindowPos();
     void setVisible(bool visible) override;
+    // A recording left unsaved (the program ended during its preview, or its save failed) is
+    // offered for preview and save. True when the user took it up.
+    bool checkUnSaveFile();
 
     // The font family configured for a language (none is configured), and whether the system
     // lists a family.

@@ -5,6 +5,8 @@
 namespace {
 const QSize kDefaultRegion(1280, 720);
 const QSize kDefaultDenseRegion(2560, 1440);
+// The control bar keeps this distance from the region and the display's top.
+const int kBarGap = 5;
 
 int within(int edge, int displayEdge)
 {
@@ -72,6 +74,18 @@ QRect regionForDisplay(const QRect& region, const QSize& display, bool* fits)
     if (fits)
         *fits = regionFits;
     return regionFits ? centredOnDisplayCentre(display, region.size()) : QRect(QPoint(0, 0), display);
+}
+
+QPoint controlBarPosition(const QRect& region, const QRect& display, const QSize& bar, bool followsMouse)
+{
+    if (followsMouse)
+        return QPoint(display.right() - bar.width(), display.top() + kBarGap);
+    int top = region.top() + kBarGap;
+    if (region.bottom() + kBarGap + bar.height() < display.bottom())
+        top = region.bottom() + kBarGap;
+    else if (region.top() - kBarGap - bar.height() >= display.top())
+        top = region.top() - kBarGap - bar.height();
+    return QPoint(qMax(region.right() - bar.width(), display.left()), top);
 }
 
 } // namespace RegionRules

@@ -34,4 +34,10 @@ QSize lockedSize(const QSize& requested, double ratio, bool widthLeads, const QS
 // centre point (fits true); a larger one becomes the whole display (fits false).
 QRect regionForDisplay(const QRect& region, const QSize& display, bool* fits);
 
+// Where the recording control bar of that size goes, in screen coordinates with inclusive edges:
+// the display's top right corner when the recorded area moves with the mouse (followsMouse);
+// otherwise below the region, above it when there is no room below, just inside its top edge
+// when there is none above either, its right edge on the region's but never left of the display.
+QPoint controlBarPosition(const QRect& region, const QRect& display, const QSize& bar, bool followsMouse);
+
 } // namespace RegionRules

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QTimer>
 
 // Resources live in a static library; without this the compiled-in files are silently missing.
 // Outside any namespace: the macro declares the resource library's global initialiser.
@@ -45,6 +46,8 @@ int runFrameWindow()
         frame.loadDefaultWindowPos(0, 0, true);
         frame.adjustSize();
         frame.show();
+        // Once the frame is on the screen: a recording the last run left unsaved is offered first.
+        QTimer::singleShot(0, &frame, [&frame] { frame.checkUnSaveFile(); });
         RYGA::CEIP(QStringLiteral("main_entry"), QStringLiteral("main_window_show"), 2, QString(), 0);
         AppStartup::openProductUrl(RyProductInfo::extendParam(QStringLiteral("previewPostUrl")));
 

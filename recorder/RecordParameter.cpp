@@ -276,14 +276,16 @@ const char* RecordParameter::soundKey(const char* videoKey, const char* audioKey
     return m_videoContent ? videoKey : audioKey;
 }
 
+// The audio mode records no picture; it leaves the video modes' display switch as the user set it.
 bool RecordParameter::getVideoEnable() const
 {
-    return storedFlag(SettingsKeys::kVideoEnable, false);
+    return m_videoContent && storedFlag(SettingsKeys::kVideoEnable, false);
 }
 
 void RecordParameter::setVideoEnable(bool enable)
 {
-    store(SettingsKeys::kVideoEnable, enable);
+    if (m_videoContent)
+        store(SettingsKeys::kVideoEnable, enable);
 }
 
 int RecordParameter::getWindowModle() const

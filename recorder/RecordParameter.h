@@ -115,6 +115,7 @@ public:
 
     // true in a video mode, false in the audio mode: chooses the group of the sound switches.
     void chooseVideoContent(bool video) { m_videoContent = video; }
+    bool isVideoContent() const { return m_videoContent; }
 
     // Formats.
     void setUsedVideoFmt(RP_Format format);

@@ -102,6 +102,8 @@ VideoRecCtlWdg::VideoRecCtlWdg(QWidget* parent)
     connect(palette, &FfColor::stopCanvs, this, &VideoRecCtlWdg::onStopCanvs);
     connect(palette, &FfColor::clear, this, &VideoRecCtlWdg::onClear);
     m_ui->btnResume->hide();
+    // Nothing stops before the recording runs: start() begins the count to Stop.
+    m_ui->btnStop->setEnabled(false);
     palette->hide();
     palette->setHasBlur(false);
 
@@ -403,6 +405,8 @@ void VideoRecCtlWdg::onBtnEditClicked()
         palette->show();
         setFixedHeight(m_expandedHeight);
     }
+    RecordParameter* parameters = RecordParameter::instance();
+    emit resized(Utils::DisplayRectToScreen(parameters->getUseDisplayIndex(), parameters->getVideoRect()));
 }
 
 void VideoRecCtlWdg::onStartCanvs(int shape)

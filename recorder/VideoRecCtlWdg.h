@@ -33,6 +33,10 @@ public:
     QString timeCounter();
     void setRecordAudio();
 
+signals:
+    // The bar changed its height; the recorded area on the screen, so that it can be placed again.
+    void resized(QRect recordedArea);
+
 public slots:
     // The stop of the Stop button, Escape and the rules that wait for it: nothing until Stop is
     // enabled (the fourth second).

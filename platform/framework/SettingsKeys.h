@@ -27,6 +27,7 @@ inline constexpr const char* kRestart = "restart";
 inline constexpr const char* kFollowSystemTheme = "FollowSystemTheme";
 inline constexpr const char* kScreenCapturePrompt = "PermissionScreenCapture";
 inline constexpr const char* kHotkeyRemind = "HotkeyRemind";
+inline constexpr const char* kReRecordRemind = "EndRecord/ReRecordChk";
 
 // The recording region and how it may move.
 inline constexpr const char* kVideoRect = "VideoLast/VideoRect";
@@ -51,6 +52,8 @@ inline constexpr const char* kVideoMicEnable = "Video/MicEnable";
 inline constexpr const char* kVideoSystemSoundEnable = "Video/AudioEnable";
 inline constexpr const char* kAudioMicEnable = "Audio/MicEnable";
 inline constexpr const char* kAudioSystemSoundEnable = "Audio/AudioEnable";
+// The trimmed length of the sound recording being saved, "hh:mm:ss", for its recordings-list entry.
+inline constexpr const char* kAudioDuration = "audio/duration";
 
 // The pointer in recordings.
 inline constexpr const char* kCursorEnable = "MouseOpt/CursorEnable";

@@ -130,6 +130,9 @@ void TstMainWindow::init()
              "RequestPermissionMouseEvent", "RequestPermissionScreenCapture" })
         engine.setResult(QLatin1String(permission), int(Permission_Authorized));
     engine.setAudioCaptureDevices({ DeviceInfo { QStringLiteral("Built-in microphone"), QStringLiteral("mic") } });
+    // The around-mouse entries start a recording: it may go ahead without asking about the disk.
+    engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 100LL * 1024 * 1024 * 1024);
+    engine.setCodecs(OutputVideo_MP4, { RP_H264 }, { AudioCodec_AAC });
     m_asked.clear();
     m_onGuide = nullptr;
     RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) {
@@ -616,6 +619,8 @@ void TstMainWindow::aroundMouse_data()
     QTest::newRow("smallest size") << QRect(0, 0, 300, 200) << "192x144" << QSize(192, 144);
 }
 
+// Each entry starts a recording that goes around the mouse at its size (the recording takes the
+// choice up, so it is read when the start shows its hotkey reminder); the first entry follows the mouse.
 void TstMainWindow::aroundMouse()
 {
     QFETCH(QRect, stored);
@@ -625,6 +630,15 @@ void TstMainWindow::aroundMouse()
     enterVideoMode();
     RecordParameter* parameters = RecordParameter::instance();
     parameters->setVideoRect(stored);
+    QList<QPair<bool, QSize>> aroundAtStarts;
+    QList<bool> followAtStarts;
+    RyModalAnswerer::setAnswerer([&](const RyModalRequest& request) {
+        if (request.dialogClass == QLatin1String("DlgHotKeyMessage")) {
+            aroundAtStarts.append({ parameters->isAroundMouse(), parameters->getAroundMouseSize() });
+            followAtStarts.append(parameters->isFollowMouse());
+        }
+        return std::optional<RyModalAnswer>(RyModalAnswer { 0, {}, {} });
+    });
     auto* button = find<QToolButton>("btnAroundMouse");
     QTimer::singleShot(0, button->menu(), &QMenu::close);
     button->click();
@@ -641,12 +655,15 @@ void TstMainWindow::aroundMouse()
     }
     QVERIFY2(chosen, qPrintable(entry));
     chosen->trigger();
-    QCOMPARE(parameters->isAroundMouse(), around.isValid());
-    QCOMPARE(parameters->getAroundMouseSize(), around.isValid() ? around : QSize(0, 0));
-    QVERIFY(!parameters->isFollowMouse());
-
+    if (around.isValid()) {
+        QCOMPARE(aroundAtStarts, (QList<QPair<bool, QSize>> { { true, around } }));
+        QCOMPARE(followAtStarts, QList<bool> { false });
+        return;
+    }
+    QVERIFY(aroundAtStarts.isEmpty());
+    QVERIFY(!parameters->isAroundMouse());
     button->menu()->actions().first()->trigger();
-    QVERIFY(parameters->isFollowMouse());
+    QCOMPARE(followAtStarts, QList<bool> { true });
 }
 
 void TstMainWindow::presetChoosesTheMode()

@@ -12,6 +12,8 @@ private slots:
     void lockedSize_data();
     void lockedSize();
     void regionForDisplay_data();
+    void controlBarPosition_data();
+    void controlBarPosition();
     void regionForDisplay();
 };
 
@@ -119,6 +121,29 @@ void TstRegionRules::regionForDisplay()
     bool regionFits = !fits;
     QCOMPARE(RegionRules::regionForDisplay(region, display, &regionFits), expected);
     QCOMPARE(regionFits, fits);
+}
+
+void TstRegionRules::controlBarPosition_data()
+{
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<bool>("followsMouse");
+    QTest::addColumn<QPoint>("bar");
+    QTest::newRow("room below") << QRect(100, 100, 800, 600) << false << QPoint(899 - 700, 699 + 5);
+    QTest::newRow("no room below: above") << QRect(100, 500, 800, 540) << false << QPoint(899 - 700, 500 - 5 - 44);
+    QTest::newRow("whole display: inside the top") << QRect(0, 0, 1920, 1080) << false << QPoint(1919 - 700, 5);
+    QTest::newRow("narrow region at the left edge") << QRect(0, 100, 300, 200) << false << QPoint(0, 299 + 5);
+    QTest::newRow("following the mouse: top right corner")
+        << QRect(100, 100, 800, 600) << true << QPoint(1919 - 700, 5);
+}
+
+// The bar goes below the region, else above it, else inside its top; right-aligned with the
+// region but never left of the display.
+void TstRegionRules::controlBarPosition()
+{
+    QFETCH(QRect, region);
+    QFETCH(bool, followsMouse);
+    QFETCH(QPoint, bar);
+    QCOMPARE(RegionRules::controlBarPosition(region, QRect(0, 0, 1920, 1080), QSize(700, 44), followsMouse), bar);
 }
 
 QTEST_GUILESS_MAIN(TstRegionRules)

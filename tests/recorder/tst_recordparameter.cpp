@@ -229,6 +229,14 @@ void TstRecordParameter::soundSwitchesFollowContent()
     QCOMPARE(p->getSysAudioEnable(), false);
     store(QStringLiteral("Video/MicEnable"), true);
     QCOMPARE(p->getMicEnable(), true);
+
+    // The audio mode records no picture and keeps the display switch of the video modes.
+    p->setVideoEnable(true);
+    p->chooseVideoContent(false);
+    QCOMPARE(p->getVideoEnable(), false);
+    p->setVideoEnable(false);
+    p->chooseVideoContent(true);
+    QCOMPARE(p->getVideoEnable(), true);
 }
 
 void TstRecordParameter::storeBackedKeysSeeOutsideWrites()

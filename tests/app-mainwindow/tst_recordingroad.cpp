@@ -1,0 +1,561 @@
+#include "FakeEngine.h"
+#include "RyModalAnswerer.h"
+#include "RySettings.h"
+#include "app/AppStartup.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowBase.h"
+#include "app/SystemStatusBar.h"
+#include "foundation/Clock.h"
+#include "foundation/SignalsTransfer.h"
+#include "foundation/Utils.h"
+#include "foundation/widgets/FfSwitchButton.h"
+#include "recorder/RecordParameter.h"
+#include "recorder/ScreenRecorder.h"
+#include "recorder/VideoRecCtlWdg.h"
+#include "scheduler/TaskManage.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const qint64 kGiB = 1024LL * 1024 * 1024;
+const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0, 0));
+const QString kVideoTaskWarning = QStringLiteral(
+    "The current video recording settings are invalid. It fails to start recording with Task Schedule. Please reconfigure!");
+const QString kAudioTaskWarning = QStringLiteral(
+    "The microphone and speaker for the current audio recording are not enabled. It fails to start recording with Task Schedule. Please reconfigure!");
+const QString kStartFailed
+    = QStringLiteral("Failed to start recording, (error code: 4001), you can click OK to give feedback on this issue.");
+const QString kUnsaved = QStringLiteral("An unsaved recording was detected. Restore it now?");
+
+DisplayInfo fullHd()
+{
+    DisplayInfo info;
+    info.name = QStringLiteral("Main");
+    info.bounds = CRect { 0, 0, 1920, 1080 };
+    info.scaleFactor = 1.0;
+    return info;
+}
+
+// The start's conditions of one table row.
+enum Condition {
+    Plain,
+    RemindOff,
+    NoSource,
+    AlreadyRecording,
+    Previewing,
+    TaskWithoutSource,
+    TaskWithSource,
+    SystemSoundOnlyWithoutPlugin,
+    SystemSoundWithoutPluginMicOn,
+    TempSpace3GiB,
+    TempSpace5GiB,
+    TempSpace9GiB,
+};
+} // namespace
+
+// The road of one recording through the panel, with the fake engine: the checks before the start,
+// the preparation and its undoing, the wait before the start, the bar's place, and the way back
+// through the preview to the idle panel.
+class TstRecordingRoad : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startChecks_data();
+    void startChecks();
+    void closedWindowAsksReselectOrContinue_data();
+    void closedWindowAsksReselectOrContinue();
+    void failedPreparationComesBack();
+    void stopWaitsForTheRecordingToRun();
+    void startGivesUpWhenTheBarWentDuringTheWait();
+    void barSitsBelowTheRegion();
+    void stopRoadPreviewsAndComesBack_data();
+    void stopRoadPreviewsAndComesBack();
+    void lengthTimerWithoutRepeatSwitchesOff();
+    void unsavedRecordingIsOfferedBeforeItGoes_data();
+    void unsavedRecordingIsOfferedBeforeItGoes();
+
+private:
+    void build();
+    MainWindow* panel() const { return m_frame->mainWindow(); }
+    template <class T = QWidget> T* find(const char* name) const
+    {
+        T* widget = m_frame->findChild<T*>(QLatin1String(name));
+        return widget ? widget : panel()->findChild<T*>(QLatin1String(name));
+    }
+    void enterMode(const char* tile) { QTest::mouseClick(find(tile), Qt::LeftButton); }
+    void setSource(const char* name, bool on);
+    // Clicks the record button and lets the wait before the start pass.
+    void clickRecord();
+    static VideoRecCtlWdg* barOnScreen();
+    bool recordingRuns() const;
+    // Lets the bar tick at that many seconds after the start, so that its Stop is offered.
+    void tickAt(int seconds);
+    QStringList askedTexts() const;
+    QStringList askedDialogs() const;
+
+    QTemporaryDir m_work;
+    std::unique_ptr<MainWindowBase> m_frame;
+    QList<RyModalRequest> m_asked;
+    // Answers by request; the default answers Ok, or 0 for dialogs.
+    std::function<int(const RyModalRequest&)> m_answer;
+};
+
+void TstRecordingRoad::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    AppStartup::applySkin();
+}
+
+void TstRecordingRoad::init()
+{
+    RySettings::setStorePath(m_work.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+    QFile::remove(RySettings::storePath());
+    FakeEngine& engine = FakeEngine::instance();
+    engine.reset();
+    for (const char* permission : { "RequestPermissionCamera", "RequestPermissionMicrophone",
+             "RequestPermissionMouseEvent", "RequestPermissionScreenCapture" })
+        engine.setResult(QLatin1String(permission), int(Permission_Authorized));
+    engine.setAudioCaptureDevices({ DeviceInfo { QStringLiteral("Built-in microphone"), QStringLiteral("mic") } });
+    engine.setCodecs(OutputVideo_MP4, { RP_H264 }, { AudioCodec_AAC });
+    engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 100 * kGiB);
+    engine.setDisplays({ fullHd() });
+    QDir(m_work.path()).mkpath(QStringLiteral("tmp"));
+    RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
+    RySettings::setApplicationParam(QStringLiteral("Path/VideoFolder"), m_work.filePath(QStringLiteral("out")));
+    RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
+    TaskManage::instance()->m_bTaskRecording = false;
+    m_asked.clear();
+    m_answer = nullptr;
+    RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) {
+        m_asked.append(request);
+        int result = request.kind == RyModalRequest::MessageBox ? int(QDialogButtonBox::Ok) : 0;
+        if (m_answer)
+            result = m_answer(request);
+        return std::optional<RyModalAnswer>(RyModalAnswer { result, {}, {} });
+    });
+}
+
+void TstRecordingRoad::cleanup()
+{
+    m_frame.reset();
+    RyModalAnswerer::clearAnswerer();
+    Clock::setFixedNow(std::nullopt);
+    TaskManage::instance()->m_bTaskRecording = false;
+}
+
+void TstRecordingRoad::build()
+{
+    m_frame = std::make_unique<MainWindowBase>();
+    m_frame->show();
+    QCoreApplication::processEvents();
+}
+
+void TstRecordingRoad::setSource(const char* name, bool on)
+{
+    FfSwitchButton* source = find<FfSwitchButton>(name);
+    source->setBtnChecked(on);
+    QCOMPARE(source->isChecked(), on);
+}
+
+void TstRecordingRoad::clickRecord()
+{
+    Clock::setFixedNow(kStart);
+    panel()->onBtnRecClicked();
+}
+
+VideoRecCtlWdg* TstRecordingRoad::barOnScreen()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<VideoRecCtlWdg*>(window))
+            return found;
+    }
+    return nullptr;
+}
+
+bool TstRecordingRoad::recordingRuns() const
+{
+    const FakeEngine& engine = FakeEngine::instance();
+    return engine.callCount(QStringLiteral("CScreenRecoderObject::start"))
+        + engine.callCount(QStringLiteral("CAudioRecoderObject::start"))
+        > 0;
+}
+
+void TstRecordingRoad::tickAt(int seconds)
+{
+    Clock::setFixedNow(kStart.addSecs(seconds));
+    QVERIFY(barOnScreen());
+    QMetaObject::invokeMethod(barOnScreen(), "onShowMessage");
+}
+
+QStringList TstRecordingRoad::askedTexts() const
+{
+    QStringList texts;
+    for (const RyModalRequest& request : m_asked) {
+        if (request.kind == RyModalRequest::MessageBox)
+            texts.append(request.text);
+    }
+    return texts;
+}
+
+QStringList TstRecordingRoad::askedDialogs() const
+{
+    QStringList classes;
+    for (const RyModalRequest& request : m_asked) {
+        if (request.kind == RyModalRequest::Dialog)
+            classes.append(request.dialogClass);
+    }
+    return classes;
+}
+
+void TstRecordingRoad::startChecks_data()
+{
+    QTest::addColumn<int>("condition");
+    QTest::addColumn<bool>("audioMode");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("reminder");
+
+    const QStringList none;
+    QTest::newRow("screen") << int(Plain) << false << true << none << true;
+    QTest::newRow("reminder switched off") << int(RemindOff) << false << true << none << false;
+    QTest::newRow("no source") << int(NoSource) << false << false << none << false;
+    QTest::newRow("already recording") << int(AlreadyRecording) << false << false << none << false;
+    QTest::newRow("preview open") << int(Previewing) << false << false << none << false;
+    QTest::newRow("task, video without source")
+        << int(TaskWithoutSource) << false << false << QStringList { kVideoTaskWarning } << false;
+    QTest::newRow("task, audio without source")
+        << int(TaskWithoutSource) << true << false << QStringList { kAudioTaskWarning } << false;
+    QTest::newRow("task with a source") << int(TaskWithSource) << false << true << none << false;
+    QTest::newRow("system sound only, plug-in gone")
+        << int(SystemSoundOnlyWithoutPlugin) << true << false
+        << QStringList { QStringLiteral(
+               "System sound cannot be recorded and no other source is on. Please turn on a source to record.") }
+        << false;
+    QTest::newRow("plug-in gone, microphone on") << int(SystemSoundWithoutPluginMicOn) << true << true << none << true;
+    QTest::newRow("3 GiB free: refused")
+        << int(TempSpace3GiB) << false << false
+        << QStringList { QStringLiteral(
+               "To avoid system error and get a smooth recording, you need to make sure the temporary disk space is no less than 4GB. Please free up more space or change the temporary path.") }
+        << true;
+    QTest::newRow("5 GiB free: warned")
+        << int(TempSpace5GiB) << false << true
+        << QStringList { QStringLiteral(
+               "To ensure a long-term recording and system running normally, you need to make sure the temporary disk space is no less than 8GB. Please free up more space or change the temporary path.") }
+        << true;
+    QTest::newRow("9 GiB free") << int(TempSpace9GiB) << false << true << none << true;
+}
+
+// Each refusal leaves no bar and no recording flag, clears the task flag and gives the status menu
+// back; each start records with the bar shown beside the region.
+void TstRecordingRoad::startChecks()
+{
+    QFETCH(int, condition);
+    QFETCH(bool, audioMode);
+    QFETCH(bool, starts);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, reminder);
+
+    FakeEngine& engine = FakeEngine::instance();
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), condition == RemindOff);
+    build();
+    enterMode(audioMode ? "frmChoseAudio" : "frmChoseVideo");
+    RecordParameter* parameters = RecordParameter::instance();
+    setSource("btnUseAudio", false);
+    setSource("btnUseMic", false);
+    if (!audioMode)
+        setSource("btnUseDisplay", condition != NoSource && condition != TaskWithoutSource);
+    switch (condition) {
+    case AlreadyRecording:
+        parameters->m_bRecording = true;
+        break;
+    case Previewing:
+        parameters->m_bPreviewing = true;
+        break;
+    case TaskWithoutSource:
+    case TaskWithSource:
+        TaskManage::instance()->m_bTaskRecording = true;
+        break;
+    case SystemSoundOnlyWithoutPlugin:
+    case SystemSoundWithoutPluginMicOn:
+        setSource("btnUseAudio", true);
+        setSource("btnUseMic", condition == SystemSoundWithoutPluginMicOn);
+        engine.setResult(QStringLiteral("CheckVirtualAudioDriver"), 1);
+        break;
+    case TempSpace3GiB:
+        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 3 * kGiB);
+        break;
+    case TempSpace5GiB:
+        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 5 * kGiB);
+        break;
+    case TempSpace9GiB:
+        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 9 * kGiB);
+        break;
+    default:
+        break;
+    }
+    // Space boxes: Cancel ("Cancel", or "Continue" when the space only may hurt).
+    m_answer = [](const RyModalRequest& request) {
+        if (request.kind != RyModalRequest::MessageBox)
+            return 0;
+        return request.text.contains(QLatin1String("temporary disk space")) ? int(QDialogButtonBox::Cancel)
+                                                                            : int(QDialogButtonBox::Ok);
+    };
+    m_asked.clear();
+    const bool wasRecording = parameters->m_bRecording;
+    clickRecord();
+
+    QCOMPARE(askedTexts(), boxes);
+    QCOMPARE(askedDialogs().contains(QStringLiteral("DlgHotKeyMessage")), reminder);
+    QCOMPARE(recordingRuns(), starts);
+    QCOMPARE(bool(barOnScreen()), starts);
+    QCOMPARE(TaskManage::instance()->m_bTaskRecording, starts && condition == TaskWithSource);
+    QCOMPARE(parameters->m_bRecording, starts || wasRecording);
+    if (starts) {
+        QVERIFY(!m_frame->isVisible());
+        QVERIFY(!find<QAction>("actionOptions")->isEnabled());
+        QCOMPARE(barOnScreen()->isVisible(), true);
+    } else {
+        QVERIFY(m_frame->isVisible());
+    }
+    if (condition == SystemSoundOnlyWithoutPlugin || condition == SystemSoundWithoutPluginMicOn) {
+        QVERIFY(!parameters->getSysAudioEnable());
+        QVERIFY(!find<FfSwitchButton>("btnUseAudio")->isChecked());
+        QVERIFY(!find("lblAudioNotUse")->isHidden());
+    }
+    parameters->m_bPreviewing = false;
+}
+
+void TstRecordingRoad::closedWindowAsksReselectOrContinue_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("Re-select") << int(QDialogButtonBox::Ok) << false;
+    QTest::newRow("Continue") << int(QDialogButtonBox::Cancel) << true;
+}
+
+// Window mode whose chosen window has gone: the list empties and the screen takes its place; Continue
+// records the screen, Re-select gives up.
+void TstRecordingRoad::closedWindowAsksReselectOrContinue()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, starts);
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    build();
+    enterMode("frmChoseWindow");
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->setWindowList({ 4242 });
+    parameters->setWindowRecord(true);
+    m_answer
+        = [answer](const RyModalRequest& request) { return request.kind == RyModalRequest::MessageBox ? answer : 0; };
+    m_asked.clear();
+    clickRecord();
+
+    QCOMPARE(askedTexts(),
+        QStringList { QStringLiteral(
+            "If there is no valid window to record, please click Re-select to choose a valid window. Click Continue, the recording will start with the default settings.") });
+    QCOMPARE(m_asked.first().buttonTexts.value(QDialogButtonBox::Ok), QStringLiteral("Re-select"));
+    QCOMPARE(m_asked.first().buttonTexts.value(QDialogButtonBox::Cancel), QStringLiteral("Continue"));
+    QVERIFY(parameters->getWindowList().isEmpty());
+    QVERIFY(!parameters->isWindowRecord());
+    QVERIFY(parameters->getVideoEnable());
+    QCOMPARE(recordingRuns(), starts);
+    QCOMPARE(parameters->m_bRecording, starts);
+}
+
+// The engine refuses the recorder: 4001, and everything the preparation took away comes back.
+void TstRecordingRoad::failedPreparationComesBack()
+{
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    FakeEngine::instance().setFactoryFails(QStringLiteral("scVideoRecord"));
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+    m_asked.clear();
+    clickRecord();
+
+    QCOMPARE(askedTexts(), QStringList { kStartFailed });
+    QCOMPARE(m_asked.first().buttons, int(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    QTRY_VERIFY(!barOnScreen());
+    QVERIFY(m_frame->isVisible());
+    QVERIFY(find<QAction>("actionOptions")->isEnabled());
+    QVERIFY(!RecordParameter::instance()->m_bRecording);
+    // The region box is back on the screen.
+    QVERIFY(FakeEngine::instance().liveObjects(QStringLiteral("CScreenCropBoxObject")) > 0);
+}
+
+// Hotkey 1 (or the status menu) during the wait before the start neither stops nor breaks the
+// recording; once Stop is offered, it stops.
+void TstRecordingRoad::stopWaitsForTheRecordingToRun()
+{
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+    QSignalSpy stops(SignalsTransfer::instance(), &SignalsTransfer::dealRecordStopUI);
+    QTimer::singleShot(100, panel(), &MainWindow::startOrStop);
+    clickRecord();
+
+    QVERIFY(recordingRuns());
+    QCOMPARE(stops.count(), 0);
+    QVERIFY(RecordParameter::instance()->m_bRecording);
+    panel()->startOrStop();
+    QCOMPARE(stops.count(), 0);
+    tickAt(5);
+    panel()->startOrStop();
+    QCOMPARE(stops.count(), 1);
+}
+
+// Something ends the bar while the start waits: the start does not go on.
+void TstRecordingRoad::startGivesUpWhenTheBarWentDuringTheWait()
+{
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+    QTimer::singleShot(100, [] { delete barOnScreen(); });
+    clickRecord();
+    QVERIFY(!recordingRuns());
+    QVERIFY(!barOnScreen());
+}
+
+// The bar goes right-aligned below the recorded region on the screen.
+void TstRecordingRoad::barSitsBelowTheRegion()
+{
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+    find<QSpinBox>("editWidth")->setValue(640);
+    find<QSpinBox>("editHeight")->setValue(480);
+    RecordParameter::instance()->setVideoRect(QRect(100, 100, 640, 480));
+    clickRecord();
+    VideoRecCtlWdg* bar = barOnScreen();
+    QVERIFY(bar);
+    const QRect region = RecordParameter::instance()->getVideoRect();
+    QCOMPARE(bar->geometry().topLeft(), QPoint(region.right() - bar->width(), region.bottom() + 5));
+}
+
+void TstRecordingRoad::stopRoadPreviewsAndComesBack_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("directSave");
+    QTest::addColumn<bool>("opensHistory");
+    QTest::newRow("by hand") << "" << false << true;
+    QTest::newRow("automatic save") << "AutoSave" << true << true;
+    QTest::newRow("length timer") << "TimerEnable" << true << false;
+    QTest::newRow("task") << "task" << true << false;
+}
+
+// After the stop: the bar goes, the preview runs (saving at once for automatic saves, timers and
+// tasks), the recordings dialog opens only after a saved manual recording, the panel comes back,
+// and a task's completion follows half a second later.
+void TstRecordingRoad::stopRoadPreviewsAndComesBack()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, directSave);
+    QFETCH(bool, opensHistory);
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    if (driver == QLatin1String("AutoSave") || driver == QLatin1String("TimerEnable"))
+        RySettings::setApplicationParam(driver, true);
+    RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), true);
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+    if (driver == QLatin1String("task"))
+        TaskManage::instance()->m_bTaskRecording = true;
+    clickRecord();
+    QVERIFY(recordingRuns());
+    QFile::remove(ScreenRecorder::instance()->getTmpFilePath());
+    QFile recording(ScreenRecorder::instance()->getTmpFilePath());
+    QVERIFY(recording.open(QIODevice::WriteOnly));
+    recording.write("recorded");
+    recording.close();
+
+    QSignalSpy history(SignalsTransfer::instance(), &SignalsTransfer::showHistory);
+    bool frameHiddenDuringPreview = false;
+    m_answer = [&](const RyModalRequest& request) {
+        if (request.dialogClass != QLatin1String("DlgVideoClip"))
+            return 0;
+        frameHiddenDuringPreview = !m_frame->isVisible();
+        return int(QDialog::Accepted);
+    };
+    tickAt(5);
+    panel()->startOrStop();
+    QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
+    QVERIFY(frameHiddenDuringPreview);
+    QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CreateAVPlayer")), directSave ? 0 : 1);
+    QCOMPARE(history.count(), opensHistory ? 1 : 0);
+    QTRY_VERIFY(!barOnScreen());
+    QVERIFY(m_frame->isVisible());
+    QVERIFY(find<QAction>("actionOptions")->isEnabled());
+    QCOMPARE(ScreenRecorder::instance()->getNoChangeTmpFilePath(), ScreenRecorder::instance()->getTmpFilePath());
+    if (driver == QLatin1String("task")) {
+        QVERIFY(TaskManage::instance()->m_bTaskRecording);
+        QTRY_VERIFY(!TaskManage::instance()->m_bTaskRecording);
+    }
+}
+
+// A length timer without repeat is used once.
+void TstRecordingRoad::lengthTimerWithoutRepeatSwitchesOff()
+{
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    RySettings::setApplicationParam(QStringLiteral("TimerEnable"), true);
+    RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), false);
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+    clickRecord();
+    tickAt(5);
+    panel()->startOrStop();
+    QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
+    QTRY_VERIFY(!RecordParameter::instance()->timerEnable());
+}
+
+void TstRecordingRoad::unsavedRecordingIsOfferedBeforeItGoes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("keptAndStarted");
+    QTest::newRow("Yes: preview, no start") << int(QDialogButtonBox::Yes) << false;
+    QTest::newRow("No: it goes, the start goes on") << int(QDialogButtonBox::No) << true;
+}
+
+// A recording left in the temporary folder is offered at the next start before the folder is
+// emptied: Yes previews it and starts nothing, No lets it go.
+void TstRecordingRoad::unsavedRecordingIsOfferedBeforeItGoes()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, keptAndStarted);
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+    const QString left = Utils::getRecorderTmpRoot() + QStringLiteral("/.VuviroVudorave.mp4");
+    QDir().mkpath(QFileInfo(left).path());
+    QFile file(left);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("left unsaved");
+    file.close();
+    RySettings::setApplicationParam(QStringLiteral("outputVideo"), left);
+    m_answer
+        = [answer](const RyModalRequest& request) { return request.kind == RyModalRequest::MessageBox ? answer : 0; };
+    m_asked.clear();
+    clickRecord();
+    QCOMPARE(askedTexts(), QStringList { kUnsaved });
+    QCOMPARE(askedDialogs().contains(QStringLiteral("DlgVideoClip")), !keptAndStarted);
+    QCOMPARE(recordingRuns(), keptAndStarted);
+    QCOMPARE(RecordParameter::instance()->m_bRecording, keptAndStarted);
+}
+
+QTEST_MAIN(TstRecordingRoad)
+#include "tst_recordingroad.moc"

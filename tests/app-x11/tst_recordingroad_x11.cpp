@@ -1,0 +1,262 @@
+#include "RyModalAnswerer.h"
+#include "RySettings.h"
+#include "app/AppStartup.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowBase.h"
+#include "foundation/Utils.h"
+#include "foundation/widgets/FfSwitchButton.h"
+#include "library/DlgVideoClip.h"
+#include "recorder/VideoRecCtlWdg.h"
+#include "screencast-audio/PulseTestTools.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// Stop is offered from the fourth second; a little over five gives a recording of about five.
+const int kRecordMs = 5600;
+const int kSaveTimeoutMs = 60000;
+// The first load of the media framework in a fresh home builds its registry: slow.
+const int kPlayerReadyTimeoutMs = 20000;
+
+template <class T> T* topLevel()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(window); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T = QWidget> T* child(QWidget* parent, const char* name)
+{
+    return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+bool clickIfEnabled(QWidget* button)
+{
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+} // namespace
+
+// One recording of each kind through the real panel, engine, preview and output folder: started
+// with the record button, stopped with the bar's Stop, saved from the preview.
+class TstRecordingRoadX11 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void regionRecordingIsSavedWhole();
+    void trimmedSaveHasTheTrimmedLength();
+    void soundRecordingIsSaved();
+
+private:
+    void build();
+    MainWindow* panel() const { return m_frame->mainWindow(); }
+    template <class T = QWidget> T* find(const char* name) const
+    {
+        T* widget = child<T>(m_frame.get(), name);
+        return widget ? widget : child<T>(panel(), name);
+    }
+    void chooseRegion();
+    // Records for kRecordMs from the record button and stops with the bar; previewStep runs
+    // every 100 ms while the preview is open until it returns true.
+    void recordAndPreview(std::function<bool(DlgVideoClip*)> previewStep);
+    // The one file in the output folder, once the preview is gone.
+    QString savedFile();
+    void checkSavedEntry(const QString& file, const QString& prefix, const QString& suffix);
+
+    QTemporaryDir m_work;
+    std::unique_ptr<MainWindowBase> m_frame;
+};
+
+void TstRecordingRoadX11::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    AppStartup::applySkin();
+}
+
+void TstRecordingRoadX11::init()
+{
+    RySettings::setStorePath(m_work.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
+    QFile::remove(RySettings::storePath());
+    QDir(m_work.filePath(QStringLiteral("out"))).removeRecursively();
+    RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
+    RySettings::setApplicationParam(QStringLiteral("Path/VideoFolder"), m_work.filePath(QStringLiteral("out")));
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
+    RySettings::setApplicationParam(QStringLiteral("VideoFormat"), int(RP_MP4));
+    // A short temporary disk only warns: go on.
+    RyModalAnswerer::setAnswerer([](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.kind != RyModalRequest::MessageBox)
+            return std::nullopt;
+        return RyModalAnswer { int(QDialogButtonBox::Cancel), QString(), {} };
+    });
+}
+
+void TstRecordingRoadX11::cleanup()
+{
+    m_frame.reset();
+    RyModalAnswerer::clearAnswerer();
+}
+
+void TstRecordingRoadX11::build()
+{
+    m_frame = std::make_unique<MainWindowBase>();
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+}
+
+void TstRecordingRoadX11::chooseRegion()
+{
+    QTest::mouseClick(find("frmChoseVideo"), Qt::LeftButton);
+    find<FfSwitchButton>("btnUseDisplay")->setBtnChecked(true);
+    find<FfSwitchButton>("btnUseAudio")->setBtnChecked(false);
+    find<FfSwitchButton>("btnUseMic")->setBtnChecked(false);
+    find<QSpinBox>("editWidth")->setValue(640);
+    find<QSpinBox>("editHeight")->setValue(360);
+}
+
+void TstRecordingRoadX11::recordAndPreview(std::function<bool(DlgVideoClip*)> previewStep)
+{
+    QTimer driver;
+    driver.setInterval(100);
+    connect(&driver, &QTimer::timeout, &driver, [&] {
+        if (DlgVideoClip* preview = topLevel<DlgVideoClip>(); preview && previewStep(preview))
+            driver.stop();
+    });
+    // The record button takes the click on its picture.
+    QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
+    VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
+    QVERIFY(bar);
+    QTest::qWait(kRecordMs);
+    QVERIFY(clickIfEnabled(child(bar, "btnStop")));
+    driver.start();
+    // The preview runs inside this wait, driven by the timer, and ends with the saved file.
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.isActive() && !topLevel<DlgVideoClip>(), kSaveTimeoutMs);
+}
+
+QString TstRecordingRoadX11::savedFile()
+{
+    const QFileInfoList files = QDir(m_work.filePath(QStringLiteral("out"))).entryInfoList(QDir::Files);
+    return files.size() == 1 ? files.first().filePath() : QString();
+}
+
+void TstRecordingRoadX11::checkSavedEntry(const QString& file, const QString& prefix, const QString& suffix)
+{
+    const QString name = QFileInfo(file).fileName();
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^%1\\d\\d-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.%2$").arg(prefix, suffix))
+            .match(name)
+            .hasMatch(),
+        qPrintable(name));
+    const QVariantList history = RySettings::applicationParam(QStringLiteral("Path/SavefilesHistroy")).toList();
+    QVERIFY(!history.isEmpty());
+    // Entries are name, path, kind, resolution, length and size.
+    QCOMPARE(history.first().toStringList().value(1), file);
+    const QStringList leftovers
+        = QDir(Utils::getRecorderTmpRoot()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(' '))));
+}
+
+void TstRecordingRoadX11::regionRecordingIsSavedWhole()
+{
+    build();
+    chooseRegion();
+    bool saved = false;
+    recordAndPreview([&saved](DlgVideoClip* preview) {
+        saved = clickIfEnabled(child(preview, "btnSave"));
+        return saved;
+    });
+    const QString file = savedFile();
+    QVERIFY2(!file.isEmpty(), "no single file in the output folder");
+    checkSavedEntry(file, QStringLiteral("Video_"), QStringLiteral("mp4"));
+    QCOMPARE(Utils::getVideoRect(file).size(), QSize(640, 360));
+    const double durationS = Utils::getMediaDuration(file);
+    QVERIFY2(qAbs(durationS - kRecordMs / 1000.0) < 1.0, qPrintable(QString::number(durationS)));
+}
+
+void TstRecordingRoadX11::trimmedSaveHasTheTrimmedLength()
+{
+    build();
+    chooseRegion();
+    enum Step { OpenTrimming, MoveBegin, AcceptTrim, Save };
+    Step step = OpenTrimming;
+    QElapsedTimer shown;
+    double clipS = 0.0;
+    recordAndPreview([&](DlgVideoClip* preview) {
+        if (!shown.isValid())
+            shown.start();
+        QWidget* timeline = child(preview, "playerTimeline");
+        switch (step) {
+        case OpenTrimming:
+            // The Clip button works once the player has loaded the recording.
+            clickIfEnabled(child(preview, "btnClip"));
+            if (child(preview, "playerTrimOk") && child(preview, "playerTrimOk")->isVisible())
+                step = MoveBegin;
+            else if (shown.elapsed() > kPlayerReadyTimeoutMs)
+                return true;
+            return false;
+        case MoveBegin: {
+            // The begin handle sits at the timeline's left end; it is let go at about a third.
+            QTest::mousePress(timeline, Qt::LeftButton, {}, QPoint(4, timeline->height() / 2));
+            QTest::mouseRelease(timeline, Qt::LeftButton, {}, QPoint(timeline->width() / 3, timeline->height() / 2));
+            step = AcceptTrim;
+            return false;
+        }
+        case AcceptTrim:
+            clickIfEnabled(child(preview, "playerTrimOk"));
+            step = Save;
+            return false;
+        case Save: {
+            const QTime begin = child<QTimeEdit>(preview, "dteStart")->time();
+            const QTime end = child<QTimeEdit>(preview, "dteEnd")->time();
+            if (begin == QTime(0, 0))
+                return false; // the trim's answer has not come back yet
+            clipS = begin.msecsTo(end) / 1000.0;
+            return clickIfEnabled(child(preview, "btnSave"));
+        }
+        }
+        return false;
+    });
+    QVERIFY2(clipS > 0.0, "the trimming never opened or never came back");
+    const QString file = savedFile();
+    QVERIFY2(!file.isEmpty(), "no single file in the output folder");
+    checkSavedEntry(file, QStringLiteral("Video_"), QStringLiteral("mp4"));
+    const double durationS = Utils::getMediaDuration(file);
+    QVERIFY2(qAbs(durationS - clipS) < 0.2, qPrintable(QStringLiteral("%1 vs %2").arg(durationS).arg(clipS)));
+    QVERIFY(durationS < kRecordMs / 1000.0 - 1.0);
+}
+
+void TstRecordingRoadX11::soundRecordingIsSaved()
+{
+    build();
+    QTest::mouseClick(find("frmChoseAudio"), Qt::LeftButton);
+    find<FfSwitchButton>("btnUseAudio")->setBtnChecked(true);
+    find<FfSwitchButton>("btnUseMic")->setBtnChecked(false);
+    pulsetest::playTone(QStringLiteral("rec_sink"), 440, kRecordMs + 3000);
+    recordAndPreview([](DlgVideoClip* preview) { return clickIfEnabled(child(preview, "btnSave")); });
+    pulsetest::waitForTones();
+    const QString file = savedFile();
+    QVERIFY2(!file.isEmpty(), "no single file in the output folder");
+    checkSavedEntry(file, QStringLiteral("Audio_"), QStringLiteral("mp3"));
+    const double durationS = Utils::getMediaDuration(file);
+    QVERIFY2(qAbs(durationS - kRecordMs / 1000.0) < 1.0, qPrintable(QString::number(durationS)));
+}
+
+QTEST_MAIN(TstRecordingRoadX11)
+#include "tst_recordingroad_x11.moc"
