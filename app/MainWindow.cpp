@@ -1616,11 +1616,11 @@ void MainWindow::moveVideoCtlBar(QRect rect)
     const QRect display = devices->getFullScreenRect(parameters->getUseDisplayIndex());
     const QSize bar = m_ctlBar->size();
     const QSize selected = devices->getSelectedDisplayRect().size();
-    Log(kTag, 1,
-        "rect leftTop(%d,%d),size: %d*%d  |  VideoRecCtl: %d*%d  |  SelectedDisplayRect: %d*%d | FullDisplayRect "
-        "leftTop(%d,%d),size: %d*%d",
+    // clang-format off
+    Log(kTag, 1, "rect leftTop(%d,%d),size: %d*%d  |  VideoRecCtl: %d*%d  |  SelectedDisplayRect: %d*%d | FullDisplayRect leftTop(%d,%d),size: %d*%d",
         rect.left(), rect.top(), rect.width(), rect.height(), bar.width(), bar.height(), selected.width(),
         selected.height(), display.left(), display.top(), display.width(), display.height());
+    // clang-format on
     const QPoint topLeft = RegionRules::controlBarPosition(
         rect, display, bar, parameters->isAroundMouse() || parameters->isFollowMouse());
     m_ctlBar->setGeometry(QRect(topLeft, bar));
