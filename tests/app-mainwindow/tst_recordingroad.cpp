@@ -84,6 +84,7 @@ private slots:
     void lengthTimerWithoutRepeatSwitchesOff();
     void unsavedRecordingIsOfferedBeforeItGoes_data();
     void unsavedRecordingIsOfferedBeforeItGoes();
+    void restoredMovieIsPreviewedAsAMovieInAnyMode();
 
 private:
     void build();
@@ -555,6 +556,35 @@ void TstRecordingRoad::unsavedRecordingIsOfferedBeforeItGoes()
     QCOMPARE(askedDialogs().contains(QStringLiteral("DlgVideoClip")), !keptAndStarted);
     QCOMPARE(recordingRuns(), keptAndStarted);
     QCOMPARE(RecordParameter::instance()->m_bRecording, keptAndStarted);
+}
+
+// A movie left unsaved is previewed and named as a picture recording even when the panel shows the
+// audio mode; the mode's own flags come back afterwards.
+void TstRecordingRoad::restoredMovieIsPreviewedAsAMovieInAnyMode()
+{
+    build();
+    enterMode("frmChoseAudio");
+    const QString left = m_work.filePath(QStringLiteral("left/.VuviroVudorave.mp4"));
+    QDir().mkpath(QFileInfo(left).path());
+    QFile file(left);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("left unsaved");
+    file.close();
+    RySettings::setApplicationParam(QStringLiteral("outputVideo"), left);
+    RecordParameter* parameters = RecordParameter::instance();
+    bool pictureDuringPreview = false;
+    m_answer = [&](const RyModalRequest& request) {
+        if (request.kind == RyModalRequest::MessageBox)
+            return int(QDialogButtonBox::Yes);
+        pictureDuringPreview = parameters->isWindowRecord() && !parameters->isOnlyRecordCamera();
+        return 0;
+    };
+    QVERIFY(m_frame->checkUnSaveFile());
+    QVERIFY(pictureDuringPreview);
+    QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CreateAVPlayer")), 1);
+    QVERIFY(!parameters->isVideoContent());
+    QVERIFY(!parameters->isWindowRecord());
+    QVERIFY(m_frame->isVisible());
 }
 
 QTEST_MAIN(TstRecordingRoad)
