@@ -27,6 +27,7 @@
 #include "platform/logging/Log.h"
 #include "preferences/DlgHotKeyMessage.h"
 #include "preferences/ShortcutTool.h"
+#include "recorder/ProtectedPlayer.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/ScreenRegion.h"
@@ -1343,6 +1344,13 @@ void MainWindow::onWindowSelect()
 
 // ---- Recording road, hotkeys and commands -----------------------------------------------------
 
+void MainWindow::releaseCtlBar()
+{
+    if (m_ctlBar)
+        m_ctlBar->deleteLater();
+    m_ctlBar = nullptr;
+}
+
 void MainWindow::giveUpStart(bool recordingFlagSet)
 {
     TaskManage::instance()->m_bTaskRecording = false;
@@ -1375,21 +1383,14 @@ void MainWindow::onBtnRecClicked()
         return;
     }
     const bool recordsPicture = parameters->getVideoEnable() || parameters->isWindowRecord();
-    if (recordsPicture && RyProductInfo::extendParam(QStringLiteral("ExcludeProgress")).toInt() != 0
-        && OSServiceUtils::isRunningProcess(RyProductInfo::extendParam(QStringLiteral("ExcludeProgressName")))) {
-        RyMessageBox::warning(nullptr, RyProductInfo::productName(),
-            tr("Golden Lion player does not allow program recording, please close the Golden Lion player before continuing to record other content."),
-            QDialogButtonBox::Ok, QDialogButtonBox::NoButton, QDialogButtonBox::Cancel);
+    if (recordsPicture && ProtectedPlayer::isRunning()) {
+        ProtectedPlayer::showWarning();
         giveUpStart(true);
         return;
     }
     if (parameters->getSysAudioEnable() && !checkAudioDriver()) {
         m_ui->btnUseAudio->setBtnOnlyOff();
-        parameters->setSysAudioEnable(false);
-        m_ui->lblAudio->hide();
-        m_ui->lblAudioName->setEnabled(false);
-        m_ui->lblAudioNotUse->show();
-        m_ui->frameRecord->setEnabled(onCheckCanRec());
+        onSetSysAudioEnable(false);
         // System sound may have been the only source.
         if (!onCheckCanRec()) {
             refuseWithoutSource();
@@ -1587,10 +1588,7 @@ void MainWindow::onCreateRecordError(int)
 {
     SystemStatusBar* statusItem = SystemStatusBar::instance();
     statusItem->setActionEnable(true);
-    if (m_ctlBar) {
-        m_ctlBar->deleteLater();
-        m_ctlBar = nullptr;
-    }
+    releaseCtlBar();
     statusItem->setSysBarState(SysBar_Normal);
     TaskManage::instance()->m_bTaskRecording = false;
     RecordParameter::instance()->m_bRecording = false;
@@ -1631,10 +1629,7 @@ void MainWindow::moveVideoCtlBar(QRect rect)
 
 void MainWindow::onDealRecordStopUI()
 {
-    if (m_ctlBar) {
-        m_ctlBar->deleteLater();
-        m_ctlBar = nullptr;
-    }
+    releaseCtlBar();
     ScreenRecorder* recorder = ScreenRecorder::instance();
     const QString path = recorder->getNoChangeTmpFilePath();
     Log(kTag, 1, "temp path: %s", qUtf8Printable(path));
@@ -1674,10 +1669,7 @@ void MainWindow::onRecordStop()
 {
     if (m_reminderOpen)
         return;
-    if (m_ctlBar) {
-        m_ctlBar->deleteLater();
-        m_ctlBar = nullptr;
-    }
+    releaseCtlBar();
     RecordParameter* parameters = RecordParameter::instance();
     if (TaskManage::instance()->m_bTaskRecording) {
         QTimer::singleShot(

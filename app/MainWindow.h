@@ -184,6 +184,8 @@ private:
     void enterRecordingMode(RecWhat mode, const QString& name);
     void setTileSelected(QWidget* tile, bool selected, bool labelsToo);
     void enableRecordFrame();
+    // The bar goes later: it may be in the middle of a call of its own.
+    void releaseCtlBar();
     // The start refused: the task and (when set here) recording flags clear, the status menu back.
     void giveUpStart(bool recordingFlagSet);
     // Step back from the preparation: the frame, the region box and the actions come back.

@@ -180,14 +180,9 @@ void DlgVideoClip::onStatueChanged(int status)
 
 void DlgVideoClip::askToSaveWithoutPreview()
 {
-    const int answer = RyMessageBox::question(this, QString(),
-        tr("The recording cannot be previewed. Do you want to save it without preview?\n\n"
-           "If you choose No, the recording is kept and offered to you again at the next start."),
-        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes, QDialogButtonBox::No);
-    if (answer != QDialogButtonBox::Yes) {
-        finish(Rejected);
+    if (!userSavesAnyway(tr("The recording cannot be previewed. Do you want to save it without preview?\n\n"
+                            "If you choose No, the recording is kept and offered to you again at the next start.")))
         return;
-    }
     Log(kLogTag, 1, "save without preview");
     // Without a player there is nothing to cut a video with: the whole recording is saved.
     if (m_video)
@@ -323,14 +318,10 @@ void DlgVideoClip::exportFailed()
     Log(kLogTag, 2, "Export Completed is failure");
     // What an export left behind is of no use.
     QFile::remove(m_outputPath);
-    const int answer = RyMessageBox::question(this, QString(),
-        tr("The trimmed clip could not be exported. Do you want to save the whole recording without trimming "
-           "instead?\n\nIf you choose No, the recording is kept and offered to you again at the next start."),
-        QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes, QDialogButtonBox::No);
-    if (answer != QDialogButtonBox::Yes) {
-        finish(Rejected);
+    if (!userSavesAnyway(
+            tr("The trimmed clip could not be exported. Do you want to save the whole recording without trimming "
+               "instead?\n\nIf you choose No, the recording is kept and offered to you again at the next start.")))
         return;
-    }
     Log(kLogTag, 1, "save the whole recording instead");
     placeSource();
 }
@@ -427,6 +418,16 @@ void DlgVideoClip::onReRecord()
     m_clips->exportCancel();
     removeRecording();
     finish(Rejected);
+}
+
+bool DlgVideoClip::userSavesAnyway(const QString& question)
+{
+    const int answer = RyMessageBox::question(this, QString(), question, QDialogButtonBox::Yes | QDialogButtonBox::No,
+        QDialogButtonBox::Yes, QDialogButtonBox::No);
+    if (answer == QDialogButtonBox::Yes)
+        return true;
+    finish(Rejected);
+    return false;
 }
 
 void DlgVideoClip::closeReRecordPrompt()

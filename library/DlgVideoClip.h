@@ -79,6 +79,8 @@ private:
     void exportFailed();
     void conversionFailed();
     void askToSaveWithoutPreview();
+    // Yes: the caller saves; No ends the dialog, keeping the recording for the next start.
+    bool userSavesAnyway(const QString& question);
     void closeReRecordPrompt();
     bool isTrimmed() const;
     // Ends the dialog; a rejection keeps the temporary recording for the next start.

@@ -2,6 +2,7 @@
 
 #include "DlgRecingSizetip.h"
 #include "Log.h"
+#include "ProtectedPlayer.h"
 #include "RYGA.h"
 #include "RecordParameter.h"
 #include "RyMessageBox.h"
@@ -12,7 +13,6 @@
 #include "capture/DlgPaintToScreen.h"
 #include "engine/EngineTypes.h"
 #include "foundation/Clock.h"
-#include "foundation/OSServiceUtils.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "scheduler/TaskManage.h"
@@ -70,10 +70,7 @@ const RecordingError& recordingError(int code)
 void showBlockingPlayerWarning()
 {
     SystemStatusBar::instance()->setActionEnable(false);
-    RyMessageBox::warning(nullptr, RyProductInfo::productName(),
-        QCoreApplication::translate("VideoRecCtlWdg",
-            "Golden Lion player does not allow program recording, please close the Golden Lion player before continuing to record other content."),
-        QDialogButtonBox::Ok, QDialogButtonBox::NoButton, QDialogButtonBox::Cancel);
+    ProtectedPlayer::showWarning();
     SystemStatusBar::instance()->setActionEnable(true);
 }
 
@@ -229,14 +226,11 @@ bool VideoRecCtlWdg::measureRecordedSize(qint64& bytes)
         return true;
     }
     // The rules below stop at once, whatever Stop's state: waiting for Stop would only repeat them.
-    if (m_currentSeconds > 0 && RyProductInfo::extendParam(QStringLiteral("ExcludeProgress")).toInt() != 0) {
-        const QString player = RyProductInfo::extendParam(QStringLiteral("ExcludeProgressName"));
-        if (OSServiceUtils::isRunningProcess(player)) {
-            QTimer::singleShot(kPlayerWarningDelayMs, qApp, &showBlockingPlayerWarning);
-            Log(kTag, 1, "Golden Lion player");
-            stopRecording();
-            return false;
-        }
+    if (m_currentSeconds > 0 && ProtectedPlayer::isRunning()) {
+        QTimer::singleShot(kPlayerWarningDelayMs, qApp, &showBlockingPlayerWarning);
+        Log(kTag, 1, "Golden Lion player");
+        stopRecording();
+        return false;
     }
     if (Utils::getFileSuffix() == QLatin1String("gif")) {
         bytes = recorder->getGifSize();

@@ -1,6 +1,7 @@
 #include "FakeEngine.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
+#include "TestFiles.h"
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
@@ -88,6 +89,10 @@ private slots:
 
 private:
     void build();
+    // The panel in the video mode with the screen switched on.
+    void buildInScreenMode();
+    // A movie at path that the last run left unsaved.
+    static void leaveUnsavedMovie(const QString& path);
     MainWindow* panel() const { return m_frame->mainWindow(); }
     template <class T = QWidget> T* find(const char* name) const
     {
@@ -135,6 +140,8 @@ void TstRecordingRoad::init()
     RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
     RySettings::setApplicationParam(QStringLiteral("Path/VideoFolder"), m_work.filePath(QStringLiteral("out")));
     RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
+    // The reminder shows only where a test asks for it.
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     TaskManage::instance()->m_bTaskRecording = false;
     m_asked.clear();
     m_answer = nullptr;
@@ -160,6 +167,20 @@ void TstRecordingRoad::build()
     m_frame = std::make_unique<MainWindowBase>();
     m_frame->show();
     QCoreApplication::processEvents();
+}
+
+void TstRecordingRoad::buildInScreenMode()
+{
+    build();
+    enterMode("frmChoseVideo");
+    setSource("btnUseDisplay", true);
+}
+
+void TstRecordingRoad::leaveUnsavedMovie(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    testfiles::writeFile(path, "left unsaved");
+    RySettings::setApplicationParam(QStringLiteral("outputVideo"), path);
 }
 
 void TstRecordingRoad::setSource(const char* name, bool on)
@@ -351,7 +372,6 @@ void TstRecordingRoad::closedWindowAsksReselectOrContinue()
 {
     QFETCH(int, answer);
     QFETCH(bool, starts);
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     build();
     enterMode("frmChoseWindow");
     RecordParameter* parameters = RecordParameter::instance();
@@ -377,11 +397,8 @@ void TstRecordingRoad::closedWindowAsksReselectOrContinue()
 // The engine refuses the recorder: 4001, and everything the preparation took away comes back.
 void TstRecordingRoad::failedPreparationComesBack()
 {
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     FakeEngine::instance().setFactoryFails(QStringLiteral("scVideoRecord"));
-    build();
-    enterMode("frmChoseVideo");
-    setSource("btnUseDisplay", true);
+    buildInScreenMode();
     m_asked.clear();
     clickRecord();
 
@@ -399,10 +416,7 @@ void TstRecordingRoad::failedPreparationComesBack()
 // recording; once Stop is offered, it stops.
 void TstRecordingRoad::stopWaitsForTheRecordingToRun()
 {
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
-    build();
-    enterMode("frmChoseVideo");
-    setSource("btnUseDisplay", true);
+    buildInScreenMode();
     QSignalSpy stops(SignalsTransfer::instance(), &SignalsTransfer::dealRecordStopUI);
     QTimer::singleShot(100, panel(), &MainWindow::startOrStop);
     clickRecord();
@@ -420,10 +434,7 @@ void TstRecordingRoad::stopWaitsForTheRecordingToRun()
 // Something ends the bar while the start waits: the start does not go on.
 void TstRecordingRoad::startGivesUpWhenTheBarWentDuringTheWait()
 {
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
-    build();
-    enterMode("frmChoseVideo");
-    setSource("btnUseDisplay", true);
+    buildInScreenMode();
     QTimer::singleShot(100, [] { delete barOnScreen(); });
     clickRecord();
     QVERIFY(!recordingRuns());
@@ -433,10 +444,7 @@ void TstRecordingRoad::startGivesUpWhenTheBarWentDuringTheWait()
 // The bar goes right-aligned below the recorded region on the screen.
 void TstRecordingRoad::barSitsBelowTheRegion()
 {
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
-    build();
-    enterMode("frmChoseVideo");
-    setSource("btnUseDisplay", true);
+    buildInScreenMode();
     find<QSpinBox>("editWidth")->setValue(640);
     find<QSpinBox>("editHeight")->setValue(480);
     RecordParameter::instance()->setVideoRect(QRect(100, 100, 640, 480));
@@ -466,13 +474,10 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     QFETCH(QString, driver);
     QFETCH(bool, directSave);
     QFETCH(bool, opensHistory);
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     if (driver == QLatin1String("AutoSave") || driver == QLatin1String("TimerEnable"))
         RySettings::setApplicationParam(driver, true);
     RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), true);
-    build();
-    enterMode("frmChoseVideo");
-    setSource("btnUseDisplay", true);
+    buildInScreenMode();
     if (driver == QLatin1String("task"))
         TaskManage::instance()->m_bTaskRecording = true;
     clickRecord();
@@ -510,12 +515,9 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
 // A length timer without repeat is used once.
 void TstRecordingRoad::lengthTimerWithoutRepeatSwitchesOff()
 {
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     RySettings::setApplicationParam(QStringLiteral("TimerEnable"), true);
     RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), false);
-    build();
-    enterMode("frmChoseVideo");
-    setSource("btnUseDisplay", true);
+    buildInScreenMode();
     clickRecord();
     tickAt(5);
     panel()->startOrStop();
@@ -537,17 +539,8 @@ void TstRecordingRoad::unsavedRecordingIsOfferedBeforeItGoes()
 {
     QFETCH(int, answer);
     QFETCH(bool, keptAndStarted);
-    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
-    build();
-    enterMode("frmChoseVideo");
-    setSource("btnUseDisplay", true);
-    const QString left = Utils::getRecorderTmpRoot() + QStringLiteral("/.VuviroVudorave.mp4");
-    QDir().mkpath(QFileInfo(left).path());
-    QFile file(left);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("left unsaved");
-    file.close();
-    RySettings::setApplicationParam(QStringLiteral("outputVideo"), left);
+    buildInScreenMode();
+    leaveUnsavedMovie(Utils::getRecorderTmpRoot() + QStringLiteral("/.VuviroVudorave.mp4"));
     m_answer
         = [answer](const RyModalRequest& request) { return request.kind == RyModalRequest::MessageBox ? answer : 0; };
     m_asked.clear();
@@ -564,13 +557,7 @@ void TstRecordingRoad::restoredMovieIsPreviewedAsAMovieInAnyMode()
 {
     build();
     enterMode("frmChoseAudio");
-    const QString left = m_work.filePath(QStringLiteral("left/.VuviroVudorave.mp4"));
-    QDir().mkpath(QFileInfo(left).path());
-    QFile file(left);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("left unsaved");
-    file.close();
-    RySettings::setApplicationParam(QStringLiteral("outputVideo"), left);
+    leaveUnsavedMovie(m_work.filePath(QStringLiteral("left/.VuviroVudorave.mp4")));
     RecordParameter* parameters = RecordParameter::instance();
     bool pictureDuringPreview = false;
     m_answer = [&](const RyModalRequest& request) {
