@@ -3,14 +3,16 @@
 #include <QFrame>
 
 class MainWindowBase;
+class RecordHistoryDlg;
 
-// The recordings tool strip at the bottom of the main window. Its recordings dialog, record-length
-// popup, task and watermark switches arrive with the full strip; for now it keeps what the main
-// window hands it.
+// The recordings tool strip at the bottom of the main window. It owns the recordings dialog and
+// opens it after a save; its entry label, record-length popup, task and watermark switches arrive
+// with the full strip.
 class RecordHistoryTool : public QFrame {
     Q_OBJECT
 public:
     explicit RecordHistoryTool(QWidget* parent = nullptr);
+    ~RecordHistoryTool() override;
 
     void setMainWindowBase(MainWindowBase* frame);
     // The main window's current recording mode.
@@ -24,8 +26,12 @@ signals:
 
 public slots:
     void onCheckDurationState(bool afterStop);
+    // Runs the recordings dialog; returns when it closes.
+    void onShowHistory();
 
 private:
     MainWindowBase* m_frame = nullptr;
+    RecordHistoryDlg* m_historyDlg;
     int m_chooseWhat = 0;
+    bool m_historyShown = false;
 };

@@ -28,6 +28,8 @@ inline constexpr const char* kFollowSystemTheme = "FollowSystemTheme";
 inline constexpr const char* kScreenCapturePrompt = "PermissionScreenCapture";
 inline constexpr const char* kHotkeyRemind = "HotkeyRemind";
 inline constexpr const char* kReRecordRemind = "EndRecord/ReRecordChk";
+// Whether removing recordings from the recordings list also moves their files to the trash.
+inline constexpr const char* kDeleteLocalFile = "DeleteLocalFile";
 
 // The recording region and how it may move.
 inline constexpr const char* kVideoRect = "VideoLast/VideoRect";

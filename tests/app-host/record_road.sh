@@ -27,6 +27,8 @@ record_button="631 99"
 stop_button="66 21"
 # The preview (970 x 570): Save, at the bottom right.
 save_button="905 545"
+# The recordings window (592 x 451) after a save: "Record more", at the bottom right.
+record_more_button="527 421"
 
 config="$XDG_CONFIG_HOME/VuviroVudorave"
 mkdir -p "$config" "$out"
@@ -115,7 +117,12 @@ Video_[0-9][0-9]-[0-9][0-9]-[0-9][0-9]_[0-9][0-9]-[0-9][0-9]-[0-9][0-9].mp4) ;;
 *) fail "unexpected name $first_file" ;;
 esac
 
-# The program comes back to its frame; the second recording is killed during its preview.
+# The recordings window opens on the saved recording; "Record more" goes back to the frame,
+# where the second recording is killed during its preview.
+history=$(window_sized 592 451 100) || fail "no recordings window after saving"
+sleep 0.5
+# shellcheck disable=SC2086
+click "$history" $record_more_button
 frame=$(window_sized 720 301 100) || fail "the frame did not come back after saving"
 record_and_stop
 kill -9 "$pid"

@@ -6,6 +6,8 @@
 #include "foundation/Utils.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "library/DlgVideoClip.h"
+#include "library/HistoryFileListItemWidget.h"
+#include "library/HistoryFileListWidget.h"
 #include "recorder/VideoRecCtlWdg.h"
 #include "screencast-audio/PulseTestTools.h"
 
@@ -81,6 +83,8 @@ private:
     void checkSavedEntry(const QString& file, const QString& prefix, const QString& suffix);
 
     QTemporaryDir m_work;
+    // The first row of the recordings window that opened after the save.
+    QString m_firstListed;
     std::unique_ptr<MainWindowBase> m_frame;
 };
 
@@ -100,8 +104,16 @@ void TstRecordingRoadX11::init()
     RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
     RySettings::setApplicationParam(QStringLiteral("VideoFormat"), int(RP_MP4));
-    // A short temporary disk only warns: go on.
-    RyModalAnswerer::setAnswerer([](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+    m_firstListed.clear();
+    // A short temporary disk only warns: go on. The recordings window after a save goes back
+    // with "Record more".
+    RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.dialogClass == QLatin1String("RecordHistoryDlg")) {
+            auto* list = request.dialog->findChild<HistoryFileListWidget*>();
+            if (auto* row = qobject_cast<HistoryFileListItemWidget*>(list->itemWidget(list->item(0))))
+                m_firstListed = row->text();
+            return RyModalAnswer { int(QDialog::Accepted), QString(), {} };
+        }
         if (request.kind != RyModalRequest::MessageBox)
             return std::nullopt;
         return RyModalAnswer { int(QDialogButtonBox::Cancel), QString(), {} };
@@ -168,6 +180,7 @@ void TstRecordingRoadX11::checkSavedEntry(const QString& file, const QString& pr
     QVERIFY(!history.isEmpty());
     // Entries are name, path, kind, resolution, length and size.
     QCOMPARE(history.first().toStringList().value(1), file);
+    QCOMPARE(m_firstListed, name);
     const QStringList leftovers
         = QDir(Utils::getRecorderTmpRoot()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char(' '))));
