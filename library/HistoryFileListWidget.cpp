@@ -136,15 +136,8 @@ void HistoryFileListWidget::removeAll()
         if (!item(i)->isHidden())
             shown.append(item(i));
     }
-    if (shown.isEmpty())
-        return;
-    DlgDeleteFile dialog(this);
-    dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const bool deleteFile = DlgDeleteFile::deletesLocalFile();
-    for (QListWidgetItem* entry : shown)
-        removeEntry(entry, deleteFile);
+    if (!shown.isEmpty())
+        removeEntries(shown);
 }
 
 void HistoryFileListWidget::refreshItemStatus()
@@ -256,15 +249,8 @@ void HistoryFileListWidget::onRequestShare()
 
 void HistoryFileListWidget::onRequestRemove()
 {
-    if (!preCheckFile())
-        return;
-    DlgDeleteFile dialog(this);
-    dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const bool deleteFile = DlgDeleteFile::deletesLocalFile();
-    for (QListWidgetItem* entry : selectedItems())
-        removeEntry(entry, deleteFile);
+    if (preCheckFile())
+        removeEntries(selectedItems());
 }
 
 void HistoryFileListWidget::onShowMenu()
@@ -332,17 +318,25 @@ void HistoryFileListWidget::selectOnly(QListWidgetItem* entry)
     setCurrentItem(entry, QItemSelectionModel::ClearAndSelect);
 }
 
-void HistoryFileListWidget::removeEntry(QListWidgetItem* entry, bool deleteFile)
+void HistoryFileListWidget::removeEntries(const QList<QListWidgetItem*>& entries)
 {
-    const QString path = pathOf(entry);
-    if (deleteFile && QFileInfo::exists(path)) {
-        QString pathInTrash;
-        if (QFile::moveToTrash(path, &pathInTrash))
-            Log(kLogTag, 1, "moved %s to the trash as %s", qUtf8Printable(path), qUtf8Printable(pathInTrash));
-        else
-            Log(kLogTag, 2, "cannot move %s to the trash; it stays", qUtf8Printable(path));
+    DlgDeleteFile dialog(this);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const bool deleteFiles = DlgDeleteFile::deletesLocalFile();
+    int leftInPlace = 0;
+    for (QListWidgetItem* entry : entries) {
+        const QString path = pathOf(entry);
+        if (deleteFiles && FileSystemUtils::exists(path) && !FileSystemUtils::moveToTrash(path))
+            ++leftInPlace;
+        dropEntry(entry);
     }
-    dropEntry(entry);
+    // The entries go as asked; the user learns which files did not.
+    if (leftInPlace > 0) {
+        RyMessageBox::warning(this, RyProductInfo::productName(),
+            tr("%n file(s) could not be moved to the trash and stay where they were.", nullptr, leftInPlace));
+    }
 }
 
 void HistoryFileListWidget::dropEntry(QListWidgetItem* entry)

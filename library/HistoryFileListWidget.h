@@ -61,8 +61,8 @@ private:
     // False, after dropping the entry, when the current row's file is gone; false without a row.
     bool preCheckFile();
     void selectOnly(QListWidgetItem* item);
-    // Moves the file to the trash when the user asked for that, then drops the entry.
-    void removeEntry(QListWidgetItem* item, bool deleteFile);
+    // Asks, then drops the entries, moving their files to the trash when the user says so.
+    void removeEntries(const QList<QListWidgetItem*>& entries);
     void dropEntry(QListWidgetItem* item);
     // Why the file may not take the typed name (giving it newPath), or empty when it may.
     QString renameRefusal(const QString& name, const QString& newPath) const;

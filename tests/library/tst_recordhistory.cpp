@@ -52,6 +52,7 @@ private slots:
     void deleteMovesTheFileToTheTrash_data();
     void deleteMovesTheFileToTheTrash();
     void removeAllTakesTheRowsShown();
+    void languageChangeKeepsTheKind();
     void removeAllOnAnEmptyListAsksNothing();
     void deleteDialogRemembersItsTick();
     void recordMoreClosesTheWindow();
@@ -399,15 +400,18 @@ void TstRecordHistory::deleteMovesTheFileToTheTrash_data()
 {
     QTest::addColumn<bool>("tick");
     QTest::addColumn<bool>("confirm");
-    QTest::newRow("with the file") << true << true;
-    QTest::newRow("entry only") << false << true;
-    QTest::newRow("cancelled") << true << false;
+    QTest::addColumn<bool>("trashUsable");
+    QTest::newRow("with the file") << true << true << true;
+    QTest::newRow("entry only") << false << true << true;
+    QTest::newRow("cancelled") << true << false << true;
+    QTest::newRow("no trash") << true << true << false;
 }
 
 void TstRecordHistory::deleteMovesTheFileToTheTrash()
 {
     QFETCH(bool, tick);
     QFETCH(bool, confirm);
+    QFETCH(bool, trashUsable);
 
     const QString kept = addRecording(QStringLiteral("Kept.mp4"), HistoryFileType_Video);
     const QString path = addRecording(QStringLiteral("Video_a.mp4"), HistoryFileType_Video);
@@ -418,10 +422,22 @@ void TstRecordHistory::deleteMovesTheFileToTheTrash()
         return RyModalAnswer { confirm ? 1 : 0, {}, {} };
     });
 
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (!trashUsable) // a trash folder that cannot be made, beneath a file
+        qputenv("XDG_DATA_HOME", QFile::encodeName(kept + QStringLiteral("/data")));
     QTest::mouseClick(button(0, "btnRemove"), Qt::LeftButton);
+    qputenv("XDG_DATA_HOME", dataHome);
 
-    QCOMPARE(m_asked.size(), 1);
     QCOMPARE(m_asked.first().text, QStringLiteral("Are you sure to remove the history recordings from the list?"));
+    if (!trashUsable) {
+        QCOMPARE(m_asked.size(), 2);
+        QCOMPARE(
+            m_asked.last().text, QStringLiteral("1 file(s) could not be moved to the trash and stay where they were."));
+        QCOMPARE(storedPaths(), QStringList({ kept }));
+        QCOMPARE(testfiles::readFile(path), QByteArray("Video_a.mp4"));
+        return;
+    }
+    QCOMPARE(m_asked.size(), 1);
     if (!confirm) {
         QCOMPARE(shownNames(), QStringList({ "Video_a.mp4", "Kept.mp4" }));
         QCOMPARE(storedPaths(), QStringList({ path, kept }));
@@ -462,6 +478,25 @@ void TstRecordHistory::removeAllTakesTheRowsShown()
     QCOMPARE(list()->count(), 0);
     QVERIFY(storedPaths().isEmpty());
     QVERIFY(QFileInfo::exists(trashed(QStringLiteral("Video_a.mp4"))));
+}
+
+// The texts are made again; the box goes on naming the kind the list shows, and filters once.
+void TstRecordHistory::languageChangeKeepsTheKind()
+{
+    addRecording(QStringLiteral("Video_a.mp4"), HistoryFileType_Video);
+    addRecording(QStringLiteral("Audio_a.mp3"), HistoryFileType_Audio);
+    buildDialog();
+    auto* kind = m_dialog->findChild<QComboBox*>(QStringLiteral("cmbType"));
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Audio")));
+
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_dialog.get(), &languageChange);
+
+    QCOMPARE(kind->count(), 4);
+    QCOMPARE(kind->currentText(), QStringLiteral("Audio"));
+    QCOMPARE(shownNames(), QStringList({ "Audio_a.mp3" }));
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Video")));
+    QCOMPARE(shownNames(), QStringList({ "Video_a.mp4" }));
 }
 
 void TstRecordHistory::removeAllOnAnEmptyListAsksNothing()
