@@ -3,6 +3,7 @@
 #include "RyProductInfo.h"
 #include "RySettings.h"
 #include "TestFiles.h"
+#include "UrlRecorder.h"
 #include "app/AppStartup.h"
 #include "app/LogHooks.h"
 #include "app/MainWindowBase.h"
@@ -48,15 +49,6 @@ template <class Call> QByteArray loggedBy(Call call)
     return log.readAll();
 }
 } // namespace
-
-// Stands in for the desktop's URL handler.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TstStartup : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "TestFiles.h"
+#include "UrlRecorder.h"
 #include "foundation/HistoryFileUtils.h"
 #include "library/DlgRecordShare.h"
 #include "library/HistoryFileListWidget.h"
@@ -9,15 +10,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-
-// Takes the URLs the dialog hands to the desktop, so no browser starts.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // Runs against its own product data (share_product.ini): only YouTube and Wechat have addresses.
 class TstDlgRecordShare : public QObject {

@@ -1,6 +1,7 @@
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "TestFiles.h"
+#include "UrlRecorder.h"
 #include "app/AppStartup.h"
 #include "foundation/HistoryFileUtils.h"
 #include "foundation/SignalsTransfer.h"
@@ -23,15 +24,6 @@
 
 #include <functional>
 #include <memory>
-
-// Takes the URLs the program hands to the desktop, so nothing is opened for real.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class TstRecordHistory : public QObject {
     Q_OBJECT
