@@ -41,6 +41,16 @@ constexpr ShareSite kShareSites[] = {
     { "btnWorkwechat", "WorkWeChatUrl" },
 };
 
+// The product parameter that holds the address of a share button's site; empty for any other name.
+QString addressKey(const QString& buttonName)
+{
+    for (const ShareSite& site : kShareSites) {
+        if (buttonName == QLatin1String(site.buttonName))
+            return QLatin1String(site.addressKey);
+    }
+    return QString();
+}
+
 } // namespace
 
 DlgRecordShare::DlgRecordShare(QWidget* parent, const QString& filePath)
@@ -60,15 +70,6 @@ DlgRecordShare::DlgRecordShare(QWidget* parent, const QString& filePath)
 }
 
 DlgRecordShare::~DlgRecordShare() = default;
-
-QString DlgRecordShare::addressKey(const QString& buttonName)
-{
-    for (const ShareSite& site : kShareSites) {
-        if (buttonName == QLatin1String(site.buttonName))
-            return QLatin1String(site.addressKey);
-    }
-    return QString();
-}
 
 void DlgRecordShare::openShare()
 {

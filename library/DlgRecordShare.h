@@ -19,10 +19,6 @@ public:
     explicit DlgRecordShare(QWidget* parent, const QString& filePath = QString());
     ~DlgRecordShare() override;
 
-    // The product parameter that holds the address of the site of a share button, by the
-    // button's object name; empty for any other name.
-    static QString addressKey(const QString& buttonName);
-
 public slots:
     void openShare();
 

@@ -309,15 +309,20 @@ void DlgVideoClip::onExportCompleted(bool bSuccessed)
     placeFile(Utils::getVideoOutputPath());
 }
 
-void DlgVideoClip::exportFailed()
+void DlgVideoClip::abandonOutput()
 {
     closeReRecordPrompt();
     m_clips->exportCancel();
     m_progressTimer->stop();
     m_stage = Stage::Asking;
     Log(kLogTag, 2, "Export Completed is failure");
-    // What an export left behind is of no use.
+    // What a failed export or conversion left behind is of no use.
     QFile::remove(m_outputPath);
+}
+
+void DlgVideoClip::exportFailed()
+{
+    abandonOutput();
     if (!userSavesAnyway(
             tr("The trimmed clip could not be exported. Do you want to save the whole recording without trimming "
                "instead?\n\nIf you choose No, the recording is kept and offered to you again at the next start.")))
@@ -328,12 +333,7 @@ void DlgVideoClip::exportFailed()
 
 void DlgVideoClip::conversionFailed()
 {
-    closeReRecordPrompt();
-    m_clips->exportCancel();
-    m_progressTimer->stop();
-    m_stage = Stage::Asking;
-    Log(kLogTag, 2, "Export Completed is failure");
-    QFile::remove(m_outputPath);
+    abandonOutput();
     // The engine's audio temporary files stay: the next start offers the recording again.
     RyMessageBox::warning(this, QString(),
         tr("The recording could not be converted to the chosen audio format.\n\n"

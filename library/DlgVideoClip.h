@@ -76,6 +76,8 @@ private:
     // Hands the recording itself to the worker, without export.
     void placeSource();
     void placeFile(const QString& folder);
+    // Stops the failed export or conversion and removes what it wrote.
+    void abandonOutput();
     void exportFailed();
     void conversionFailed();
     void askToSaveWithoutPreview();

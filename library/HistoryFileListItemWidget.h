@@ -39,7 +39,6 @@ public:
     void updateFileName(const QString& path);
     // The whole file name, however it is shortened on screen.
     QString text() const;
-    QString filePath() const { return m_path; }
 
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int pixels);

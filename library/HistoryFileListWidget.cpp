@@ -16,7 +16,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QResizeEvent>
 
 namespace {
 
@@ -82,7 +81,7 @@ void HistoryFileListWidget::addHistoryFile(const HistoryFileUtils::HistoryFile& 
 
     auto* row = new HistoryFileListItemWidget(this, item);
     row->initWithHistoryFile(file);
-    row->setWidth(width() - m_iconWidth);
+    row->setWidth(rowWidth());
     connect(row, &HistoryFileListItemWidget::requestPreview, this, &HistoryFileListWidget::onRequestPreview);
     connect(row, &HistoryFileListItemWidget::requestRename, this, &HistoryFileListWidget::onRequestRename);
     connect(row, &HistoryFileListItemWidget::requestOpen, this, &HistoryFileListWidget::onRequestOpen);
@@ -144,10 +143,9 @@ void HistoryFileListWidget::refreshItemStatus()
 {
     if (count() == 0)
         return;
-    const int rowWidth = width() - m_iconWidth;
     for (int i = 0; i < count(); ++i) {
         if (HistoryFileListItemWidget* row = rowOf(item(i))) {
-            row->setWidth(rowWidth);
+            row->setWidth(rowWidth());
             row->checkFileExists();
         }
     }
@@ -280,7 +278,7 @@ void HistoryFileListWidget::onSelectionChanged()
 void HistoryFileListWidget::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);
-    emit wid(event->size().width() - m_iconWidth);
+    emit wid(rowWidth());
 }
 
 void HistoryFileListWidget::changeEvent(QEvent* event)

@@ -57,6 +57,8 @@ protected:
 
 private:
     HistoryFileListItemWidget* rowOf(QListWidgetItem* item) const;
+    // Rows take the list's width less the room kept for the kinds' icons.
+    int rowWidth() const { return width() - m_iconWidth; }
     static QString pathOf(const QListWidgetItem* item);
     // False, after dropping the entry, when the current row's file is gone; false without a row.
     bool preCheckFile();
