@@ -12,12 +12,15 @@
 //   bench_record_screen --animate [--shapes]          paints until it is killed;
 //       with --shapes also the 50 shapes of --canvas, as the busy window's own
 //       content: the same picture to record, without a canvas
+//   bench_record_screen --type                         a full screen of text
+//       where a few characters a second are typed, until it is killed
 
 #include "engine/ScreenCast.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -130,6 +133,73 @@ private:
     const std::vector<DrawnShape> m_shapes;
     QTimer m_timer;
     int m_step = 0;
+};
+
+// A page of text on the whole screen where someone types eight characters a
+// second at a blinking caret: only a few words' worth of the screen changes.
+class TypingScreen : public QWidget {
+public:
+    TypingScreen()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        setFont(QFont(QStringLiteral("Monospace"), 11));
+        connect(&m_keys, &QTimer::timeout, this, [this] {
+            const QRect before = lineArea();
+            m_typed = (m_typed + 1) % typedLine().size();
+            update(before | lineArea());
+        });
+        m_keys.start(125);
+        connect(&m_caret, &QTimer::timeout, this, [this] {
+            m_caretShown = !m_caretShown;
+            update(lineArea());
+        });
+        m_caret.start(500);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), Qt::white);
+        painter.setPen(Qt::black);
+        const int lineHeight = fontMetrics().height();
+        const QString page = QStringLiteral("%1: the quick brown fox jumps over the lazy dog, "
+                                            "then writes another line of this report.");
+        for (int line = 0; line * lineHeight < height(); ++line) {
+            if (line == typingLine)
+                continue;
+            const QRect row(margin, line * lineHeight, width() - 2 * margin, lineHeight);
+            if (row.intersects(event->rect()))
+                painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, page.arg(line));
+        }
+        const QString typed = typedLine().left(m_typed);
+        painter.drawText(lineArea(), Qt::AlignLeft | Qt::AlignVCenter, typed);
+        if (m_caretShown) {
+            const int x = margin + fontMetrics().horizontalAdvance(typed);
+            painter.drawLine(x, typingLine * lineHeight + 2, x, (typingLine + 1) * lineHeight - 2);
+        }
+    }
+
+private:
+    static constexpr int margin = 12;
+    static constexpr int typingLine = 20;
+
+    static QString typedLine()
+    {
+        return QStringLiteral("Meeting notes: the recording starts at nine and ends when the demo is done.");
+    }
+
+    QRect lineArea() const
+    {
+        const int lineHeight = fontMetrics().height();
+        return QRect(margin, typingLine * lineHeight, fontMetrics().horizontalAdvance(typedLine()) + 2, lineHeight);
+    }
+
+    QTimer m_keys;
+    QTimer m_caret;
+    int m_typed = 0;
+    bool m_caretShown = true;
 };
 
 class NoNotices : public CDeviceNotifies {
@@ -268,12 +338,18 @@ int main(int argc, char** argv)
         busy.show();
         return app.exec();
     }
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("--type")) {
+        TypingScreen typing;
+        typing.show();
+        return app.exec();
+    }
     const bool canvas = arguments.size() == 5 && arguments[4] == QLatin1String("--canvas");
     const bool timed = (arguments.size() == 4 || canvas) && arguments[1] == QLatin1String("--record");
     const bool untilKilled = arguments.size() == 3 && arguments[1] == QLatin1String("--record-until-killed");
     if (!timed && !untilKilled) {
         std::fprintf(stderr,
-            "usage: %s --record <file> <seconds> [--canvas] | --record-until-killed <file> | --animate [--shapes]\n",
+            "usage: %s --record <file> <seconds> [--canvas] | --record-until-killed <file> | --animate [--shapes] "
+            "| --type\n",
             argv[0]);
         return 2;
     }

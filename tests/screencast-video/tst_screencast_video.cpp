@@ -236,6 +236,7 @@ private slots:
     void pauseIsLeftOutOfTheDuration();
     void cursorIsDrawnOnlyWhenAsked();
     void boxAroundThePointerStartsAtThePointer();
+    void changesLeaveNoTraces();
     void watermarkIsBlendedIntoEveryPicture();
     void singleWindowIsFollowedAndItsCloseReported();
     void stillPicturesDuringRecording_data();
@@ -439,6 +440,49 @@ void TestScreenVideo::cursorIsDrawnOnlyWhenAsked()
         // Far from the pointer nothing is drawn either way.
         QVERIFY(qGray(picture.pixel(20, 20)) < 30);
     }
+}
+
+void TestScreenVideo::changesLeaveNoTraces()
+{
+    // Only what changed is converted again: a pointer that moved leaves nothing
+    // behind, and a small window that appears and changes colour shows its last colour.
+    ColourWindow black(Qt::black, QRect(800, 100, 300, 300));
+    black.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&black));
+    QCursor::setPos(850, 150);
+    QTest::qWait(200);
+    MouseOpt mouse;
+    mouse.recordCursor = true;
+    const QString path = m_dir.filePath(QStringLiteral("changes.mp4"));
+    CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&m_callback, OutputVideo_MP4, path,
+        videoOpt(QRect(800, 100, 300, 300), RP_H264, 6), AudioOpt(), mouse, false, WindowListOption_None);
+    QVERIFY(recorder);
+    recorder->start();
+    QTest::qWait(400);
+    ColourWindow patch(Qt::red, QRect(1000, 300, 40, 30));
+    patch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&patch));
+    QTest::qWait(300);
+    QPalette green;
+    green.setColor(QPalette::Window, Qt::green);
+    patch.setPalette(green);
+    QCursor::setPos(1050, 150);
+    QTest::qWait(600);
+    recorder = nullptr;
+    const QImage last = lastPicture(path);
+    QCOMPARE(last.size(), QSize(300, 300));
+    int litAtOldPlace = 0;
+    int litAtNewPlace = 0;
+    for (int y = 45; y < 75; ++y) {
+        for (int x = 45; x < 75; ++x) {
+            litAtOldPlace += qGray(last.pixel(x, y)) > 60;
+            litAtNewPlace += qGray(last.pixel(x + 200, y)) > 60;
+        }
+    }
+    QCOMPARE(litAtOldPlace, 0);
+    QVERIFY2(litAtNewPlace > 10, qPrintable(QString::number(litAtNewPlace)));
+    QVERIFY2(near(last.pixelColor(220, 215), Qt::green), qPrintable(last.pixelColor(220, 215).name()));
+    QVERIFY(near(last.pixelColor(150, 150), Qt::black));
 }
 
 void TestScreenVideo::boxAroundThePointerStartsAtThePointer()

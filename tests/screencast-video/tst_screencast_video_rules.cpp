@@ -4,8 +4,10 @@
 #include "video/CaptureArea.h"
 #include "video/EncoderSettings.h"
 #include "video/PacketTimings.h"
+#include "video/PointerPainter.h"
 #include "video/VideoEncoder.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <algorithm>
@@ -39,6 +41,8 @@ private slots:
     void codecChoicesTakeExactlyTheListedCodecs();
     void soundTrackTakesASoundCodecItsContainerLists_data();
     void soundTrackTakesASoundCodecItsContainerLists();
+    void pointerPaintsOnlyWithinItsArea_data();
+    void pointerPaintsOnlyWithinItsArea();
 };
 
 namespace {
@@ -371,6 +375,63 @@ void TestVideoRules::soundTrackTakesASoundCodecItsContainerLists()
     const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
     QVERIFY(encoder);
     QCOMPARE(int(encoder->id), codecId);
+}
+
+void TestVideoRules::pointerPaintsOnlyWithinItsArea_data()
+{
+    QTest::addColumn<bool>("cursor");
+    QTest::addColumn<bool>("indicate");
+    QTest::addColumn<int>("clickEffect");
+    QTest::addColumn<bool>("onScreen");
+    QTest::newRow("cursor") << true << false << 0 << true;
+    QTest::newRow("indicator") << false << true << 0 << true;
+    QTest::newRow("held press") << false << false << 1 << true;
+    QTest::newRow("widening ring") << false << false << 2 << true;
+    QTest::newRow("everything") << true << true << 2 << true;
+    QTest::newRow("off the screen") << true << true << 1 << false;
+}
+
+void TestVideoRules::pointerPaintsOnlyWithinItsArea()
+{
+    // The recorder converts again only where the pointer was and is drawn.
+    QFETCH(bool, cursor);
+    QFETCH(bool, indicate);
+    QFETCH(int, clickEffect);
+    QFETCH(bool, onScreen);
+    MouseOpt mouse;
+    mouse.recordCursor = cursor;
+    mouse.indicateCursor = indicate;
+    mouse.clickEffect = clickEffect;
+    screencast::PointerPainter painter(mouse, 0, 0);
+    screencast::PointerState state;
+    state.position = QPoint(110, 90);
+    state.onScreen = onScreen;
+    state.buttonDown = true;
+    state.presses = 1;
+    state.cursor = QImage(16, 24, QImage::Format_ARGB32_Premultiplied);
+    state.cursor.fill(Qt::white);
+    state.hotspot = QPoint(3, 2);
+    painter.update(state, 0);
+    state.presses = 0;
+    painter.update(state, 350'000); // a ring near its widest
+    QImage picture(300, 300, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter onPicture(&picture);
+        painter.paint(onPicture, QPoint(10, 10));
+    }
+    const QRect area = painter.paintedArea().translated(-10, -10);
+    QCOMPARE(area.isEmpty(), !onScreen);
+    int painted = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) == 0)
+                continue;
+            ++painted;
+            QVERIFY2(area.contains(x, y), qPrintable(QStringLiteral("(%1, %2) outside").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(painted > 0, onScreen);
 }
 
 QTEST_GUILESS_MAIN(TestVideoRules)

@@ -3,6 +3,7 @@
 #include "core/FfmpegPtr.h"
 #include "video/EncoderSettings.h"
 
+#include <QRect>
 #include <QSize>
 
 #include <memory>
@@ -15,12 +16,16 @@ namespace screencast {
 // size of captured ones, so they are what waits for the encoder.
 class PictureConverter {
 public:
-    // The GIF palette filter for pal8, a plain conversion for every other format.
+    // The GIF palette filter for pal8; libyuv for 8-bit planar YUV (several
+    // times faster than swscale), converting only what changed; swscale for
+    // every other format.
     static std::unique_ptr<PictureConverter> create(const EncoderSettings& settings, QSize size, int frameRate);
     virtual ~PictureConverter() = default;
 
-    // pts is kept with the picture. False when the picture cannot be converted.
-    virtual bool push(const uint8_t* bgrx, int stride, int64_t pts) = 0;
+    // pts is kept with the picture. changed is what differs from the previous
+    // picture pushed, in picture pixels (empty: nothing); a converter may
+    // convert only that part. False when the picture cannot be converted.
+    virtual bool push(const uint8_t* bgrx, int stride, int64_t pts, QRect changed) = 0;
     // No more pictures: what is held back comes out.
     virtual void pushEnd() = 0;
     // The next converted picture; null when none is ready.

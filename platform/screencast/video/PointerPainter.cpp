@@ -67,6 +67,21 @@ bool PointerPainter::update(const PointerState& pointer, int64_t timelineUs)
     return changed;
 }
 
+QRect PointerPainter::paintedArea() const
+{
+    if (!drawsAnything() || !m_pointer.onScreen)
+        return QRect();
+    QRect area;
+    if (m_indicate || m_clickEffect != 0) {
+        // The widest effect, with a pixel for antialiasing.
+        const int radius = std::max({ indicatorRadius, pressRadius, rippleEndRadius + rippleWidth }) + 1;
+        area = QRect(m_pointer.position - QPoint(radius, radius), QSize(2 * radius + 1, 2 * radius + 1));
+    }
+    if (m_drawCursor && !m_pointer.cursor.isNull())
+        area |= QRect(m_pointer.position - m_pointer.hotspot, m_pointer.cursor.size());
+    return area;
+}
+
 void PointerPainter::paint(QPainter& painter, QPoint origin) const
 {
     if (!drawsAnything() || !m_pointer.onScreen)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     bool update(const PointerState& pointer, int64_t timelineUs);
     // Paints into a picture whose top-left corner is at origin on the screen.
     void paint(QPainter& painter, QPoint origin) const;
+    // Where paint() draws, in screen pixels; empty when it draws nothing.
+    QRect paintedArea() const;
 
 private:
     bool rippling(int64_t timelineUs) const;

@@ -76,7 +76,7 @@ bool screencast::WriteStillPicture(const uint8_t* bgrx, int stride, QSize size, 
     encoder->setOutput(writer.get(), writer->addStream(encoder->context()));
     if (!writer->writeHeader())
         return false;
-    bool encoded = converter->push(bgrx, stride, 0);
+    bool encoded = converter->push(bgrx, stride, 0, QRect(QPoint(0, 0), size));
     converter->pushEnd();
     while (AVFramePtr picture = converter->pull())
         encoded = encoder->encode(picture.get()) && encoded;

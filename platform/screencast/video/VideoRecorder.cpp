@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 
 namespace screencast {
@@ -345,6 +346,8 @@ struct VideoRecorder::CaptureSession {
     bool forceNext = true; // the next picture goes out whatever changed
     QRect lastSentArea;
     QRect previousDamage;
+    QRect lastPointerArea; // where the pointer was drawn last, in screen pixels
+    std::shared_ptr<const CapturedPicture> lastSent; // the picture the converter holds
 };
 
 // One picture as x11grab read it.
@@ -424,12 +427,21 @@ void VideoRecorder::capture()
             continue;
         }
         const int64_t slot = nextGrabSlot(*timelineUs);
-        if (!pictureChanged(*session, grab.area, slot, *timelineUs)) {
+        const std::optional<Change> change = possibleChange(*session, grab, slot, *timelineUs, windowGone);
+        if (!change) {
             ++m_unchangedPictures;
             continue;
         }
         const QRect sentArea = grab.area;
-        switch (queue(compose(*session, std::move(grab), windowGone), slot)) {
+        std::shared_ptr<CapturedPicture> picture = compose(*session, std::move(grab), windowGone);
+        // Damage says where drawing went, not whether it changed anything: a
+        // redrawn caret, or drawing the grab before saw already.
+        const QRect changed = change->sure ? change->area : differingRows(*picture, *session->lastSent, change->area);
+        if (changed.isEmpty() && !change->sure) {
+            ++m_unchangedPictures;
+            continue;
+        }
+        switch (queue(*session, std::move(picture), slot, changed)) {
         case Queued::Failed:
             reportError(SRError_Unknown);
             return;
@@ -482,16 +494,53 @@ bool VideoRecorder::placeNextGrab(CaptureSession& session, const QRect& grabbedA
     return windowThere;
 }
 
-bool VideoRecorder::pictureChanged(CaptureSession& session, const QRect& grabbedArea, int64_t slot, int64_t timelineUs)
+std::optional<VideoRecorder::Change> VideoRecorder::possibleChange(
+    CaptureSession& session, const Grab& grab, int64_t slot, int64_t timelineUs, bool windowGone)
 {
     // Damage reported after this grab belongs to the next picture too.
     const QRect damage = session.watcher->damage();
-    const bool screenChanged = (damage | session.previousDamage).intersects(grabbedArea);
+    const QRect screenChanged = (damage | session.previousDamage) & grab.area;
     session.previousDamage = damage;
     const bool pointerChanged = session.pointer.update(session.watcher->pointer(), timelineUs);
+    QRect pointerArea;
+    if (pointerChanged) {
+        // Where the pointer was is drawn anew as well as where it is.
+        const QRect drawn = session.pointer.paintedArea();
+        pointerArea = drawn | std::exchange(session.lastPointerArea, drawn);
+    }
     const bool masksChanged = session.masks && session.masks->update();
-    return session.forceNext || screenChanged || pointerChanged || masksChanged || grabbedArea != session.lastSentArea
-        || fileLags(slot);
+    const bool areaMoved = grab.area != session.lastSentArea;
+    const QRect whole(QPoint(0, 0), grab.area.size());
+    const bool shifted = m_request.singleWindow && grab.windowOrigin != grab.area.topLeft();
+    if (session.forceNext || masksChanged || areaMoved || windowGone || shifted)
+        return Change { whole, true };
+    const QRect changed = (screenChanged | pointerArea).translated(-grab.area.topLeft()) & whole;
+    if (!changed.isEmpty())
+        return Change { changed, false };
+    if (fileLags(slot))
+        return Change { QRect(), true };
+    return std::nullopt;
+}
+
+QRect VideoRecorder::differingRows(const CapturedPicture& picture, const CapturedPicture& before, QRect area)
+{
+    if (area.isEmpty() || picture.size != before.size || picture.stride != before.stride)
+        return area;
+    const size_t offset = size_t(area.left()) * 4;
+    const size_t length = size_t(area.width()) * 4;
+    const auto rowDiffers = [&](int y) {
+        const size_t start = size_t(y) * size_t(picture.stride) + offset;
+        return memcmp(picture.data->data + start, before.data->data + start, length) != 0;
+    };
+    int top = area.top();
+    while (top <= area.bottom() && !rowDiffers(top))
+        ++top;
+    if (top > area.bottom())
+        return QRect();
+    int bottom = area.bottom();
+    while (!rowDiffers(bottom))
+        --bottom;
+    return QRect(area.left(), top, area.width(), bottom - top + 1);
 }
 
 bool VideoRecorder::fileLags(int64_t slot) const
@@ -526,10 +575,13 @@ std::shared_ptr<CapturedPicture> VideoRecorder::compose(CaptureSession& session,
     return picture;
 }
 
-VideoRecorder::Queued VideoRecorder::queue(std::shared_ptr<const CapturedPicture> picture, int64_t slot)
+VideoRecorder::Queued VideoRecorder::queue(
+    CaptureSession& session, std::shared_ptr<const CapturedPicture> picture, int64_t slot, QRect changed)
 {
-    if (!m_converter->push(picture->data->data, picture->stride, slot))
+    if (!m_converter->push(picture->data->data, picture->stride, slot, changed))
         return Queued::Failed;
+    // What the converter holds now, queued or not.
+    session.lastSent = picture;
     {
         std::lock_guard<std::mutex> lock(m_latestMutex);
         m_latest = std::move(picture);

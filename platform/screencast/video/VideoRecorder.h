@@ -107,10 +107,21 @@ private:
     std::unique_ptr<CaptureSession> openCapture() const;
     // False when the single window recorded is gone.
     bool placeNextGrab(CaptureSession& session, const QRect& grabbedArea);
-    bool pictureChanged(CaptureSession& session, const QRect& grabbedArea, int64_t slot, int64_t timelineUs);
+    // What of a picture may differ from the last one sent, in picture pixels.
+    struct Change {
+        QRect area;
+        // It goes out even when its pixels turn out unchanged: after a pause or
+        // a move, or to keep the file in step (then area may be empty).
+        bool sure = false;
+    };
+    // None when the picture need not be sent.
+    std::optional<Change> possibleChange(
+        CaptureSession& session, const Grab& grab, int64_t slot, int64_t timelineUs, bool windowGone);
+    // The rows of area where two pictures differ; empty when none do.
+    static QRect differingRows(const CapturedPicture& picture, const CapturedPicture& before, QRect area);
     bool fileLags(int64_t slot) const;
     std::shared_ptr<CapturedPicture> compose(CaptureSession& session, Grab grab, bool windowGone) const;
-    Queued queue(std::shared_ptr<const CapturedPicture> picture, int64_t slot);
+    Queued queue(CaptureSession& session, std::shared_ptr<const CapturedPicture> picture, int64_t slot, QRect changed);
 
     void encode();
     void reportError(SRErrorCode code);
