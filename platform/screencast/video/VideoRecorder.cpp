@@ -435,7 +435,7 @@ void VideoRecorder::capture()
         const QRect sentArea = grab.area;
         std::shared_ptr<CapturedPicture> picture = compose(*session, std::move(grab), windowGone);
         // Damage says where drawing went, not whether it changed anything: a
-        // redrawn caret, or drawing the grab before saw already.
+        // redrawn caret, or drawing that the previous grab already held.
         const QRect changed = change->sure ? change->area : differingRows(*picture, *session->lastSent, change->area);
         if (changed.isEmpty() && !change->sure) {
             ++m_unchangedPictures;
@@ -515,11 +515,10 @@ std::optional<VideoRecorder::Change> VideoRecorder::possibleChange(
     if (session.forceNext || masksChanged || areaMoved || windowGone || shifted)
         return Change { whole, true };
     const QRect changed = (screenChanged | pointerArea).translated(-grab.area.topLeft()) & whole;
-    if (!changed.isEmpty())
-        return Change { changed, false };
-    if (fileLags(slot))
-        return Change { QRect(), true };
-    return std::nullopt;
+    const bool lags = fileLags(slot);
+    if (changed.isEmpty() && !lags)
+        return std::nullopt;
+    return Change { changed, lags };
 }
 
 QRect VideoRecorder::differingRows(const CapturedPicture& picture, const CapturedPicture& before, QRect area)

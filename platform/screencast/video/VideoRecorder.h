@@ -111,7 +111,7 @@ private:
     struct Change {
         QRect area;
         // It goes out even when its pixels turn out unchanged: after a pause or
-        // a move, or to keep the file in step (then area may be empty).
+        // a move, or to keep the file in step (area may then be empty).
         bool sure = false;
     };
     // None when the picture need not be sent.
