@@ -170,6 +170,17 @@ VideoOpt videoOpt(QRect area, int codec, int quality = 3, int frameRate = 30)
     return video;
 }
 
+// Pixels of area brighter than a dark background: where a cursor was drawn.
+int litPixels(const QImage& picture, QRect area)
+{
+    int lit = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            lit += qGray(picture.pixel(x, y)) > 60;
+    }
+    return lit;
+}
+
 bool near(QColor a, QColor b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
@@ -431,11 +442,7 @@ void TestScreenVideo::cursorIsDrawnOnlyWhenAsked()
         QVERIFY(record(path, OutputVideo_MP4, videoOpt(area, RP_H264, 6), 1000, mouse));
         const QImage picture = pictureAt(path, 0.5);
         QCOMPARE(picture.size(), QSize(300, 300));
-        int lit = 0;
-        for (int y = 140; y < 170; ++y) {
-            for (int x = 140; x < 170; ++x)
-                lit += qGray(picture.pixel(x, y)) > 60;
-        }
+        const int lit = litPixels(picture, QRect(140, 140, 30, 30));
         QVERIFY2(drawn ? lit > 10 : lit == 0, qPrintable(QStringLiteral("%1 lit pixels").arg(lit)));
         // Far from the pointer nothing is drawn either way.
         QVERIFY(qGray(picture.pixel(20, 20)) < 30);
@@ -471,15 +478,8 @@ void TestScreenVideo::changesLeaveNoTraces()
     recorder = nullptr;
     const QImage last = lastPicture(path);
     QCOMPARE(last.size(), QSize(300, 300));
-    int litAtOldPlace = 0;
-    int litAtNewPlace = 0;
-    for (int y = 45; y < 75; ++y) {
-        for (int x = 45; x < 75; ++x) {
-            litAtOldPlace += qGray(last.pixel(x, y)) > 60;
-            litAtNewPlace += qGray(last.pixel(x + 200, y)) > 60;
-        }
-    }
-    QCOMPARE(litAtOldPlace, 0);
+    QCOMPARE(litPixels(last, QRect(45, 45, 30, 30)), 0);
+    const int litAtNewPlace = litPixels(last, QRect(245, 45, 30, 30));
     QVERIFY2(litAtNewPlace > 10, qPrintable(QString::number(litAtNewPlace)));
     QVERIFY2(near(last.pixelColor(220, 215), Qt::green), qPrintable(last.pixelColor(220, 215).name()));
     QVERIFY(near(last.pixelColor(150, 150), Qt::black));

@@ -57,7 +57,6 @@ public:
     }
 
     QSize size() const { return m_size; }
-    AVPixelFormat format() const { return m_format; }
 
 private:
     // Rows aligned for the widest SIMD the encoders use.
