@@ -502,10 +502,10 @@ void MainWindow::transBtnPresetMenuName()
     case WindowModle_Single:
         m_ui->btnSelectWind->setText(tr("Single Window"));
         break;
-    case WindowModle_AllBut:
+    case WindowModle_Exclude:
         m_ui->btnSelectWind->setText(tr("Exclude Windows"));
         break;
-    case WindowModle_Several:
+    case WindowModle_Multiple:
         m_ui->btnSelectWind->setText(tr("Multiple Windows"));
         break;
     default:
@@ -516,7 +516,7 @@ void MainWindow::transBtnPresetMenuName()
 void MainWindow::initWindowState()
 {
     switch (RecordParameter::instance()->getWindowModle()) {
-    case WindowModle_Several:
+    case WindowModle_Multiple:
         setVideoBtnState(BtnWinState_WindowList, tr("Multiple Windows"));
         break;
     case WindowModle_Single:

@@ -28,8 +28,8 @@ enum RP_DefalutPos {
 // How a window recording treats the chosen windows.
 enum WindowModle {
     WindowModle_Single = 1,
-    WindowModle_AllBut = 2,
-    WindowModle_Several = 3,
+    WindowModle_Exclude = 2,
+    WindowModle_Multiple = 3,
 };
 
 // The webcam options' resolution preset, 0 to 10.

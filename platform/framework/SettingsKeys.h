@@ -30,6 +30,8 @@ inline constexpr const char* kHotkeyRemind = "HotkeyRemind";
 inline constexpr const char* kReRecordRemind = "EndRecord/ReRecordChk";
 // Whether removing recordings from the recordings list also moves their files to the trash.
 inline constexpr const char* kDeleteLocalFile = "DeleteLocalFile";
+// Whether the quit question is not to be asked again.
+inline constexpr const char* kRemindClose = "RemindClose";
 
 // The recording region and how it may move.
 inline constexpr const char* kVideoRect = "VideoLast/VideoRect";

@@ -2,7 +2,6 @@
 
 #include "Log.h"
 #include "audio/SoundTrack.h"
-#include "canvas/CanvasOverlay.h"
 #include "core/Displays.h"
 #include "core/EngineContext.h"
 #include "engine/ScreenCast.h"
@@ -10,10 +9,10 @@
 #include "video/ScreenWatcher.h"
 #include "video/VideoRecorder.h"
 #include "video/WindowMasks.h"
+#include "windows/OwnWindows.h"
 
 #include <QApplication>
 #include <QImageReader>
-#include <QWidget>
 #include <QX11Info>
 
 #include <X11/Xlib.h>
@@ -84,28 +83,6 @@ CaptureArea::Motion motionOf(const MouseOpt& mouse)
     default:
         return CaptureArea::Motion::Fixed;
     }
-}
-
-// The windows of this program that a recording with option 2 keeps out: the
-// control bar and the floating panel. The control bar exists but may not be
-// shown yet, so each top-level window gets its X window now; windows not shown
-// are skipped frame by frame. The include list (the webcam) stays in the picture,
-// and so do the drawings of a canvas.
-QVector<quint32> ownWindows(const QVector<quint32>& included)
-{
-    QVector<quint32> windows;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (type == Qt::Desktop || type == Qt::Popup || type == Qt::ToolTip
-            || qobject_cast<screencast::CanvasOverlay*>(widget))
-            continue;
-        const quint32 id = quint32(widget->winId());
-        if (!included.contains(id))
-            windows.append(id);
-    }
-    return windows;
 }
 
 QImage loadWatermark(const QString& path, const QRect& rect)
@@ -206,7 +183,7 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
         request.maskKeep = WindowMasks::Keep::OnlyListed;
         break;
     case WindowListOption_Exclude:
-        request.maskedWindows = settings.excludedWindows + ownWindows(settings.includedWindows);
+        request.maskedWindows = settings.excludedWindows + screencast::OwnWindows(settings.includedWindows);
         request.maskKeep = WindowMasks::Keep::AllButListed;
         break;
     default:

@@ -5,6 +5,7 @@
 #include "core/EngineContext.h"
 #include "core/PictureSurface.h"
 #include "core/XConnection.h"
+#include "windows/OwnWindows.h"
 #include "windows/WindowComposition.h"
 #include "windows/XImageGrab.h"
 
@@ -64,9 +65,14 @@ public:
         const QRect display(
             int(bounds.left), int(bounds.top), int(bounds.right - bounds.left), int(bounds.bottom - bounds.top));
         const EngineSettings::Values settings = context->settings().values();
+        // As the recording does: this program's windows, the picker showing this picture among
+        // them, are not recorded.
+        const QVector<quint32> excluded = option == WindowListOption_Exclude
+            ? settings.excludedWindows + screencast::OwnWindows(settings.includedWindows)
+            : settings.excludedWindows;
         m_view->setPicture(screencast::ComposeWindowPicture(screencast::GrabScreenArea(*x, x->screenArea()),
             display.isEmpty() ? x->screenArea() : display, windows.describe(windows.stackingOrder()), option,
-            settings.includedWindows, settings.excludedWindows));
+            settings.includedWindows, excluded));
     }
 
 private:

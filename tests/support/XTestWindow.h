@@ -6,11 +6,12 @@
 #include <xcb/xcb.h>
 
 // A top-level window made with plain xcb, as another program would make it: on its
-// own connection (so on any display), with the title, class and process id given.
+// own connection (so on any display), with the title, class, process id and, on a
+// true-colour screen, the background (0xRRGGBB) given.
 class XTestWindow {
 public:
     XTestWindow(const char* display, const QRect& geometry, const QByteArray& title, const QByteArray& wmClass,
-        quint32 processId);
+        quint32 processId, quint32 backgroundRgb = 0xffffff);
     ~XTestWindow();
 
     XTestWindow(const XTestWindow&) = delete;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-XTestWindow::XTestWindow(
-    const char* display, const QRect& geometry, const QByteArray& title, const QByteArray& wmClass, quint32 processId)
+XTestWindow::XTestWindow(const char* display, const QRect& geometry, const QByteArray& title, const QByteArray& wmClass,
+    quint32 processId, quint32 backgroundRgb)
 {
     int screenNumber = 0;
     m_connection = xcb_connect(display, &screenNumber);
@@ -12,7 +12,7 @@ XTestWindow::XTestWindow(
         return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     m_window = xcb_generate_id(m_connection);
-    const uint32_t background = screen->white_pixel;
+    const uint32_t background = backgroundRgb;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(geometry.x()),
         int16_t(geometry.y()), uint16_t(geometry.width()), uint16_t(geometry.height()), 0,
         XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
