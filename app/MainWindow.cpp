@@ -27,6 +27,7 @@
 #include "platform/logging/Log.h"
 #include "preferences/DlgHotKeyMessage.h"
 #include "preferences/ShortcutTool.h"
+#include "recorder/AudioDriverManager.h"
 #include "recorder/ProtectedPlayer.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
@@ -806,7 +807,19 @@ bool MainWindow::onCheckCanRec()
 
 bool MainWindow::checkAudioDriver()
 {
-    return DeviceManager::instance()->checkVirtualAudioDriver();
+    DeviceManager* devices = DeviceManager::instance();
+    if (devices->checkVirtualAudioDriver())
+        return true;
+    {
+        AudioDriverManager manager(this, 0);
+        if (m_frame) {
+            QRect box(QPoint(), manager.size());
+            box.moveCenter(m_frame->geometry().center());
+            manager.move(box.topLeft());
+        }
+        manager.exec();
+    }
+    return devices->checkVirtualAudioDriver();
 }
 
 void MainWindow::enableRecordFrame()

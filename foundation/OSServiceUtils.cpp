@@ -25,7 +25,7 @@
 namespace {
 
 const QString kDefaultPrivilegedRunner = QStringLiteral("pkexec");
-const QString kShell = QStringLiteral("/bin/bash");
+const QString kDefaultShell = QStringLiteral("/bin/bash");
 
 // pkexec's answers for a dismissed prompt and for a refused or failed authorisation.
 constexpr int kPromptDismissed = 126;
@@ -45,6 +45,12 @@ QString& privilegedRunner()
     return runner;
 }
 
+QString& scriptShell()
+{
+    static QString shell = kDefaultShell;
+    return shell;
+}
+
 OSServiceUtils::PowerActionRunner& powerActionRunner()
 {
     static OSServiceUtils::PowerActionRunner runner;
@@ -56,6 +62,42 @@ QString privilegedScript(int install, bool audioDriver)
     if (audioDriver)
         return install != 0 ? QStringLiteral("install_AudioDriver.sh") : QStringLiteral("uninstall_AudioDriver.sh");
     return install != 0 ? QStringLiteral("TaskXPC/install_TaskXPC.sh") : QStringLiteral("TaskXPC/uninstall_TaskXPC.sh");
+}
+
+int scriptExitCode(int exitCode)
+{
+    return exitCode;
+}
+
+// pkexec answers for itself when it did not run the script.
+int pkexecExitCode(int exitCode)
+{
+    return exitCode == kPromptDismissed || exitCode == kNotAuthorised ? kCancelledExitCode : exitCode;
+}
+
+// Runs the command (a program, then its arguments) that runs script, and waits until it ends, as
+// the callers expect. The status as a shell reports it: the exit code, as toExitCode maps it,
+// times 256; kNotRunStatus when the script or the program is missing; kCrashedStatus when the
+// program did not end by itself.
+int runScript(const QString& script, const QStringList& command, int (*toExitCode)(int))
+{
+    // No password prompt, and no run, for a script that is not there.
+    if (!QFileInfo(script).isFile()) {
+        Log("OSServiceUtils", 2, "script not found: %s", qUtf8Printable(script));
+        return kNotRunStatus;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(command.first(), command.mid(1));
+    if (!process.waitForStarted(-1)) {
+        Log("OSServiceUtils", 2, "%s cannot be started: %s", qUtf8Printable(command.first()),
+            qUtf8Printable(process.errorString()));
+        return kNotRunStatus;
+    }
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return kCrashedStatus;
+    return toExitCode(process.exitCode()) << 8;
 }
 
 QString shellQuoted(const QString& word)
@@ -131,40 +173,29 @@ int OSServiceUtils::UserExecute(const QString& folder, int install, bool audioDr
     QFile::remove(commandFile);
     const QString script
         = RyResourceMgr::applicationDataDir() + QLatin1Char('/') + privilegedScript(install, audioDriver);
-    writeCommandFile(commandFile, { privilegedRunner(), kShell, script });
-    const int status = runScriptAsAdministrator(script);
+    // The sound server runs as the user, and a script run as root would not find it: the audio
+    // plug-in's scripts run as the user, without asking for a password.
+    const QStringList command = audioDriver ? QStringList { scriptShell(), script }
+                                            : QStringList { privilegedRunner(), scriptShell(), script };
+    writeCommandFile(commandFile, command);
+    const int status = audioDriver ? runScript(script, command, scriptExitCode) : runScriptAsAdministrator(script);
     Log("OSServiceUtils", 1, "install:%d, osascript status code: %d", install, status);
     return status;
 }
 
 int OSServiceUtils::runScriptAsAdministrator(const QString& script, const QStringList& arguments)
 {
-    // No password prompt for a script that is not there.
-    if (!QFileInfo(script).isFile()) {
-        Log("OSServiceUtils", 2, "privileged script not found: %s", qUtf8Printable(script));
-        return kNotRunStatus;
-    }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(privilegedRunner(), QStringList { kShell, script } + arguments);
-    if (!process.waitForStarted(-1)) {
-        Log("OSServiceUtils", 2, "%s cannot be started: %s", qUtf8Printable(privilegedRunner()),
-            qUtf8Printable(process.errorString()));
-        return kNotRunStatus;
-    }
-    // The user interface waits for the prompt and the script, as the callers expect.
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit)
-        return kCrashedStatus;
-    int exitCode = process.exitCode();
-    if (exitCode == kPromptDismissed || exitCode == kNotAuthorised)
-        exitCode = kCancelledExitCode;
-    return exitCode << 8;
+    return runScript(script, QStringList { privilegedRunner(), scriptShell(), script } + arguments, pkexecExitCode);
 }
 
 void OSServiceUtils::setPrivilegedRunner(const QString& program)
 {
     privilegedRunner() = program.isEmpty() ? kDefaultPrivilegedRunner : program;
+}
+
+void OSServiceUtils::setScriptShell(const QString& program)
+{
+    scriptShell() = program.isEmpty() ? kDefaultShell : program;
 }
 
 void OSServiceUtils::executeFile(const QString& path)

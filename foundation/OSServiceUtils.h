@@ -16,16 +16,21 @@ public:
     OSServiceUtils() = delete;
 
     // Runs the installer (install non-zero) or uninstaller of the audio plug-in or of the task
-    // daemon, from the application's Resources folder, with administrator rights, and waits until
-    // it ends. A record of the command is left in folder/"command.sh". Returns the exit code times
-    // 256: 0 on success, 256 when the user cancelled or was refused the administrator prompt.
+    // daemon, from the program's data folder, and waits until it ends: the task daemon's with
+    // administrator rights, the audio plug-in's as the user who owns the sound server, without a
+    // prompt. A record of the command is left in folder/"command.sh". Returns the exit code times
+    // 256: 0 on success, 256 when the user cancelled or was refused the administrator prompt;
+    // 127 * 256 when the script is missing, -1 when it crashed.
     static int UserExecute(const QString& folder, int install, bool audioDriver);
-    // The same for any script and its arguments, handed over as separate arguments, never through
-    // a shell string.
+    // Runs a script and its arguments with administrator rights, all handed over as separate
+    // arguments, never through a shell string. The status as UserExecute's.
     static int runScriptAsAdministrator(const QString& script, const QStringList& arguments = QStringList());
     // The program that grants administrator rights ("pkexec"); tests put a fake in its place.
     // An empty program restores pkexec.
     static void setPrivilegedRunner(const QString& program);
+    // The shell that runs the scripts ("/bin/bash"); tests put a fake in its place, so that no
+    // real installer runs. An empty program restores bash.
+    static void setScriptShell(const QString& program);
 
     // Opens the file with its default application.
     static void executeFile(const QString& path);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -69,6 +70,8 @@ private slots:
     void modeRestoresItsSwitches_data();
     void modeRestoresItsSwitches();
     void switchesStoreUnderTheirModeKeys();
+    void systemSoundOffersThePlugin_data();
+    void systemSoundOffersThePlugin();
     void permissionPrompts_data();
     void permissionPrompts();
     void accessibilityAsksOnceAndNeverBlinks();
@@ -354,6 +357,57 @@ void TstMainWindow::modeRestoresItsSwitches()
     QCOMPARE(find("frameVideo")->isVisibleTo(m_frame.get()), !audioMode);
     QCOMPARE(find("lblAudio")->isVisibleTo(m_frame.get()), switches.at(2));
     QCOMPARE(find("lblAudioNotUse")->isVisibleTo(m_frame.get()), !switches.at(2));
+}
+
+void TstMainWindow::systemSoundOffersThePlugin_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("installedFromTheDialog");
+    QTest::addColumn<bool>("switchOn");
+
+    QTest::newRow("plug-in present") << true << false << true;
+    QTest::newRow("missing, prompt cancelled") << false << false << false;
+    QTest::newRow("missing, installed from the prompt") << false << true << true;
+}
+
+void TstMainWindow::systemSoundOffersThePlugin()
+{
+    QFETCH(bool, present);
+    QFETCH(bool, installedFromTheDialog);
+    QFETCH(bool, switchOn);
+    RySettings::setApplicationParam(QStringLiteral("Video/AudioEnable"), false);
+    FakeEngine& engine = FakeEngine::instance();
+    engine.setResult(QStringLiteral("CheckVirtualAudioDriver"), present ? 0 : 1);
+    build();
+    enterVideoMode();
+
+    struct Prompt {
+        QString page;
+        QWidget* parent = nullptr;
+        QPoint offsetFromTheFrame;
+    };
+    QList<Prompt> prompts; // each plug-in dialog asked
+    RyModalAnswerer::setAnswerer([&](const RyModalRequest& request) {
+        if (request.dialogClass == QLatin1String("AudioDriverManager")) {
+            const auto* pages = request.dialog->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
+            prompts.append({ pages->currentWidget()->objectName(), request.dialog->parentWidget(),
+                request.dialog->geometry().center() - m_frame->geometry().center() });
+            if (installedFromTheDialog)
+                engine.setResult(QStringLiteral("CheckVirtualAudioDriver"), 0);
+        }
+        return std::optional<RyModalAnswer>(RyModalAnswer { 0, {}, {} });
+    });
+    source("btnUseAudio")->setBtnChecked(true);
+
+    QCOMPARE(prompts.size(), present ? 0 : 1);
+    if (!present) {
+        QCOMPARE(prompts.first().page, QStringLiteral("pageWarning"));
+        QCOMPARE(prompts.first().parent, panel());
+        QVERIFY2(prompts.first().offsetFromTheFrame.manhattanLength() <= 1, "centred on the frame");
+    }
+    QCOMPARE(source("btnUseAudio")->isChecked(), switchOn);
+    QCOMPARE(RecordParameter::instance()->getSysAudioEnable(), switchOn);
+    QCOMPARE(find("lblAudioNotUse")->isVisibleTo(m_frame.get()), !switchOn);
 }
 
 void TstMainWindow::switchesStoreUnderTheirModeKeys()

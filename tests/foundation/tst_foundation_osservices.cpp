@@ -28,6 +28,8 @@ private slots:
     void privilegedRunnerNeverPromptsForAMissingScript();
     void userExecuteChoosesTheScriptAndRecordsTheCommand_data();
     void userExecuteChoosesTheScriptAndRecordsTheCommand();
+    void audioPluginScriptsReportHowTheyEnded_data();
+    void audioPluginScriptsReportHowTheyEnded();
 
     void moveFileWithinOneFileSystem();
     void moveFileAcrossFileSystems();
@@ -42,9 +44,11 @@ private slots:
     void hiddenFileGetsADotName();
 
 private:
-    // A pkexec stand-in: writes its arguments, one per line, to args.txt, then answers with
-    // exitCode or, when that is empty, runs them as pkexec would.
-    QString fakeRunner(const QString& exitCode);
+    // A stand-in for pkexec or the shell: writes its arguments, one per line, to <name>.args, then
+    // runs answer (shell code) or, when that is empty, runs them as pkexec would.
+    QString fakeProgram(const QString& name, const QString& answer);
+    QString argumentsOf(const QString& name) const { return readFile(m_dir.filePath(name + ".args")); }
+    bool ran(const QString& name) const { return QFile::exists(m_dir.filePath(name + ".args")); }
 
     QTemporaryDir m_dir;
 };
@@ -57,16 +61,18 @@ void TestOSServices::initTestCase()
 void TestOSServices::cleanup()
 {
     OSServiceUtils::setPrivilegedRunner(QString());
+    OSServiceUtils::setScriptShell(QString());
     OSServiceUtils::setPowerActionRunner(nullptr);
-    QFile::remove(m_dir.filePath("args.txt"));
+    for (const QString& name : QDir(m_dir.path()).entryList({ "*.args" }, QDir::Files))
+        QFile::remove(m_dir.filePath(name));
 }
 
-QString TestOSServices::fakeRunner(const QString& exitCode)
+QString TestOSServices::fakeProgram(const QString& name, const QString& answer)
 {
-    const QString path = m_dir.filePath("fake-pkexec");
-    const QString answer = exitCode.isEmpty() ? QString("exec \"$@\"") : "exit " + exitCode;
+    const QString path = m_dir.filePath("fake-" + name);
+    const QString run = answer.isEmpty() ? QString("exec \"$@\"") : answer;
     writeFile(path,
-        QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\n").arg(m_dir.filePath("args.txt"), answer).toUtf8(),
+        QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\n").arg(m_dir.filePath(name + ".args"), run).toUtf8(),
         kExecutable);
     return path;
 }
@@ -86,9 +92,9 @@ void TestOSServices::privilegedRunner_data()
     QTest::newRow("script ends with 1") << "plain"
                                         << "" << 1 << 256 << true;
     QTest::newRow("prompt dismissed") << "plain"
-                                      << "126" << 0 << 256 << false;
+                                      << "exit 126" << 0 << 256 << false;
     QTest::newRow("not authorised") << "plain"
-                                    << "127" << 0 << 256 << false;
+                                    << "exit 127" << 0 << 256 << false;
     QTest::newRow("blanks") << "my install dir"
                             << "" << 0 << 0 << true;
     QTest::newRow("quotes, dollar, semicolon, backquote")
@@ -110,14 +116,14 @@ void TestOSServices::privilegedRunner()
     const QString marker = m_dir.filePath("ran");
     QFile::remove(marker);
     writeFile(script, QString("touch '%1'\nexit %2\n").arg(marker).arg(scriptExit).toUtf8());
-    OSServiceUtils::setPrivilegedRunner(fakeRunner(runnerAnswer));
+    OSServiceUtils::setPrivilegedRunner(fakeProgram("pkexec", runnerAnswer));
 
     QDir work(m_dir.path());
     const QStringList before = work.entryList(QDir::Files);
     QCOMPARE(OSServiceUtils::runScriptAsAdministrator(script, { "--arg with space" }), status);
     QCOMPARE(QFile::exists(marker), scriptRan);
     // Each argument arrives whole, and nothing of the path was run as a command.
-    QCOMPARE(readFile(m_dir.filePath("args.txt")), ("/bin/bash\n" + script + "\n--arg with space\n").toUtf8());
+    QCOMPARE(argumentsOf("pkexec"), ("/bin/bash\n" + script + "\n--arg with space\n").toUtf8());
     for (const char* name : { "INJECTED", "INJECTED2", "INJECTED3" }) {
         QVERIFY(!QFile::exists(m_dir.filePath(name)));
         QVERIFY(!QFile::exists(QDir::current().filePath(name)));
@@ -127,9 +133,9 @@ void TestOSServices::privilegedRunner()
 
 void TestOSServices::privilegedRunnerNeverPromptsForAMissingScript()
 {
-    OSServiceUtils::setPrivilegedRunner(fakeRunner("0"));
+    OSServiceUtils::setPrivilegedRunner(fakeProgram("pkexec", "exit 0"));
     QCOMPARE(OSServiceUtils::runScriptAsAdministrator(m_dir.filePath("missing.sh")), 127 * 256);
-    QVERIFY(!QFile::exists(m_dir.filePath("args.txt")));
+    QVERIFY(!ran("pkexec"));
 
     const QString script = m_dir.filePath("present.sh");
     writeFile(script, "exit 0\n");
@@ -143,6 +149,8 @@ void TestOSServices::userExecuteChoosesTheScriptAndRecordsTheCommand_data()
     QTest::addColumn<bool>("audioDriver");
     QTest::addColumn<QString>("script");
 
+    // The build stages the audio plug-in's scripts in the program's data folder; the task
+    // daemon's are not there.
     QTest::newRow("install audio") << 1 << true << "install_AudioDriver.sh";
     QTest::newRow("any non-zero installs") << 2 << true << "install_AudioDriver.sh";
     QTest::newRow("uninstall audio") << 0 << true << "uninstall_AudioDriver.sh";
@@ -159,17 +167,51 @@ void TestOSServices::userExecuteChoosesTheScriptAndRecordsTheCommand()
     const QString folder = m_dir.filePath("tmp root");
     QVERIFY(QDir().mkpath(folder));
     writeFile(folder + "/command.sh", "stale");
-    const QString runner = fakeRunner("0");
+    const QString runner = fakeProgram("pkexec", "exit 0");
+    const QString shell = fakeProgram("shell", "exit 3");
     OSServiceUtils::setPrivilegedRunner(runner);
-
-    // The program's data folder holds no such scripts here: nothing is asked of the user.
-    QCOMPARE(OSServiceUtils::UserExecute(folder, install, audioDriver), 127 * 256);
-    QVERIFY(!QFile::exists(m_dir.filePath("args.txt")));
-
+    OSServiceUtils::setScriptShell(shell);
     const QString expectedScript = RyResourceMgr::applicationDataDir() + "/" + script;
-    const QByteArray command = readFile(folder + "/command.sh");
-    QCOMPARE(command, ("#!/bin/bash\n'" + runner + "' '/bin/bash' '" + expectedScript + "'").toUtf8());
+
+    if (audioDriver) {
+        // The user's own shell runs the script; nobody is asked for a password.
+        QVERIFY2(QFileInfo(expectedScript).isFile(), qPrintable(expectedScript));
+        QCOMPARE(OSServiceUtils::UserExecute(folder, install, audioDriver), 3 * 256);
+        QCOMPARE(argumentsOf("shell"), (expectedScript + "\n").toUtf8());
+        QVERIFY(!ran("pkexec"));
+        QCOMPARE(readFile(folder + "/command.sh"), ("#!/bin/bash\n'" + shell + "' '" + expectedScript + "'").toUtf8());
+    } else {
+        // No such script: nothing is asked of the user.
+        QCOMPARE(OSServiceUtils::UserExecute(folder, install, audioDriver), 127 * 256);
+        QVERIFY(!ran("pkexec"));
+        QCOMPARE(readFile(folder + "/command.sh"),
+            ("#!/bin/bash\n'" + runner + "' '" + shell + "' '" + expectedScript + "'").toUtf8());
+    }
     QVERIFY(QFileInfo(folder + "/command.sh").permissions() & QFileDevice::ExeOther);
+}
+
+void TestOSServices::audioPluginScriptsReportHowTheyEnded_data()
+{
+    QTest::addColumn<QString>("shellAnswer"); // empty: no shell program at all
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("success") << "exit 0" << 0;
+    QTest::newRow("ends with 1") << "exit 1" << 256;
+    QTest::newRow("fails") << "exit 4" << 4 * 256;
+    QTest::newRow("crashes") << "kill -9 $$" << -1;
+    QTest::newRow("no shell") << "" << 127 * 256;
+}
+
+void TestOSServices::audioPluginScriptsReportHowTheyEnded()
+{
+    QFETCH(QString, shellAnswer);
+    QFETCH(int, status);
+
+    OSServiceUtils::setPrivilegedRunner(fakeProgram("pkexec", "exit 0"));
+    OSServiceUtils::setScriptShell(
+        shellAnswer.isEmpty() ? m_dir.filePath("no-such-shell") : fakeProgram("shell", shellAnswer));
+    QCOMPARE(OSServiceUtils::UserExecute(m_dir.path(), 1, true), status);
+    QVERIFY(!ran("pkexec"));
 }
 
 void TestOSServices::moveFileWithinOneFileSystem()
