@@ -53,7 +53,6 @@ AudioDriverManager::AudioDriverManager(QWidget* parent, int mode)
         m_ui->btnCancel->setText(tr("OK"));
     }
 
-    ensurePolished();
     postCreateDerivedDialog(true, false, nullptr);
     Utils::setTopWindowLevel(this, false);
 }
