@@ -326,6 +326,8 @@ void FfFloatWindow::showEvent(QShowEvent* event)
         m_tab->setImg(m_halfPic);
         m_tab->setShadowImg(m_halfPicShadow);
         m_tab->setShowClose(false);
+        // The tab is a handle, not a picture to resize.
+        m_tab->setSizeGripEnabled(false);
     }
     if (!m_showPos.isNull()) {
         move(m_showPos);
