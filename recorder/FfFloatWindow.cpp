@@ -27,7 +27,7 @@ const float kTabOutside = 0.25f;
 const char* const kIndexProperty = "Index";
 const int kOffIndex = -1;
 
-// Truncated toward zero, as the tab's place has always been rounded.
+// The tab's place is truncated toward zero, not rounded.
 int truncated(float value)
 {
     return static_cast<int>(value);
