@@ -88,6 +88,11 @@ bool TstAudioDriverSound::startServerWithoutSinks()
 {
     const QString socket = m_work.filePath(QStringLiteral("native"));
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A second server on the session bus finds the sound-server name taken and quits; this one
+    // needs no bus.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    m_server.setProcessEnvironment(environment);
     m_server.start(QStringLiteral("pulseaudio"),
         { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
             QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
