@@ -1,10 +1,10 @@
 #include "app/AppStartup.h"
-#include "capture/DlgPaintToScreen.h"
 #include "recorder/FfFloatWindow.h"
+#include "recorder/FloatWindowTab.h"
+#include "support/Xdotool.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -12,17 +12,6 @@ const QPoint kShownAt(300, 300);
 // A point of the panel's background, away from its buttons, far enough from its left edge for
 // the pointer to take the panel past the screen's left edge.
 const QPoint kGrab(20, 4);
-
-// Runs xdotool, which drives the real pointer, while the event loop goes on.
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted())
-        return false;
-    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 QStringList at(const QPoint& point)
 {
@@ -41,20 +30,6 @@ bool drag(const QPoint& from, const QPoint& to)
         + QStringList { "sleep", "0.1", "mousemove" } + at(to) + QStringList { "sleep", "0.1", "mouseup", "1" });
 }
 
-DlgPaintToScreen* findTab()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* tab = qobject_cast<DlgPaintToScreen*>(widget))
-            return tab;
-    }
-    return nullptr;
-}
-
-bool tabShows()
-{
-    const DlgPaintToScreen* tab = findTab();
-    return tab && tab->isVisible();
-}
 } // namespace
 
 class TstFloatWindowX11 : public QObject {

@@ -1,6 +1,6 @@
 #include "app/AppStartup.h"
-#include "capture/DlgPaintToScreen.h"
 #include "recorder/FfFloatWindow.h"
+#include "recorder/FloatWindowTab.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,21 +21,6 @@ const QPoint kShownAt(100, 100);
 const QPoint kGrab(5, 4);
 // Long enough for several tracking ticks.
 const int kSomeTicksMs = 250;
-
-DlgPaintToScreen* findTab()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* tab = qobject_cast<DlgPaintToScreen*>(widget))
-            return tab;
-    }
-    return nullptr;
-}
-
-bool tabShows()
-{
-    const DlgPaintToScreen* tab = findTab();
-    return tab && tab->isVisible();
-}
 
 void sendMouse(QWidget* panel, QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons)
 {

@@ -6,11 +6,11 @@
 #include "canvas/TextShape.h"
 #include "engine/ScreenCast.h"
 #include "support/RecordedPictures.h"
+#include "support/Xdotool.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,17 +25,6 @@ namespace {
 
 const QRect kRegion(200, 150, 320, 240);
 const ColorRef kRed = MakeColorRef(255, 255, 0, 0);
-
-// Runs xdotool, which drives the real pointer and keyboard, while the event loop goes on.
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted())
-        return false;
-    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 bool drag(const QPoint& from, const QPoint& to)
 {
