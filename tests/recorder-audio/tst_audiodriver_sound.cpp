@@ -88,10 +88,13 @@ bool TstAudioDriverSound::startServerWithoutSinks()
 {
     const QString socket = m_work.filePath(QStringLiteral("native"));
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A second server on the session bus finds the sound-server name taken and quits; this one
-    // needs no bus.
+    // A second server on the session bus finds the sound-server name taken and quits. This one
+    // gets no bus: an address where none listens, and no display through which it would find
+    // or start one.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + m_work.filePath(QStringLiteral("no-bus")));
+    environment.remove(QStringLiteral("DISPLAY"));
     m_server.setProcessEnvironment(environment);
     m_server.start(QStringLiteral("pulseaudio"),
         { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
