@@ -49,13 +49,3 @@ RyModalRequest DlgQuitMessage::modalRequest() const
     request.text = m_ui->label->text();
     return request;
 }
-
-// An answered OK confirms as the button does, so the choice is stored.
-int DlgQuitMessage::applyModalAnswer(const RyModalAnswer& answer)
-{
-    if (answer.result == QDialog::Accepted) {
-        accept();
-        return QDialog::Accepted;
-    }
-    return RyDialogBase::applyModalAnswer(answer);
-}

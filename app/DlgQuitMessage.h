@@ -20,7 +20,6 @@ public slots:
 protected:
     void changeEvent(QEvent* event) override;
     RyModalRequest modalRequest() const override;
-    int applyModalAnswer(const RyModalAnswer& answer) override;
 
 private:
     std::unique_ptr<Ui_DlgQuitMessage> m_ui;

@@ -64,22 +64,11 @@ QString privilegedScript(int install, bool audioDriver)
     return install != 0 ? QStringLiteral("TaskXPC/install_TaskXPC.sh") : QStringLiteral("TaskXPC/uninstall_TaskXPC.sh");
 }
 
-int scriptExitCode(int exitCode)
-{
-    return exitCode;
-}
-
-// pkexec answers for itself when it did not run the script.
-int pkexecExitCode(int exitCode)
-{
-    return exitCode == kPromptDismissed || exitCode == kNotAuthorised ? kCancelledExitCode : exitCode;
-}
-
 // Runs the command (a program, then its arguments) that runs script, and waits until it ends, as
-// the callers expect. The status as a shell reports it: the exit code, as toExitCode maps it,
-// times 256; kNotRunStatus when the script or the program is missing; kCrashedStatus when the
-// program did not end by itself.
-int runScript(const QString& script, const QStringList& command, int (*toExitCode)(int))
+// the callers expect. The status as a shell reports it: the exit code times 256, with pkexec's own
+// answers for a dismissed or refused prompt taken as a cancel when the command goes through it; kNotRunStatus when the
+// script or the program is missing; kCrashedStatus when the program did not end by itself.
+int runScript(const QString& script, const QStringList& command, bool throughPkexec)
 {
     // No password prompt, and no run, for a script that is not there.
     if (!QFileInfo(script).isFile()) {
@@ -97,7 +86,10 @@ int runScript(const QString& script, const QStringList& command, int (*toExitCod
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit)
         return kCrashedStatus;
-    return toExitCode(process.exitCode()) << 8;
+    int exitCode = process.exitCode();
+    if (throughPkexec && (exitCode == kPromptDismissed || exitCode == kNotAuthorised))
+        exitCode = kCancelledExitCode;
+    return exitCode << 8;
 }
 
 QString shellQuoted(const QString& word)
@@ -178,14 +170,14 @@ int OSServiceUtils::UserExecute(const QString& folder, int install, bool audioDr
     const QStringList command = audioDriver ? QStringList { scriptShell(), script }
                                             : QStringList { privilegedRunner(), scriptShell(), script };
     writeCommandFile(commandFile, command);
-    const int status = audioDriver ? runScript(script, command, scriptExitCode) : runScriptAsAdministrator(script);
+    const int status = audioDriver ? runScript(script, command, false) : runScriptAsAdministrator(script);
     Log("OSServiceUtils", 1, "install:%d, osascript status code: %d", install, status);
     return status;
 }
 
 int OSServiceUtils::runScriptAsAdministrator(const QString& script, const QStringList& arguments)
 {
-    return runScript(script, QStringList { privilegedRunner(), scriptShell(), script } + arguments, pkexecExitCode);
+    return runScript(script, QStringList { privilegedRunner(), scriptShell(), script } + arguments, true);
 }
 
 void OSServiceUtils::setPrivilegedRunner(const QString& program)

@@ -50,13 +50,3 @@ RyModalRequest DlgDeleteFile::modalRequest() const
     request.text = m_ui->lblDelInfo->text();
     return request;
 }
-
-// An answered OK confirms as the button does, so the check box is stored.
-int DlgDeleteFile::applyModalAnswer(const RyModalAnswer& answer)
-{
-    if (answer.result == QDialog::Accepted) {
-        accept();
-        return QDialog::Accepted;
-    }
-    return RyDialogBase::applyModalAnswer(answer);
-}

@@ -131,17 +131,15 @@ void DlgLockWindow::initWindowList()
         if (m_mode == WindowModle_Single) {
             if (id == m_selectedId)
                 list->setCurrentRow(row);
-        } else if (auto* box = qobject_cast<QCheckBox*>(list->itemWidget(list->item(row)))) {
+            continue;
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(list->itemWidget(list->item(row)))) {
             // One picture for the whole restored choice, drawn below.
             const QSignalBlocker boxBlocker(box);
             box->setChecked(m_checkedIds.contains(id));
         }
-    }
-    if (m_mode != WindowModle_Single) {
-        for (int row = 0; row < list->count(); ++row) {
-            if (currentId != 0 && rowId(row) == currentId)
-                list->setCurrentRow(row, QItemSelectionModel::NoUpdate);
-        }
+        if (id != 0 && id == currentId)
+            list->setCurrentRow(row, QItemSelectionModel::NoUpdate);
     }
     list->verticalScrollBar()->setValue(scrollPosition);
     onChbStateChange();

@@ -126,6 +126,10 @@ RyModalRequest RyDialogBase::modalRequest() const
 
 int RyDialogBase::applyModalAnswer(const RyModalAnswer& answer)
 {
-    done(answer.result);
+    // An answered OK confirms as the dialog's own OK does, so what accept() stores is stored.
+    if (answer.result == QDialog::Accepted)
+        accept();
+    else
+        done(answer.result);
     return answer.result;
 }
