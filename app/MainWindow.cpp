@@ -1168,6 +1168,9 @@ void MainWindow::openCamera()
         m_cameraDlg->resize(kCameraRecorderSize);
     else
         m_cameraDlg->resizeView();
+    // A recording being prepared or under way takes the overlay in once its window is mapped.
+    if (m_ctlBar)
+        QTimer::singleShot(1, this, [] { ScreenRecorder::instance()->addCameraRecWindow(); });
 }
 
 void MainWindow::closeCamera()

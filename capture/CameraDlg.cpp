@@ -1,53 +1,164 @@
 #include "CameraDlg.h"
 
 #include "CameraManager.h"
+#include "DlgPaintToScreen.h"
 #include "Log.h"
+#include "RyComboboxViewItemDelegate.h"
+#include "RyMessageBox.h"
+#include "RyProductInfo.h"
 #include "RySettings.h"
 #include "SettingsKeys.h"
+#include "app/MainWindowBase.h"
+#include "app/SystemStatusBar.h"
+#include "foundation/DlgSetPermissions.h"
+#include "foundation/FeedBackDialog.h"
+#include "foundation/SignalsTransfer.h"
+#include "foundation/Utils.h"
+#include "library/DlgVideoClip.h"
+#include "recorder/DeviceManager.h"
+#include "recorder/DlgRecingSizetip.h"
+#include "recorder/RecordParameter.h"
+#include "recorder/ScreenRecorder.h"
+#include "scheduler/TaskManage.h"
+#include "ui_CameraDlg.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
-#include <QSize>
-#include <QVBoxLayout>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
 
 namespace {
-const char* const kLogTag = "camera";
+const char* const kTag = "camera";
 const QSize kDefaultOverlaySize(1047, 745);
 const QSize kMinimumViewSize(113, 64);
+const int kTickMs = 500;
+// Stop is offered from this second of a recording on.
+const int kStopEnabledAfterSeconds = 4;
+// The free space is measured at seconds 1, 6, 11, ...
+const int kFreeSpaceEverySeconds = 5;
+const qint64 kLeastFreeBytes = 4294967296LL;
+const int kCameraNameWidth = 150;
+const int kCompletionDelayMs = 500;
+const Qt::WindowFlags kRecorderFlags = Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+QString timeText(int seconds)
+{
+    const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1:%2:%3")
+        .arg(twoDigits(seconds / 3600), twoDigits(seconds % 3600 / 60), twoDigits(seconds % 60));
+}
+
+QString sizeWithDecimals(qint64 bytes)
+{
+    double value = 0.0;
+    const QString unit = Utils::getUtilOfSize(bytes, value);
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 2).arg(unit);
+}
 } // namespace
 
-CameraDlg::CameraDlg(bool onlyCamera, QWidget* parent)
-    : RyDialogBase(parent,
-        onlyCamera ? Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
-                   : Qt::WindowStaysOnTopHint | Qt::WindowMinMaxButtonsHint)
-    , m_onlyCamera(onlyCamera)
+CameraDlg::CameraDlg(bool recordMode, QWidget* parent)
+    : RyDialogBase(parent, recordMode ? kRecorderFlags : Qt::WindowStaysOnTopHint | Qt::WindowMinMaxButtonsHint)
+    , m_ui(std::make_unique<Ui::CameraDlg>())
+    , m_recordMode(recordMode)
+    , m_photoName(QStringLiteral("Camera_"))
 {
-    // The window list finds the overlay by this exact, untranslated title.
-    setWindowTitle(onlyCamera ? tr("Webcam Recorder") : QStringLiteral("Webcam Recorder"));
+    m_ui->setupUi(this);
+    m_ui->frmSetting->hide();
+    if (m_recordMode) {
+        m_tick = std::make_unique<QTimer>();
+        connect(m_tick.get(), &QTimer::timeout, this, &CameraDlg::onUpdateInfo);
+        setWindowTitle(tr("Webcam Recorder"));
+        setUpRecordMode();
+    } else {
+        // The window list finds the overlay by this exact, untranslated title.
+        setWindowTitle(QStringLiteral("Webcam Recorder"));
+    }
     setAttribute(Qt::WA_TranslucentBackground, false);
+    m_ui->cmbCamera->installEventFilter(this);
+    fillCameraList();
+    DeviceManager* devices = DeviceManager::instance();
+    const int microphones = devices->getAudioCaptureDeviceCount();
+    for (int index = 0; index < microphones; ++index)
+        m_ui->cmbMicrophone->addItem(devices->getAudioCaptureDeviceInfo(index));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_render = new QWidget(this);
-    m_render->setObjectName(QStringLiteral("wdgRender"));
-    // The engine draws the camera into this widget's own X window.
-    m_render->setAttribute(Qt::WA_NativeWindow);
-    m_render->setMinimumSize(kMinimumViewSize);
-    layout->addWidget(m_render);
+    m_ui->btnStop->hide();
+    if (m_ui->cmbCamera->count() > 0)
+        CameraManager::instance()->openCamera(m_ui->wdgRender, m_recordMode);
 
-    if (!CameraManager::instance()->getCameras().isEmpty())
-        CameraManager::instance()->openCamera(m_render, m_onlyCamera);
+    SignalsTransfer* hub = SignalsTransfer::instance();
+    connect(hub, &SignalsTransfer::cameraRecordError, this, &CameraDlg::onRecordingError, Qt::QueuedConnection);
+    connect(hub, &SignalsTransfer::cameraRecordFinish, this, &CameraDlg::onRecordingFinish, Qt::QueuedConnection);
+    connect(SystemStatusBar::instance(), &SystemStatusBar::sigShowCamera, this, &QWidget::showNormal);
+    m_ui->cmbMicrophone->hide();
+    if (m_recordMode)
+        RecordParameter::instance()->m_bRecording = false;
 
-    postCreateDerivedDialog(m_onlyCamera, false, nullptr);
+    postCreateDerivedDialog(m_recordMode, false, nullptr);
+    Utils::setTopWindowLevel(this, false);
+    Utils::setTopWindowLevel(m_ui->cmbCamera->view()->window(), false);
+    Utils::setTopWindowLevel(m_ui->cmbMicrophone->view()->window(), false);
 }
 
 CameraDlg::~CameraDlg()
 {
-    if (!m_onlyCamera)
+    if (!m_recordMode)
         RySettings::setApplicationParam(SettingsKeys::kCameraSize, size());
     RySettings::setApplicationParam(SettingsKeys::kCameraPos, pos());
     CameraManager::release();
+    if (m_tick)
+        m_tick->stop();
+    RecordParameter::instance()->setOnlyRecordCamera(false);
+}
+
+void CameraDlg::setUpRecordMode()
+{
+    m_ui->frmSetting->show();
+    m_ui->btnRec->show();
+    m_ui->frmDevices->show();
+    m_ui->frmMic->show();
+    m_ui->btnStop->hide();
+    m_ui->frmSize->hide();
+    m_ui->frmPause->hide();
+    m_ui->btnPause->hide();
+    m_ui->btnResume->hide();
+    // The combo box owns its delegate.
+    m_delegate = new RyComboboxViewItemDelegate(m_ui->cmbCamera);
+    m_ui->cmbCamera->setItemDelegate(m_delegate);
+    connect(m_ui->btnSnapshot, &QPushButton::clicked, this, &CameraDlg::snapshot);
+    connect(m_ui->cmbCamera, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        qOverload<int>(&CameraDlg::onCameraItemChanged));
+    connect(m_ui->btnMic, &QPushButton::clicked, this, &CameraDlg::changeMicState);
+    connect(m_ui->btnMicOff, &QPushButton::clicked, this, &CameraDlg::changeMicState);
+    connect(m_ui->btnPause, &QPushButton::clicked, this, &CameraDlg::onPause);
+    connect(m_ui->btnResume, &QPushButton::clicked, this, &CameraDlg::onResume);
+
+    DeviceManager* devices = DeviceManager::instance();
+    m_micEnabled = devices->getAudioCaptureDeviceCount() > 0
+        && devices->isPermissionMicrophone() == Permission_Authorized
+        && RySettings::applicationParam(SettingsKeys::kCameraMicEnable, false).toBool();
+    showMicState();
+}
+
+void CameraDlg::fillCameraList()
+{
+    // The default camera opens below; filling the list must not open it a first time.
+    const QSignalBlocker blocker(m_ui->cmbCamera);
+    const QFontMetrics metrics(font());
+    for (const QString& name : CameraManager::instance()->getCameras()) {
+        const QString shown = metrics.horizontalAdvance(name) > kCameraNameWidth
+            ? metrics.elidedText(name, Qt::ElideRight, kCameraNameWidth)
+            : name;
+        m_ui->cmbCamera->addItem(shown, name);
+    }
 }
 
 void CameraDlg::setMainWindowBase(MainWindowBase* frame)
@@ -58,52 +169,429 @@ void CameraDlg::setMainWindowBase(MainWindowBase* frame)
 void CameraDlg::resizeView()
 {
     setMinimumSize(kMinimumViewSize);
+    m_ui->frmView->setMinimumSize(kMinimumViewSize);
     resize(RySettings::applicationParam(SettingsKeys::kCameraSize, kDefaultOverlaySize).toSize());
 }
 
 bool CameraDlg::isSanping() const
 {
-    // No photo is taken by this window yet.
-    return false;
+    return m_snapping;
 }
 
 void CameraDlg::onCameraItemChanged(QString name)
 {
     if (CameraManager::instance()->getCameras().contains(name))
-        CameraManager::instance()->openCamera(name, m_render, m_onlyCamera);
+        CameraManager::instance()->openCamera(name, m_ui->wdgRender, m_recordMode);
+}
+
+void CameraDlg::onCameraItemChanged(int index)
+{
+    onCameraItemChanged(m_ui->cmbCamera->itemData(index).toString());
+}
+
+void CameraDlg::showMicState()
+{
+    m_ui->btnMic->setVisible(m_micEnabled);
+    m_ui->btnMicOff->setVisible(!m_micEnabled);
+}
+
+void CameraDlg::changeMicState()
+{
+    DeviceManager* devices = DeviceManager::instance();
+    if (devices->getAudioCaptureDeviceCount() == 0) {
+        m_micEnabled = false;
+    } else {
+        m_micEnabled = !m_micEnabled;
+        if (m_micEnabled && devices->isPermissionMicrophone() != Permission_Authorized) {
+            const Permission_Result asked = devices->isPermissionMicrophone();
+            DlgSetPermissions guide(this);
+            guide.setMainWindow(m_frame);
+            guide.setshowGuide(Privacy_Microphone, asked == Permission_NotDetermined);
+            guide.setWindowModality(Qt::WindowModal);
+            guide.exec();
+            if (devices->isPermissionMicrophone() != Permission_Authorized) {
+                m_micEnabled = false;
+                return;
+            }
+        }
+    }
+    showMicState();
+    RySettings::setApplicationParam(SettingsKeys::kCameraMicEnable, m_micEnabled);
+}
+
+void CameraDlg::showIdleLayout()
+{
+    m_ui->btnRec->show();
+    m_ui->frmDevices->show();
+    m_ui->frmMic->show();
+    m_ui->btnStop->hide();
+    m_ui->frmSize->hide();
+    m_ui->frmPause->hide();
+}
+
+void CameraDlg::showRecViewInfo()
+{
+    m_ui->btnPause->show();
+    m_ui->btnResume->hide();
+    m_ui->btnStop->show();
+    m_ui->btnStop->setEnabled(false);
+    SystemStatusBar::instance()->setStopEnable(false);
+    m_ui->btnRec->hide();
+    m_ui->frmDevices->hide();
+    m_ui->frmMic->hide();
+    m_ui->frmSize->show();
+    m_ui->frmPause->show();
 }
 
 void CameraDlg::on_btnRec_clicked()
 {
-    Log(kLogTag, 1, "webcam recording is not available yet");
+    if (!m_recordMode)
+        return;
+    Log(kTag, 1, "start record");
+    Utils::removeTempRoot();
+    if (!ScreenRecorder::instance()->checkTempfilePath(this)) {
+        Log(kTag, 1, "temp path have question, need reset");
+        return;
+    }
+    if (m_frame)
+        m_frame->hide();
+    RecordParameter* parameters = RecordParameter::instance();
+    if (parameters->m_bRecording || parameters->m_bPreviewing) {
+        Log(kTag, 1, "start record cancel, recording:%d, preview:%d", int(parameters->m_bRecording),
+            int(parameters->m_bPreviewing));
+        return;
+    }
+    QTimer::singleShot(kTickMs, this, [this] {
+        if (RecordParameter::instance()->m_bRecording && !RecordParameter::instance()->m_bPaused)
+            m_tick->start(kTickMs);
+    });
+    m_ui->lblLength->setText(timeText(0));
+    m_moviePath = Utils::getRecorderTmpRoot() + QStringLiteral("/.CaptureCamera.mov");
+    QFile::remove(m_moviePath);
+    const QString microphone = m_micEnabled ? m_ui->cmbMicrophone->currentText() : QString();
+    RySettings::setApplicationParam(SettingsKeys::kOutputVideo, m_moviePath);
+    if (parameters->getSysAudioEnable() && !DeviceManager::instance()->checkVirtualAudioDriver())
+        parameters->setSysAudioEnable(false);
+    if (!CameraManager::instance()->record(m_moviePath, microphone)) {
+        // Nothing records: the user hears why, and the window stays ready for another try.
+        Log(kTag, 2, "the camera does not record");
+        onRecordingError();
+        return;
+    }
+    SystemStatusBar::instance()->setSysBarState(SysBar_Recording);
+    parameters->m_bRecording = true;
+    hide();
+    setWindowFlags(Qt::WindowStaysOnTopHint | kRecorderFlags);
+    show();
+    parameters->m_bPaused = false;
+    showRecViewInfo();
 }
 
-void CameraDlg::startOrStop()
+void CameraDlg::on_btnStop_clicked()
 {
-    Log(kLogTag, 1, "startOrStop");
-    // No webcam recording can be under way yet, so this always asks for a start.
-    on_btnRec_clicked();
+    if (m_ui->btnStop->isEnabled())
+        stopRecording();
+}
+
+bool CameraDlg::stopRecording()
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    parameters->m_bPaused = false;
+    showMicState();
+    SystemStatusBar::instance()->setSysBarState(SysBar_Normal);
+    showIdleLayout();
+    if (!parameters->m_bRecording)
+        return false;
+    m_tick->stop();
+    const bool stopped = CameraManager::instance()->stopRecord();
+    if (!stopped)
+        Log(kTag, 2, "stop camera recording error!");
+    parameters->m_bRecording = false;
+    return stopped;
+}
+
+bool CameraDlg::closeAfterRecording()
+{
+    if (!m_recordMode || !RecordParameter::instance()->m_bRecording)
+        return false;
+    // The movie is previewed and saved first; the finish closes the window.
+    m_closeRequested = stopRecording();
+    return m_closeRequested;
+}
+
+void CameraDlg::onPause()
+{
+    SystemStatusBar::instance()->setSysBarState(SysBar_Paused);
+    m_ui->btnPause->hide();
+    m_ui->btnResume->show();
+    CameraManager* cameras = CameraManager::instance();
+    if (!cameras->isCameraRunning())
+        return;
+    m_tick->stop();
+    cameras->pause();
+    RecordParameter::instance()->m_bPaused = true;
+}
+
+void CameraDlg::onResume()
+{
+    SystemStatusBar::instance()->setSysBarState(SysBar_Recording);
+    m_ui->btnPause->show();
+    m_ui->btnResume->hide();
+    CameraManager* cameras = CameraManager::instance();
+    if (!cameras->isCameraRunning())
+        return;
+    m_tick->start(kTickMs);
+    cameras->resume();
+    RecordParameter::instance()->m_bPaused = false;
+    onUpdateInfo();
 }
 
 void CameraDlg::pauseOrResume()
 {
-    Log(kLogTag, 1, "pauseOrResume: no webcam recording to pause");
+    const RecordParameter* parameters = RecordParameter::instance();
+    // Only a webcam recording pauses: an idle window has nothing to pause.
+    if (!m_recordMode || !parameters->m_bRecording)
+        return;
+    if (parameters->m_bPaused)
+        onResume();
+    else
+        onPause();
+}
+
+void CameraDlg::startOrStop()
+{
+    Log(kTag, 1, "startOrStop");
+    if (CameraManager::instance()->isCameraRunning() && RecordParameter::instance()->m_bRecording)
+        on_btnStop_clicked();
+    else
+        on_btnRec_clicked();
+}
+
+void CameraDlg::onUpdateInfo()
+{
+    const RecordParameter* parameters = RecordParameter::instance();
+    if (!parameters->m_bRecording)
+        return;
+    CameraManager* cameras = CameraManager::instance();
+    const qint64 recordedBytes = cameras->getVideoFileSize();
+    const int seconds = std::max(0, int(std::trunc(cameras->getVideoDuration())));
+    if (seconds >= kStopEnabledAfterSeconds) {
+        m_ui->btnStop->setEnabled(true);
+        SystemStatusBar::instance()->setStopEnable(true);
+    }
+    if (seconds % kFreeSpaceEverySeconds == 1 && measureFreeBytes() && m_freeBytes < kLeastFreeBytes) {
+        lowDiskStop();
+        return;
+    }
+    TaskManage* tasks = TaskManage::instance();
+    if (tasks->m_bTaskRecording) {
+        if (tasks->needStopRecord(seconds))
+            on_btnStop_clicked();
+    } else if (parameters->timerEnable() && parameters->needStopRecord(seconds)) {
+        on_btnStop_clicked();
+    }
+    m_ui->lblLength->setText(timeText(seconds));
+    m_ui->lblSize->setText(QStringLiteral("%1/%2").arg(sizeWithDecimals(recordedBytes), sizeWithDecimals(m_freeBytes)));
+    SystemStatusBar::instance()->setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());
+}
+
+bool CameraDlg::measureFreeBytes()
+{
+    bool measured = false;
+    const qint64 freeBytes = Utils::freeDiskSize(ScreenRecorder::instance()->getTmpFilePath(), measured);
+    // A folder whose space cannot be measured is not short of it.
+    if (measured)
+        m_freeBytes = freeBytes;
+    return measured;
+}
+
+void CameraDlg::lowDiskStop()
+{
+    Log(kTag, 1, "disk size is full");
+    onPause();
+    QPointer<CameraDlg> self(this);
+    QPointer<DlgRecingSizetip> tip = new DlgRecingSizetip(this);
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    statusItem->setActionEnable(false);
+    tip->setWindowModality(Qt::WindowModal);
+    tip->show();
+    while (RecordParameter::instance()->m_bRecording) {
+        const int result = tip->exec();
+        if (!self || !tip || result != QDialog::Accepted)
+            break;
+        if (measureFreeBytes() && m_freeBytes > kLeastFreeBytes)
+            break;
+    }
+    statusItem->setActionEnable(true);
+    if (!self)
+        return;
+    delete tip.data();
+    stopRecording();
+}
+
+void CameraDlg::onRecordingFinish(bool notSaved)
+{
+    if (m_errorBoxOpen) {
+        // What was recorded goes on to the preview once the failure has been read.
+        m_pendingFinish = notSaved;
+        return;
+    }
+    RecordParameter::instance()->m_bRecording = false;
+    QPointer<CameraDlg> self(this);
+    if (notSaved) {
+        TaskManage::instance()->m_bTaskRecording = false;
+        showFeedbackOffer(
+            tr("Failed to save file, (error code: 1002), you can click OK to give feedback on this issue."));
+    } else {
+        previewAndSave();
+    }
+    if (self && std::exchange(m_closeRequested, false))
+        close();
+}
+
+void CameraDlg::previewAndSave()
+{
+    Log(kTag, 1, "stop camera recording success!");
+    hide();
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    statusItem->setSysBarState(SysBar_Preview);
+    RecordParameter* parameters = RecordParameter::instance();
+    const bool drivenByTask = TaskManage::instance()->m_bTaskRecording;
+    const bool drivenByTimer = parameters->timerEnable();
+    const bool saveAtOnce = parameters->isAutoSave() || drivenByTask || drivenByTimer;
+    QPointer<CameraDlg> self(this);
+    QPointer<DlgVideoClip> preview = new DlgVideoClip(m_moviePath, m_frame, m_frame, true, saveAtOnce);
+    const int result = preview->exec();
+    delete preview.data();
+    if (result == QDialog::Accepted && !drivenByTask && !drivenByTimer)
+        emit SignalsTransfer::instance()->showHistory();
+    if (!self)
+        return;
+    setWindowFlags(kRecorderFlags);
+    statusItem->setSysBarState(SysBar_Normal);
+    show();
+    applyCompletion(drivenByTask, drivenByTimer);
+}
+
+void CameraDlg::applyCompletion(bool drivenByTask, bool drivenByTimer)
+{
+    if (drivenByTask) {
+        QTimer::singleShot(
+            kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(this, RecStop_Nothing); });
+        return;
+    }
+    if (!drivenByTimer)
+        return;
+    RecordParameter* parameters = RecordParameter::instance();
+    const RecStopEvent event = parameters->timerStopEvent();
+    Log(kTag, 1, "timerEnable:%d stopway:%d,repeat:%d", int(parameters->timerEnable()), int(event),
+        int(parameters->TimerRepeat()));
+    if (!parameters->TimerRepeat())
+        parameters->setTimerEnable(false);
+    if (event != RecStop_Nothing)
+        QTimer::singleShot(
+            kCompletionDelayMs, this, [this, event] { TaskManage::instance()->taskCompleted(this, event); });
+}
+
+void CameraDlg::onRecordingError()
+{
+    RecordParameter::instance()->m_bRecording = false;
+    SystemStatusBar::instance()->setSysBarState(SysBar_Normal);
+    TaskManage::instance()->m_bTaskRecording = false;
+    showIdleLayout();
+    showMicState();
+    if (m_tick)
+        m_tick->stop();
+    QPointer<CameraDlg> self(this);
+    m_errorBoxOpen = true;
+    showFeedbackOffer(
+        tr("Webcam recording failed, (error code: 1001), you can click OK to give feedback on this issue."));
+    if (!self)
+        return;
+    m_errorBoxOpen = false;
+    if (const std::optional<bool> finish = std::exchange(m_pendingFinish, std::nullopt))
+        onRecordingFinish(*finish);
+}
+
+void CameraDlg::showFeedbackOffer(const QString& text)
+{
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    statusItem->setActionEnable(false);
+    QPointer<CameraDlg> self(this);
+    const int answer = RyMessageBox::information(this, RyProductInfo::productName(), text,
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok, QDialogButtonBox::Cancel);
+    if (self && answer == QDialogButtonBox::Ok)
+        FeedBackDialog::showFeedBack(this);
+    statusItem->setActionEnable(true);
 }
 
 void CameraDlg::snapshot()
 {
-    Log(kLogTag, 1, "webcam photos are not available yet");
+    QPointer<CameraDlg> self(this);
+    m_snapping = true;
+    CameraManager* cameras = CameraManager::instance();
+    if (cameras->isCameraRunning()) {
+        const QString folder = Utils::getSnapshotPath();
+        QDir().mkpath(folder);
+        const QString path = m_photoName.next(folder);
+        if (cameras->capture(path)) {
+            const QImage photo(path);
+            SignalsTransfer::instance()->addHistoryFile(path, 0,
+                QString::asprintf("%d*%d", photo.width(), photo.height()), QString(),
+                Utils::getSizeText(QFileInfo(path).size()));
+            DlgPaintToScreen::flyPhoto(this, photo, geometry());
+        }
+    }
+    if (self)
+        m_snapping = false;
 }
 
 void CameraDlg::closeEvent(QCloseEvent* event)
 {
+    if (closeAfterRecording()) {
+        event->ignore();
+        return;
+    }
     emit closes(false);
     RyDialogBase::closeEvent(event);
 }
 
 void CameraDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape) {
+        if (closeAfterRecording())
+            return;
         emit closes(false);
+    }
     RyDialogBase::keyPressEvent(event);
+}
+
+bool CameraDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->cmbCamera && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(
+            static_cast<QHelpEvent*>(event)->globalPos(), m_ui->cmbCamera->currentText(), m_ui->cmbCamera);
+        return true;
+    }
+    return RyDialogBase::eventFilter(watched, event);
+}
+
+void CameraDlg::showEvent(QShowEvent* event)
+{
+    RyDialogBase::showEvent(event);
+    if (!m_delegate)
+        return;
+    m_delegate->setTextColorH(m_colorHover);
+    m_delegate->setTextColorN(m_colorNormal);
+    m_delegate->setBacColorH(m_colorBacHover);
+    m_delegate->setBacColorN(m_colorBacNormal);
+}
+
+void CameraDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_ui->retranslateUi(this);
+        setWindowTitle(m_recordMode ? tr("Webcam Recorder") : QStringLiteral("Webcam Recorder"));
+    }
+    RyDialogBase::changeEvent(event);
 }

@@ -2,18 +2,32 @@
 
 #include "Log.h"
 #include "engine/ScreenCast.h"
+#include "foundation/SignalsTransfer.h"
+#include "recorder/DeviceManager.h"
 
 namespace {
 const char* const kLogTag = "CameraManager";
 }
 
 // Receives the open camera's events and holds that camera. The engine may call it on its own
-// threads, so it only logs.
+// threads, so it only logs and emits on the hub.
 class CameraCallback : public CCameraCallback {
 public:
-    void OnErrorOccurred() override { Log(kLogTag, 2, "camera error occurred"); }
-    void OnRecordingErrorOccurred() override { Log(kLogTag, 2, "camera recording error occurred"); }
-    void OnFinishRecording(bool notSaved) override { Log(kLogTag, 2, "camera finish recording :%d", notSaved); }
+    void OnErrorOccurred() override
+    {
+        Log(kLogTag, 2, "camera error occurred");
+        emit SignalsTransfer::instance()->cameraErrorOccurred(false);
+    }
+    void OnRecordingErrorOccurred() override
+    {
+        Log(kLogTag, 2, "camera recording error occurred");
+        emit SignalsTransfer::instance()->cameraRecordError();
+    }
+    void OnFinishRecording(bool notSaved) override
+    {
+        Log(kLogTag, 2, "camera finish recording :%d", notSaved);
+        emit SignalsTransfer::instance()->cameraRecordFinish(notSaved);
+    }
 
     CBasePtr<CCameraObject> camera;
 };
@@ -56,7 +70,7 @@ bool CameraManager::isCameraRunning() const
 
 bool CameraManager::openCamera(QWidget* view, bool recordMode)
 {
-    // The new camera exists before the old one is released.
+    m_callback->camera = nullptr;
     m_callback->camera = OpenCamera(m_callback.get(), view, GetCameraDefaultDevice(), recordMode, nullptr);
     return isCameraRunning();
 }
@@ -81,4 +95,65 @@ bool CameraManager::openCamera(const QString& name, QWidget* view, bool recordMo
         return false;
     }
     return true;
+}
+
+bool CameraManager::record(const QString& path, const QString& micName)
+{
+    if (!isCameraRunning())
+        return false;
+    setMic(micName.isEmpty() ? QString() : DeviceManager::instance()->getAudioCaptureDefaultDevice());
+    return m_callback->camera->startRecording(path) == 0;
+}
+
+bool CameraManager::stopRecord()
+{
+    return isCameraRunning() && m_callback->camera->stopRecording() == 0;
+}
+
+void CameraManager::pause()
+{
+    if (isCameraRunning())
+        m_callback->camera->pause();
+}
+
+void CameraManager::resume()
+{
+    if (isCameraRunning())
+        m_callback->camera->resume();
+}
+
+bool CameraManager::capture(const QString& path)
+{
+    return isCameraRunning() && m_callback->camera->capturePhoto(path) == 0;
+}
+
+double CameraManager::getVideoDuration() const
+{
+    return isCameraRunning() ? m_callback->camera->duration() : 0.0;
+}
+
+qint64 CameraManager::getVideoFileSize() const
+{
+    return isCameraRunning() ? m_callback->camera->fileSize() : 0;
+}
+
+void CameraManager::getVideoSize(int& width, int& height) const
+{
+    if (!isCameraRunning())
+        return;
+    m_callback->camera->videoSize(width, height);
+    Log(kLogTag, 1, "camera video size: %s", qUtf8Printable(QStringLiteral("%1x%2").arg(width).arg(height)));
+}
+
+void CameraManager::setMic(const QString& uniqueId)
+{
+    if (isCameraRunning())
+        m_callback->camera->setAudioDevice(uniqueId);
+}
+
+void CameraManager::setPreset(CameraResolution) { }
+
+bool CameraManager::isSupportPreset(CameraResolution) const
+{
+    return false;
 }

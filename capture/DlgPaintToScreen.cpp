@@ -3,8 +3,11 @@
 #include "foundation/Utils.h"
 #include "ui_DlgPaintToScreen.h"
 
+#include <QEventLoop>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
 
 namespace {
 // The border around the picture on every side, where the shadow picture shows.
@@ -34,6 +37,26 @@ void DlgPaintToScreen::setImg(const QImage& img)
     m_ui->frmPaint->setBaseSize(img.size());
     resize(img.width() + 2 * kShadowWidth, img.height() + 2 * kShadowWidth);
     m_ui->frmPaint->update();
+}
+
+void DlgPaintToScreen::flyPhoto(QWidget* parent, const QImage& photo, const QRect& from)
+{
+    QPointer<DlgPaintToScreen> popup = new DlgPaintToScreen(parent);
+    popup->setImg(photo);
+    popup->setBaseSize(from.size());
+    popup->setShowClose(false);
+    QPropertyAnimation flight(popup, "geometry");
+    flight.setStartValue(from);
+    flight.setEndValue(QRect(from.bottomRight(), QSize(0, 0)));
+    QEventLoop landing;
+    connect(&flight, &QAbstractAnimation::finished, popup, &QWidget::close);
+    connect(&flight, &QAbstractAnimation::finished, &landing, &QEventLoop::quit);
+    // The parent, and the popup with it, may go while the photo flies.
+    connect(popup, &QObject::destroyed, &landing, &QEventLoop::quit);
+    popup->show();
+    flight.start();
+    landing.exec();
+    delete popup.data();
 }
 
 void DlgPaintToScreen::setShadowImg(const QImage& img)

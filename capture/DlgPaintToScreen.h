@@ -24,6 +24,10 @@ public:
     // Whether hovering may show the close button.
     void setShowClose(bool show);
 
+    // A photo just taken flies, without close button, from the rectangle from (global) to nothing
+    // at its bottom-right corner; returns when it has landed or parent has gone.
+    static void flyPhoto(QWidget* parent, const QImage& photo, const QRect& from);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -431,6 +431,13 @@ QString Utils::getUtilOfSize(qint64 bytes, double& value)
     return QStringLiteral("KB");
 }
 
+QString Utils::getSizeText(qint64 bytes)
+{
+    double value = 0.0;
+    const QString unit = getUtilOfSize(bytes, value);
+    return QStringLiteral("%1%2").arg(int(value)).arg(unit);
+}
+
 QString Utils::toDoubleNumber(int n)
 {
     const QString text = QString::number(n);

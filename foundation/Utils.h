@@ -43,6 +43,8 @@ public:
     // Sizes and numbers. The unit is "KB", "MB" or "GB" (binary multiples); value gets the count
     // in that unit.
     static QString getUtilOfSize(qint64 bytes, double& value);
+    // The size as the recordings list shows it: the whole count of its unit, then the unit ("12MB").
+    static QString getSizeText(qint64 bytes);
     static QString toDoubleNumber(int n);
     static QStringList strSplitSkipEmpty(const QString& text, const QString& separator);
 

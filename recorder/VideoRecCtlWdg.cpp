@@ -363,9 +363,7 @@ void VideoRecCtlWdg::onSnapshot()
     const QImage image(path);
     if (image.isNull())
         return;
-    double value = 0.0;
-    const QString unit = Utils::getUtilOfSize(QFileInfo(path).size(), value);
-    const QString size = QStringLiteral("%1%2").arg(int(value)).arg(unit);
+    const QString size = Utils::getSizeText(QFileInfo(path).size());
     const QString resolution = QString::asprintf("%d*%d", image.width(), image.height());
     SignalsTransfer::instance()->addHistoryFile(path, 0, resolution, QString(), size);
 

@@ -69,6 +69,7 @@ inline constexpr const char* kClickColor = "MouseOpt/ColorHighLight";
 // The webcam: on or off, and its window's place and size. The window stores its place as a point;
 // the recording model reads the same key as its default corner number.
 inline constexpr const char* kCameraEnable = "CameraEnable";
+inline constexpr const char* kCameraMicEnable = "CameraMicEnable";
 inline constexpr const char* kCameraPos = "CameraPos";
 inline constexpr const char* kCameraSize = "CameraSize";
 
