@@ -136,7 +136,8 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    closeCamera();
+    // Not closeCamera(): that would show the frame window again while it is being destroyed.
+    delete m_cameraDlg.data();
     delete m_cameraMenu;
     delete m_ctlBar;
     delete m_snapshotDlg;

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
 #include "app/PersetMenu.h"
+#include "capture/CameraDlg.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "recorder/RecordParameter.h"
@@ -16,10 +17,13 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QtTest>
 
 #include <functional>
@@ -77,6 +81,9 @@ private slots:
     void accessibilityAsksOnceAndNeverBlinks();
     void displaySwitchRestoresTheRegion();
     void displayOffTakesTheWebcamAlong();
+    void cameraMenuElidesLongNames();
+    void noCameraMessageShowsOnce();
+    void webcamWindowWaitsForThePreview();
     void customSizes_data();
     void customSizes();
     void typedSizeKeepsTheRegionOnTheDisplay();
@@ -115,6 +122,8 @@ private:
     QList<RyModalRequest> m_asked;
     // Runs when the permission guide is asked, before it is answered.
     std::function<void(const RyModalRequest&)> m_onGuide;
+    // Runs when a message box is asked, before it is answered.
+    std::function<void(const RyModalRequest&)> m_onBox;
 };
 
 void TstMainWindow::initTestCase()
@@ -138,10 +147,13 @@ void TstMainWindow::init()
     engine.setCodecs(OutputVideo_MP4, { RP_H264 }, { AudioCodec_AAC });
     m_asked.clear();
     m_onGuide = nullptr;
+    m_onBox = nullptr;
     RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) {
         m_asked.append(request);
         if (request.dialogClass == QLatin1String("DlgSetPermissions") && m_onGuide)
             m_onGuide(request);
+        if (request.kind == RyModalRequest::MessageBox && m_onBox)
+            m_onBox(request);
         const int result = request.kind == RyModalRequest::MessageBox ? int(QDialogButtonBox::Ok) : 0;
         return std::optional<RyModalAnswer>(RyModalAnswer { result, {}, {} });
     });
@@ -538,6 +550,62 @@ void TstMainWindow::displayOffTakesTheWebcamAlong()
     QCOMPARE(RySettings::applicationParam(QStringLiteral("CameraEnable")), QVariant(false));
     QVERIFY(!find("btnUseCamera")->isEnabled());
     QVERIFY(!find("btnAroundMouse")->isEnabled());
+}
+
+void TstMainWindow::cameraMenuElidesLongNames()
+{
+    const QString name = QStringLiteral("Integrated camera of the docking station in the meeting room");
+    FakeEngine& engine = FakeEngine::instance();
+    engine.setCameraDevices({ DeviceInfo { name, QStringLiteral("cam7") } });
+    engine.setResult(QStringLiteral("GetCameraDefaultDevice"), QStringLiteral("cam7"));
+    build();
+    auto* carrier = qobject_cast<QWidgetAction*>(find<QToolButton>("btnCamera")->menu()->actions().value(0));
+    QVERIFY(carrier);
+    const QList<QRadioButton*> entries = carrier->defaultWidget()->findChildren<QRadioButton*>();
+    QCOMPARE(entries.size(), 1);
+    QVERIFY(entries.first()->text().endsWith(QChar(0x2026)));
+    QVERIFY(panel()->fontMetrics().horizontalAdvance(entries.first()->text()) <= 150);
+    QCOMPARE(entries.first()->toolTip(), name);
+    QVERIFY(entries.first()->isChecked());
+
+    // The full name in the tool tip is what chooses the camera.
+    panel()->onCameraRedord();
+    QVERIFY(m_frame->findChild<CameraDlg*>());
+    engine.clearCalls();
+    panel()->onCameraMenu(entries.first());
+    QCOMPARE(engine.calls(QStringLiteral("OpenCamera")).size(), 1);
+    QCOMPARE(engine.calls(QStringLiteral("OpenCamera")).first().args.value(1), QVariant(QStringLiteral("cam7")));
+}
+
+void TstMainWindow::noCameraMessageShowsOnce()
+{
+    build();
+    // A second request while the message is on screen opens no second one.
+    m_onBox = [this](const RyModalRequest&) { panel()->onCameraRedord(); };
+    panel()->onCameraRedord();
+    QCOMPARE(m_asked.size(), 1);
+    m_onBox = nullptr;
+    panel()->onCameraRedord();
+    QCOMPARE(m_asked.size(), 2);
+    QVERIFY(!m_frame->findChild<CameraDlg*>());
+}
+
+void TstMainWindow::webcamWindowWaitsForThePreview()
+{
+    FakeEngine& engine = FakeEngine::instance();
+    engine.setCameraDevices({ DeviceInfo { QStringLiteral("Front camera"), QStringLiteral("cam0") } });
+    engine.setResult(QStringLiteral("GetCameraDefaultDevice"), QStringLiteral("cam0"));
+    build();
+    panel()->onCameraRedord();
+    QPointer<CameraDlg> webcam = m_frame->findChild<CameraDlg*>();
+    QVERIFY(webcam);
+    RecordParameter::instance()->m_bPreviewing = true;
+    panel()->closeCamera();
+    QTest::qWait(1200);
+    QVERIFY(webcam);
+    RecordParameter::instance()->m_bPreviewing = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!webcam, 2500);
+    QVERIFY(m_frame->isVisible());
 }
 
 void TstMainWindow::customSizes_data()
