@@ -1,0 +1,73 @@
+// A camera recording with the microphone of the test sound server: a tone
+// played into mic_feed, heard by the default source fake_mic.
+
+#include "CameraTestTools.h"
+#include "screencast-audio/MediaAnalysis.h"
+#include "screencast-audio/PulseTestTools.h"
+#include "screencast-audio/SoundChecks.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace cameratest;
+
+class TestCameraSound : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        playAsCamera(LivePicture);
+        QCOMPARE(scInitialize(nullptr), 0);
+    }
+
+    void cleanupTestCase() { scUninitialize(); }
+
+    void pauseCutsPictureAndSound()
+    {
+        CameraEvents events;
+        CBasePtr<CCameraObject> camera = OpenCamera(&events, nullptr, CameraId, true);
+        QVERIFY(camera);
+        QCOMPARE(GetAudioCaptureDefaultDevice(), QStringLiteral("fake_mic"));
+        camera->setAudioDevice(GetAudioCaptureDefaultDevice());
+        const QString path = m_dir.filePath(QStringLiteral("with-sound.mov"));
+        QCOMPARE(camera->startRecording(path), 0);
+        QTest::qWait(3000);
+        camera->pause();
+        QTest::qWait(2000);
+        camera->resume();
+        QElapsedTimer resumed;
+        resumed.start();
+        pulsetest::playTone(QStringLiteral("mic_feed"), 1000, 1000);
+        pulsetest::waitForTones();
+        QTest::qWait(3000 - int(resumed.elapsed()));
+        QCOMPARE(camera->stopRecording(), 0);
+        QTest::qWait(200);
+        QCOMPARE(events.list(), QStringList { "finished" });
+
+        const double recordedS = camera->duration();
+        QVERIFY2(qAbs(recordedS - 6.0) < 0.3, qPrintable(QString::number(recordedS)));
+        const MovieFacts facts = movieFacts(path);
+        QCOMPARE(facts.codec, QStringLiteral("h264"));
+        QCOMPARE(facts.size, QSize(1280, 720));
+        // Within a frame, and the frame of sound an AAC track starts early, which moves the pictures after the first.
+        const double aacLeadS = 1024.0 / 48000;
+        QVERIFY2(qAbs(facts.seconds - recordedS) <= 1.0 / 30 + aacLeadS + 1e-3,
+            qPrintable(QStringLiteral("%1 s of pictures, %2 s recorded").arg(facts.seconds).arg(recordedS)));
+
+        QCOMPARE(mediaanalysis::soundCodec(path), QStringLiteral("aac"));
+        const mediaanalysis::Sound sound = mediaanalysis::readFirstChannel(path);
+        soundchecks::verifyTone(sound, 1000, 1.0);
+        // Right after the pause, not two seconds later: the pause cut the sound too.
+        const double toneAtS = sound.startSeconds + mediaanalysis::loudStretch(sound).beginSeconds;
+        QVERIFY2(toneAtS > 2.9 && toneAtS < 3.8, qPrintable(QString::number(toneAtS)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestCameraSound)
+#include "tst_screencast_camera_sound.moc"
