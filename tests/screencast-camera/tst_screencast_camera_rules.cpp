@@ -3,6 +3,8 @@
 
 #include "camera/CameraModes.h"
 #include "camera/CameraSources.h"
+#include "camera/FrameSlots.h"
+#include "camera/PictureTimes.h"
 #include "camera/V4l2Devices.h"
 #include "core/DeviceMonitor.h"
 #include "engine/ScreenCast.h"
@@ -50,6 +52,14 @@ public:
 
     int cameraChanges = 0;
 };
+
+QVector<qint64> numbers(const QString& list)
+{
+    QVector<qint64> values;
+    for (const QString& value : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        values << value.toLongLong();
+    return values;
+}
 
 void touch(const QTemporaryDir& folder, const QString& name)
 {
@@ -106,6 +116,64 @@ private slots:
             modes.push_back(parseMode(mode));
         const std::optional<CameraMode> choice = ChooseCameraMode(modes);
         QCOMPARE(choice ? modeText(*choice) : QString(), chosen);
+    }
+
+    // Pictures of a 30 fps camera: the stream's stamps ("-": none) and a pause
+    // of two seconds ("|"), when each picture was read, and the slots they land in.
+    void picturesKeepOneSlotEach_data()
+    {
+        QTest::addColumn<QString>("stamps");
+        QTest::addColumn<QString>("reads");
+        QTest::addColumn<QString>("wanted");
+        QTest::newRow("read on time") << "0 33333 66667 100000"
+                                      << "2000 35333 68667 102000"
+                                      << "0 1 2 3";
+        QTest::newRow("a reader held up, then all at once") << "0 33333 66667 100000 133333"
+                                                            << "2000 35333 121000 121500 135333"
+                                                            << "0 1 2 3 4";
+        QTest::newRow("no stamps: when read, a little early or late") << "- - - - -"
+                                                                      << "0 40000 62000 104000 128000"
+                                                                      << "0 1 2 3 4";
+        QTest::newRow("stamps that start anew") << "9000000 9033333 9066667 0 33333"
+                                                << "2000 35333 68667 102000 135333"
+                                                << "0 1 2 3 4";
+        QTest::newRow("a stretch that begins halfway between slots") << "- - | - - - -"
+                                                                     << "0 33333 2083334 2114667 2156000 2181333"
+                                                                     << "0 1 3 4 5 6";
+        QTest::newRow("a second picture in a slot is dropped") << "0 33333 40000 66667"
+                                                               << "2000 35333 42000 68667"
+                                                               << "0 1 - 2";
+    }
+
+    void picturesKeepOneSlotEach()
+    {
+        QFETCH(QString, stamps);
+        QFETCH(QString, reads);
+        QFETCH(QString, wanted);
+        constexpr int64_t pauseUs = 2000000;
+        const QVector<qint64> readsUs = numbers(reads);
+        PictureTimes times;
+        FrameSlots frameSlots(30);
+        QStringList placed;
+        std::optional<int64_t> startUs;
+        int64_t pausedUs = 0;
+        int picture = 0;
+        for (const QString& stamp : stamps.split(QLatin1Char(' '))) {
+            if (stamp == QLatin1String("|")) {
+                frameSlots.restart();
+                pausedUs = pauseUs;
+                continue;
+            }
+            const std::optional<int64_t> stampUs
+                = stamp == QLatin1String("-") ? std::nullopt : std::optional<int64_t>(stamp.toLongLong());
+            const int64_t capturedUs = times.capturedUs(stampUs, readsUs.at(picture++));
+            // The first picture starts the timeline.
+            if (!startUs)
+                startUs = capturedUs;
+            const std::optional<int64_t> slot = frameSlots.place(capturedUs - *startUs - pausedUs);
+            placed << (slot ? QString::number(*slot) : QStringLiteral("-"));
+        }
+        QCOMPARE(placed.join(QLatin1Char(' ')), wanted);
     }
 
     void nodesThatCaptureNothingAreNoCameras()
