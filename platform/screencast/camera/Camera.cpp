@@ -13,8 +13,8 @@ using screencast::camera::Camera;
 namespace {
 
 // A camera with nothing to read is asked again after this long: short against
-// a picture's interval, so that a picture is stamped at most this late, and
-// long enough to cost nothing.
+// a picture's interval, so that a picture waits little to be shown and
+// recorded, and long enough to cost nothing.
 constexpr std::chrono::milliseconds NothingToReadWait(4);
 
 // Answers of the CCameraObject functions that return a result.
@@ -40,7 +40,7 @@ Camera::Camera(CCameraCallback* callback, QString name, std::unique_ptr<CameraIn
     , m_name(std::move(name))
     , m_input(std::move(input))
     , m_preview(view ? std::make_unique<CameraPreview>(view) : nullptr)
-    // A preview is small and looked at in passing: bilinear costs a fraction of bicubic.
+    // A preview is small and looked at in passing: bilinear costs two thirds of bicubic.
     , m_previewScaler(AV_PIX_FMT_BGR0, SWS_BILINEAR)
 {
 }

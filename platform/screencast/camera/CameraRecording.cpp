@@ -7,6 +7,8 @@
 #include "video/EncoderSettings.h"
 #include "video/VideoEncoder.h"
 
+#include <chrono>
+
 using screencast::camera::CameraRecording;
 
 namespace {
@@ -27,8 +29,7 @@ std::unique_ptr<CameraRecording> CameraRecording::start(
         return nullptr;
     }
     const QSize encodedSize = EncodableSize(size, *settings);
-    std::unique_ptr<CameraRecording> recording(
-        new CameraRecording(path, encodedSize, frameRate, settings->pixelFormat));
+    std::unique_ptr<CameraRecording> recording(new CameraRecording(encodedSize, frameRate, settings->pixelFormat));
     recording->m_writer = MediaFileWriter::create(path, settings->muxer, settings->muxerOptions, error);
     if (!recording->m_writer)
         return nullptr;
@@ -69,9 +70,8 @@ std::unique_ptr<CameraRecording> CameraRecording::start(
     return recording;
 }
 
-CameraRecording::CameraRecording(const QString& path, QSize size, int frameRate, AVPixelFormat encoderFormat)
-    : m_path(path)
-    , m_size(size)
+CameraRecording::CameraRecording(QSize size, int frameRate, AVPixelFormat encoderFormat)
+    : m_encodedSize(size)
     , m_encoderFormat(encoderFormat)
     // Same size in and out: the filter matters for chroma only; bicubic is what
     // the screen recordings use.
@@ -164,9 +164,10 @@ void CameraRecording::encode()
 
 screencast::AVFramePtr CameraRecording::toEncoderFormat(AVFramePtr picture)
 {
-    if (picture->format == m_encoderFormat && picture->width == m_size.width() && picture->height == m_size.height())
+    if (picture->format == m_encoderFormat && picture->width == m_encodedSize.width()
+        && picture->height == m_encodedSize.height())
         return picture;
-    AVFramePtr converted = m_converter.scale(*picture, m_size);
+    AVFramePtr converted = m_converter.scale(*picture, m_encodedSize);
     if (converted)
         converted->pts = picture->pts;
     return converted;

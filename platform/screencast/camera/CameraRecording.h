@@ -59,12 +59,11 @@ public:
     bool finish();
 
 private:
-    CameraRecording(const QString& path, QSize size, int frameRate, AVPixelFormat encoderFormat);
+    CameraRecording(QSize size, int frameRate, AVPixelFormat encoderFormat);
     void encode();
     AVFramePtr toEncoderFormat(AVFramePtr picture);
 
-    const QString m_path;
-    const QSize m_size;
+    const QSize m_encodedSize; // what the encoder takes
     RecordingClock m_clock;
     std::unique_ptr<MediaFileWriter> m_writer;
     std::unique_ptr<VideoEncoder> m_encoder;
