@@ -19,6 +19,10 @@ const QString CameraId = QStringLiteral("test-picture");
 // The camera as a test plays it: 720p at 30 pictures a second, in real time.
 const QString LivePicture = QStringLiteral("testsrc2=size=1280x720:rate=30,realtime");
 
+// How far a file's pictures may end from the recorded time: the last picture
+// lasts a whole frame from the slot it rounds to.
+constexpr double PictureEndSlackS = 1.5 / 30;
+
 inline void playAsCamera(const QString& graph)
 {
     screencast::camera::OverrideCameraSources(QVector<screencast::camera::CameraSource> {

@@ -136,7 +136,7 @@ private slots:
         const MovieFacts facts = movieFacts(path);
         QCOMPARE(facts.codec, QStringLiteral("h264"));
         QCOMPARE(facts.size, QSize(1280, 720));
-        QVERIFY2(qAbs(facts.seconds - camera->duration()) <= 1.0 / 30 + 1e-3,
+        QVERIFY2(qAbs(facts.seconds - camera->duration()) <= PictureEndSlackS + 1e-3,
             qPrintable(QStringLiteral("%1 s in the file, %2 s recorded").arg(facts.seconds).arg(camera->duration())));
         // A picture in nearly every frame slot, never two in one.
         QVERIFY2(facts.pictures >= facts.seconds * 30 * 0.9 && facts.pictures <= facts.seconds * 30 + 1,

@@ -139,7 +139,7 @@ private slots:
                                                 << "0 1 2 3 4";
         QTest::newRow("a stretch that begins halfway between slots") << "- - | - - - -"
                                                                      << "0 33333 2083334 2114667 2156000 2181333"
-                                                                     << "0 1 3 4 5 6";
+                                                                     << "0 1 2 3 4 5";
         QTest::newRow("a second picture in a slot is dropped") << "0 33333 40000 66667"
                                                                << "2000 35333 42000 68667"
                                                                << "0 1 - 2";

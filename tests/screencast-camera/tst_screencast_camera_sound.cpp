@@ -33,28 +33,34 @@ private slots:
         QCOMPARE(GetAudioCaptureDefaultDevice(), QStringLiteral("fake_mic"));
         camera->setAudioDevice(GetAudioCaptureDefaultDevice());
         const QString path = m_dir.filePath(QStringLiteral("with-sound.mov"));
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(camera->startRecording(path), 0);
         QTest::qWait(3000);
         camera->pause();
+        const double pausedAtS = clock.elapsed() / 1000.0;
         QTest::qWait(2000);
         camera->resume();
-        QElapsedTimer resumed;
-        resumed.start();
+        const double resumedAtS = clock.elapsed() / 1000.0;
         pulsetest::playTone(QStringLiteral("mic_feed"), 1000, 1000);
         pulsetest::waitForTones();
-        QTest::qWait(3000 - int(resumed.elapsed()));
+        QTest::qWait(3000 - int(clock.elapsed() - resumedAtS * 1000));
+        const double stoppedAtS = clock.elapsed() / 1000.0;
         QCOMPARE(camera->stopRecording(), 0);
         QTest::qWait(200);
         QCOMPARE(events.list(), QStringList { "finished" });
 
+        // The pause left out; the timeline starts with the first picture, a moment after the start.
         const double recordedS = camera->duration();
-        QVERIFY2(qAbs(recordedS - 6.0) < 0.3, qPrintable(QString::number(recordedS)));
+        const double wallS = pausedAtS + stoppedAtS - resumedAtS;
+        QVERIFY2(recordedS <= wallS + 0.01 && recordedS > wallS - 0.15,
+            qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(recordedS).arg(wallS)));
         const MovieFacts facts = movieFacts(path);
         QCOMPARE(facts.codec, QStringLiteral("h264"));
         QCOMPARE(facts.size, QSize(1280, 720));
-        // Within a frame, and the frame of sound an AAC track starts early, which moves the pictures after the first.
+        // The frame of sound an AAC track starts early moves the pictures after the first.
         const double aacLeadS = 1024.0 / 48000;
-        QVERIFY2(qAbs(facts.seconds - recordedS) <= 1.0 / 30 + aacLeadS + 1e-3,
+        QVERIFY2(qAbs(facts.seconds - recordedS) <= PictureEndSlackS + aacLeadS + 1e-3,
             qPrintable(QStringLiteral("%1 s of pictures, %2 s recorded").arg(facts.seconds).arg(recordedS)));
 
         QCOMPARE(mediaanalysis::soundCodec(path), QStringLiteral("aac"));
@@ -62,7 +68,8 @@ private slots:
         soundchecks::verifyTone(sound, 1000, 1.0);
         // Right after the pause, not two seconds later: the pause cut the sound too.
         const double toneAtS = sound.startSeconds + mediaanalysis::loudStretch(sound).beginSeconds;
-        QVERIFY2(toneAtS > 2.9 && toneAtS < 3.8, qPrintable(QString::number(toneAtS)));
+        QVERIFY2(toneAtS > pausedAtS - 0.15 && toneAtS < pausedAtS + 0.8,
+            qPrintable(QStringLiteral("the tone at %1 s, the pause at %2 s").arg(toneAtS).arg(pausedAtS)));
     }
 
 private:

@@ -18,7 +18,8 @@ int64_t FrameSlots::slotAt(int64_t timelineUs) const
 std::optional<int64_t> FrameSlots::place(int64_t timelineUs)
 {
     if (!m_anchored) {
-        const int64_t slot = std::max(m_lastSlot + 1, slotAt(timelineUs));
+        const int64_t slotBefore = int64_t(std::floor(double(timelineUs) * m_frameRate / 1e6));
+        const int64_t slot = std::max(m_lastSlot + 1, slotBefore);
         m_shiftUs = std::llround(double(slot) * 1e6 / m_frameRate) - timelineUs;
         m_anchored = true;
     }
@@ -31,5 +32,5 @@ std::optional<int64_t> FrameSlots::place(int64_t timelineUs)
 
 int64_t FrameSlots::endSlot(int64_t endTimelineUs) const
 {
-    return std::max(m_lastSlot + 1, slotAt(endTimelineUs));
+    return std::max(m_lastSlot + 1, slotAt(endTimelineUs + m_shiftUs));
 }

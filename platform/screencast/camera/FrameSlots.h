@@ -8,10 +8,11 @@ namespace screencast::camera {
 // The frame slots (1 / frame rate each) of pictures that come at the
 // recording's own rate. A picture takes the slot its capture time, moved by a
 // phase, rounds to; one whose slot is taken is dropped. The first picture of a
-// stretch (the start, the first after a pause) takes the next free slot and
-// sets the phase so that it sits in the slot's middle: however the stretch
-// began against the slots, pictures up to half a slot early or late still land
-// one per slot.
+// stretch (the start, the first after a pause) takes the free slot at or before
+// its time and sets the phase so that it sits in that slot's middle: however
+// the stretch began against the slots, pictures up to half a slot early or late
+// still land one per slot. Pictures so show up to a slot before their sound,
+// never after it.
 class FrameSlots {
 public:
     explicit FrameSlots(int frameRate);
@@ -20,8 +21,8 @@ public:
     std::optional<int64_t> place(int64_t timelineUs);
     // The pictures stopped (a pause): the next one begins a stretch.
     void restart() { m_anchored = false; }
-    // Where a stream whose timeline ends at endTimelineUs ends: after the last
-    // picture at least.
+    // Where a stream whose timeline ends at endTimelineUs ends, among the slots
+    // as the pictures lie in them: after the last picture at least.
     int64_t endSlot(int64_t endTimelineUs) const;
 
 private:
