@@ -61,7 +61,10 @@ struct MovieFacts {
     QString codec;
     QSize size;
     int pictures = 0;
-    double seconds = 0.0; // from the first picture's start to the last picture's end
+    // From the first picture's start to the last picture's end, as the stream's
+    // own length tells it where it is known (a packet of a file cut into
+    // fragments may not know how long the last picture lasts).
+    double seconds = 0.0;
 };
 
 inline MovieFacts movieFacts(const QString& path)
@@ -90,6 +93,8 @@ inline MovieFacts movieFacts(const QString& path)
         }
         av_packet_unref(packet.get());
     }
+    if (stream->duration != AV_NOPTS_VALUE && stream->start_time != AV_NOPTS_VALUE)
+        endPts = stream->start_time + stream->duration;
     if (facts.pictures > 0)
         facts.seconds = double(endPts - firstPts) * av_q2d(stream->time_base);
     facts.readable = true;

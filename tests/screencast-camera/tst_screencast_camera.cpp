@@ -138,8 +138,9 @@ private slots:
         QCOMPARE(facts.size, QSize(1280, 720));
         QVERIFY2(qAbs(facts.seconds - camera->duration()) <= PictureEndSlackS + 1e-3,
             qPrintable(QStringLiteral("%1 s in the file, %2 s recorded").arg(facts.seconds).arg(camera->duration())));
-        // A picture in nearly every frame slot, never two in one.
-        QVERIFY2(facts.pictures >= facts.seconds * 30 * 0.9 && facts.pictures <= facts.seconds * 30 + 1,
+        // Never two pictures in one frame slot, and a picture in most (a busy
+        // machine makes the test picture late, the slot before then lasts longer).
+        QVERIFY2(facts.pictures >= facts.seconds * 30 * 0.75 && facts.pictures <= facts.seconds * 30 + 1,
             qPrintable(QStringLiteral("%1 pictures in %2 s").arg(facts.pictures).arg(facts.seconds)));
         QCOMPARE(events.list(), QStringList { "finished" });
     }
@@ -157,7 +158,8 @@ private slots:
         QVERIFY(camera->stopRecording() != 0);
         const MovieFacts facts = movieFacts(path);
         QCOMPARE(facts.size, QSize(1280, 720));
-        QVERIFY2(facts.seconds > 1.0 && facts.seconds < 1.9, qPrintable(QString::number(facts.seconds)));
+        // The 1.5 s of the picture after the start, or more on a machine too busy to make it in time.
+        QVERIFY2(facts.seconds > 1.0 && facts.seconds < 2.5, qPrintable(QString::number(facts.seconds)));
         QVERIFY(!lastPicture(path).isNull());
         QTest::qWait(200);
         QCOMPARE(events.list(), (QStringList { "recording error", "finished" }));

@@ -72,6 +72,7 @@ std::unique_ptr<CameraRecording> CameraRecording::start(
 
 CameraRecording::CameraRecording(QSize size, int frameRate, AVPixelFormat encoderFormat)
     : m_encodedSize(size)
+    , m_startedUs(RecordingClock::NowUs())
     , m_encoderFormat(encoderFormat)
     // Same size in and out: the filter matters for chroma only; bicubic is what
     // the screen recordings use.
@@ -91,6 +92,9 @@ CameraRecording::~CameraRecording()
 
 void CameraRecording::addPicture(const AVFrame& picture, int64_t capturedUs)
 {
+    // A picture read since the start may have been captured before it.
+    if (capturedUs < m_startedUs)
+        return;
     // The first picture starts the timeline; later calls change nothing.
     m_clock.start(capturedUs);
     const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(capturedUs);

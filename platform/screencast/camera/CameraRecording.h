@@ -45,7 +45,7 @@ public:
     CameraRecording(const CameraRecording&) = delete;
     CameraRecording& operator=(const CameraRecording&) = delete;
 
-    // A picture the camera read at capturedUs (RecordingClock::NowUs()).
+    // A picture the camera captured at capturedUs (on RecordingClock::NowUs()'s clock).
     void addPicture(const AVFrame& picture, int64_t capturedUs);
     void pause();
     void resume();
@@ -64,6 +64,7 @@ private:
     AVFramePtr toEncoderFormat(AVFramePtr picture);
 
     const QSize m_encodedSize; // what the encoder takes
+    const int64_t m_startedUs; // on RecordingClock::NowUs()'s clock
     RecordingClock m_clock;
     std::unique_ptr<MediaFileWriter> m_writer;
     std::unique_ptr<VideoEncoder> m_encoder;

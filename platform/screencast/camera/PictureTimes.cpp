@@ -4,9 +4,10 @@ using screencast::camera::PictureTimes;
 
 namespace {
 // A picture read this long after its stamp says it was captured means the
-// stamps jumped (a camera that started its clock anew): the distance is
-// measured anew. No camera's pictures wait that long to be read.
-constexpr int64_t StampsJumpedUs = 1000000;
+// stamps jumped (a camera that started its clock anew) or fall behind ours (a
+// test picture made slower than its rate): the distance is measured anew. A
+// camera's pictures wait far less to be read.
+constexpr int64_t StampsAstrayUs = 500000;
 } // namespace
 
 int64_t PictureTimes::capturedUs(std::optional<int64_t> streamUs, int64_t readUs)
@@ -14,7 +15,7 @@ int64_t PictureTimes::capturedUs(std::optional<int64_t> streamUs, int64_t readUs
     if (!streamUs)
         return readUs;
     const int64_t offsetUs = readUs - *streamUs;
-    if (!m_offsetUs || offsetUs < *m_offsetUs || offsetUs - *m_offsetUs > StampsJumpedUs)
+    if (!m_offsetUs || offsetUs < *m_offsetUs || offsetUs - *m_offsetUs > StampsAstrayUs)
         m_offsetUs = offsetUs;
     return *streamUs + *m_offsetUs;
 }

@@ -11,7 +11,8 @@ namespace screencast::camera {
 // clock of its own: the distance from that clock to ours is the least delay
 // seen from a stamp to its picture's read, since nothing is read before it is
 // captured. A reader held up for a moment then stamps nothing late, and the
-// pictures that waited keep their places instead of coming all at once.
+// pictures that waited keep their places instead of coming all at once. Stamps
+// that jump, or fall half a second behind, are measured against ours anew.
 class PictureTimes {
 public:
     // streamUs: the picture's stamp in microseconds, or none; readUs: when it was read.
