@@ -1,6 +1,7 @@
 // Opening and closing the engine.
 
 #include "Log.h"
+#include "camera/CameraSources.h"
 #include "core/EngineContext.h"
 #include "engine/ScreenCast.h"
 
@@ -12,6 +13,8 @@ using screencast::EngineContext;
 
 int scInitialize(CDeviceNotifies* notifies)
 {
+    // Before the device monitor takes the cameras there are as its baseline.
+    screencast::camera::OverrideCameraSourcesFromEnvironment();
     if (!EngineContext::open(notifies)) {
         Log("Screencast", 2, "scInitialize: the engine is already initialised");
         return -1;

@@ -3,14 +3,12 @@
 
 #include "PulseTestTools.h"
 #include "audio/PulseCapture.h"
-#include "core/DeviceMonitor.h"
 #include "engine/ScreenCast.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -20,12 +18,11 @@ public:
     void OnDisplayChanged() override { ++display; }
     void OnAudioCaptureChanged() override { ++capture; }
     void OnAudioRenderChanged() override { ++render; }
-    void OnVideoCaptureChanged() override { ++video; }
+    void OnVideoCaptureChanged() override { }
 
     int display = 0;
     int capture = 0;
     int render = 0;
-    int video = 0;
 };
 
 // pactl's own view: (name, description) of every sink, or of every source that is not a monitor.
@@ -144,25 +141,6 @@ private slots:
         QCOMPARE(notifies.render, 2);
 
         scUninitialize();
-    }
-
-    void cameraNodesComingAndGoingReachTheNotice()
-    {
-        QTemporaryDir devices;
-        CountingNotifies notifies;
-        screencast::DeviceMonitor monitor(&notifies, devices.path());
-
-        QFile node(devices.filePath("video3"));
-        QVERIFY(node.open(QIODevice::WriteOnly));
-        node.close();
-        QTRY_COMPARE(notifies.video, 1);
-        QFile other(devices.filePath("snd"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.close();
-        QVERIFY(node.remove());
-        QTRY_COMPARE(notifies.video, 2);
-        QTest::qWait(300);
-        QCOMPARE(notifies.video, 2);
     }
 };
 

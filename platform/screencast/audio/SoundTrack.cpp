@@ -42,8 +42,9 @@ int64_t aacBitRate(int quality)
 
 } // namespace
 
-SoundTrack::SoundTrack(int fileType, AudioOpt options)
+SoundTrack::SoundTrack(int fileType, AudioOpt options, QString microphoneSource)
     : m_options(options)
+    , m_microphoneSource(std::move(microphoneSource))
     , m_codec(ChooseSoundCodec(fileType, options.codec))
     , m_drain(MixInterval, [this](const std::vector<int64_t>& endFrames) {
         // Every source up to the same frame: the mixer adds them side by side.
@@ -100,8 +101,8 @@ bool SoundTrack::start(RecordingClock& clock, ErrorReport reportError)
 {
     m_errors.emplace(std::move(reportError));
     const int64_t systemSoundShiftUs = int64_t(m_options.speakerDelay - ProgramSpeakerDelayBaseMs) * 1000;
-    m_sources = OpenSourceTracks(
-        m_options.recordSystemSound, m_options.recordMicrophone, clock, systemSoundShiftUs, *m_errors);
+    m_sources = OpenSourceTracks(m_options.recordSystemSound, m_options.recordMicrophone, clock, systemSoundShiftUs,
+        *m_errors, m_microphoneSource);
     if (m_sources.empty()) {
         m_errors->report(m_options.recordMicrophone ? SRError_Microphone : SRError_AudioHardwareNotRunning,
             "the sound track's sources cannot be recorded");

@@ -28,7 +28,8 @@ namespace screencast::audio {
 class SoundTrack final : public RecordingTrack {
 public:
     // fileType is the recording's OutputVideoFileType: a codec it cannot take becomes the first it can.
-    SoundTrack(int fileType, AudioOpt options);
+    // microphoneSource names the sound server's source recorded as the microphone; empty: the default input.
+    SoundTrack(int fileType, AudioOpt options, QString microphoneSource = QString());
     ~SoundTrack() override;
 
     bool addStream(MediaFileWriter& writer) override;
@@ -43,6 +44,7 @@ private:
     void soundLost(int error);
 
     const AudioOpt m_options;
+    const QString m_microphoneSource;
     const RecordingCodec& m_codec; // a sound codec the container takes
     MediaFileWriter* m_writer = nullptr;
     AVCodecContextPtr m_encoder;

@@ -70,8 +70,8 @@ void SourceTrack::waitForSound(int64_t untilUs, int64_t deadlineUs) const
         std::this_thread::sleep_for(SoundPoll);
 }
 
-std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(
-    bool systemSound, bool microphone, const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors)
+std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(bool systemSound, bool microphone,
+    const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors, const QString& microphoneSource)
 {
     std::vector<std::unique_ptr<SourceTrack>> tracks;
     const std::shared_ptr<EngineContext> context = EngineContext::require("sound recording");
@@ -94,7 +94,8 @@ std::vector<std::unique_ptr<SourceTrack>> screencast::audio::OpenSourceTracks(
     if (systemSound
         && !add(SourceTrack::Kind::SystemSound, devices->systemSoundSource(), systemSoundShiftUs, "system sound"))
         return {};
-    if (microphone && !add(SourceTrack::Kind::Microphone, devices->microphoneSource(), 0, "microphone"))
+    const QString microphoneChosen = microphoneSource.isEmpty() ? devices->microphoneSource() : microphoneSource;
+    if (microphone && !add(SourceTrack::Kind::Microphone, microphoneChosen, 0, "microphone"))
         return {};
     return tracks;
 }

@@ -53,9 +53,11 @@ private:
 };
 
 // The sources to record, as the sound server has them now: the system sound (the
-// default output's monitor) and the microphone (the default input). Empty, with
-// the reason logged, when one that is asked for is missing or cannot be recorded.
+// default output's monitor) and the microphone (microphoneSource, or the default
+// input when that is empty). Empty, with the reason logged, when one that is
+// asked for is missing or cannot be recorded.
 std::vector<std::unique_ptr<SourceTrack>> OpenSourceTracks(bool systemSound, bool microphone,
-    const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors);
+    const RecordingClock& clock, int64_t systemSoundShiftUs, RecordingErrors& errors,
+    const QString& microphoneSource = QString());
 
 } // namespace screencast::audio

@@ -1,10 +1,10 @@
 #include "core/DeviceMonitor.h"
 
 #include "Log.h"
+#include "camera/CameraSources.h"
 #include "core/Displays.h"
 #include "engine/EngineCallbacks.h"
 
-#include <QDir>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,12 +36,19 @@ bool sameCaptureDevices(const std::optional<PulseDevices>& a, const std::optiona
     return left.inputs() == right.inputs() && left.microphoneSource() == right.microphoneSource();
 }
 
+QStringList cameraIds()
+{
+    QStringList ids;
+    for (const screencast::camera::CameraSource& camera : screencast::camera::CameraSources())
+        ids << camera.uniqueId;
+    return ids;
+}
+
 } // namespace
 
 DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, SelectedDisplay* display)
     : m_notifies(notifies)
     , m_display(display)
-    , m_deviceFolder(deviceFolder)
 {
     m_soundCheck.setSingleShot(true);
     m_soundCheck.setInterval(EventBurstMs);
@@ -51,6 +58,9 @@ DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFol
     m_displayCheck.setSingleShot(true);
     m_displayCheck.setInterval(EventBurstMs);
     connect(&m_displayCheck, &QTimer::timeout, this, &DeviceMonitor::onScreensChanged);
+    m_cameraCheck.setSingleShot(true);
+    m_cameraCheck.setInterval(EventBurstMs);
+    connect(&m_cameraCheck, &QTimer::timeout, this, &DeviceMonitor::checkCameras);
 
     // The devices at start are the baseline, not a change.
     if (connectSoundServer())
@@ -66,9 +76,9 @@ DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFol
             watchScreen(screen);
     }
 
-    m_cameras = cameraNodes();
-    m_deviceWatcher = new QFileSystemWatcher(QStringList { m_deviceFolder }, this);
-    connect(m_deviceWatcher, &QFileSystemWatcher::directoryChanged, this, &DeviceMonitor::checkCameras);
+    m_cameras = cameraIds();
+    m_deviceWatcher = new QFileSystemWatcher(QStringList { deviceFolder }, this);
+    connect(m_deviceWatcher, &QFileSystemWatcher::directoryChanged, &m_cameraCheck, qOverload<>(&QTimer::start));
 }
 
 DeviceMonitor::~DeviceMonitor()
@@ -140,14 +150,9 @@ void DeviceMonitor::onScreensChanged()
     m_notifies->OnDisplayChanged();
 }
 
-QStringList DeviceMonitor::cameraNodes() const
-{
-    return QDir(m_deviceFolder).entryList({ QStringLiteral("video*") }, QDir::System | QDir::Files, QDir::Name);
-}
-
 void DeviceMonitor::checkCameras()
 {
-    const QStringList now = cameraNodes();
+    const QStringList now = cameraIds();
     if (now == m_cameras)
         return;
     m_cameras = now;

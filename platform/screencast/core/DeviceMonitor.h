@@ -21,9 +21,9 @@ namespace screencast {
 
 // Turns changes of the machine's devices into the program's device notices:
 // sound devices and defaults (from the sound server's events), displays (from
-// Qt's screens) and cameras (video nodes appearing in or leaving the device
-// folder). Lives on the UI thread; every notice is delivered there, once per
-// burst of events, and only when what the program can see has changed.
+// Qt's screens) and cameras (the camera list, looked at again whenever the
+// device folder changes). Lives on the UI thread; every notice is delivered
+// there, once per burst of events, and only when what the program can see has changed.
 class DeviceMonitor : public QObject {
     Q_OBJECT
 
@@ -40,19 +40,19 @@ private:
     void watchScreen(QScreen* screen);
     void onScreensChanged();
     void checkCameras();
-    QStringList cameraNodes() const;
 
     CDeviceNotifies* m_notifies = nullptr;
     SelectedDisplay* m_display = nullptr;
-    QString m_deviceFolder;
     std::unique_ptr<audio::PulseConnection> m_soundServer;
     std::optional<audio::PulseDevices> m_soundDevices;
     // Bursts of server events (a new sink brings its monitor source and a server change) make one check.
     QTimer m_soundCheck;
     QTimer m_reconnect;
     QTimer m_displayCheck;
+    // A camera brings several nodes, and links to them, one after the other.
+    QTimer m_cameraCheck;
     QFileSystemWatcher* m_deviceWatcher = nullptr;
-    QStringList m_cameras;
+    QStringList m_cameras; // their unique ids
 };
 
 } // namespace screencast

@@ -1,5 +1,6 @@
 #include "core/PictureSurface.h"
 
+#include <QEvent>
 #include <QPainter>
 
 screencast::PictureSurface::PictureSurface(QWidget* parent)
@@ -25,4 +26,19 @@ void screencast::PictureSurface::paintEvent(QPaintEvent*)
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, m_picture);
+}
+
+screencast::ViewPictureSurface::ViewPictureSurface(QWidget* view)
+    : PictureSurface(view)
+{
+    setGeometry(view->rect());
+    view->installEventFilter(this);
+    show();
+}
+
+bool screencast::ViewPictureSurface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return false;
 }

@@ -161,6 +161,12 @@ bool MediaFileWriter::failed() const
     return m_failed;
 }
 
+qint64 MediaFileWriter::bytesWritten() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_context->pb ? qint64(avio_tell(m_context->pb)) : 0;
+}
+
 void MediaFileWriter::failLocked(const char* what, int error)
 {
     if (m_failed)

@@ -44,6 +44,8 @@ public:
     // Writes the end of the file. False when the file is not complete.
     bool finish();
     bool failed() const;
+    // Bytes written into the file so far.
+    qint64 bytesWritten() const;
 
 private:
     MediaFileWriter() = default;

@@ -6,6 +6,7 @@
 #include "output/MediaFileWriter.h"
 #include "video/BoundaryFrame.h"
 #include "video/PictureConverter.h"
+#include "video/PictureQueue.h"
 #include "video/PointerPainter.h"
 #include "video/ScreenGrabber.h"
 #include "video/ScreenWatcher.h"
@@ -18,9 +19,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 
 namespace screencast {
 
@@ -30,56 +29,6 @@ struct CapturedPicture {
     AVPacketPtr data; // 32-bit BGRx rows from x11grab
     QSize size;
     int stride = 0;
-};
-
-// Converted pictures on their way from the capture thread to the encoder
-// thread. Bounded: when the encoder falls behind, new pictures are dropped (the
-// one before then lasts longer) instead of memory growing without end.
-class PictureQueue {
-public:
-    struct Item {
-        AVFramePtr picture; // null marks the end
-        int64_t endSlot = 0;
-    };
-
-    // Half a second at 30 fps, 3 MB each at 1080p: enough to ride out an
-    // encoder's hiccup, such as a key picture on a busy machine.
-    static constexpr size_t capacity = 16;
-
-    enum Overflow { Drop, Wait };
-
-    // False when the queue is full and the item was dropped.
-    bool push(Item item, Overflow overflow = Drop)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (overflow == Drop && m_items.size() >= capacity)
-            return false;
-        m_items.push_back(std::move(item));
-        m_ready.notify_one();
-        return true;
-    }
-
-    bool empty()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_items.empty();
-    }
-
-    // Nothing when no item came within timeout.
-    std::optional<Item> pop(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_ready.wait_for(lock, timeout, [this] { return !m_items.empty(); }))
-            return std::nullopt;
-        Item item = std::move(m_items.front());
-        m_items.pop_front();
-        return item;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<Item> m_items;
 };
 
 } // namespace screencast

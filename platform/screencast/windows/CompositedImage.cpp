@@ -9,7 +9,6 @@
 #include "windows/WindowComposition.h"
 #include "windows/XImageGrab.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -23,30 +22,10 @@ using screencast::XConnection;
 
 namespace {
 
-// The picture over the whole of its parent, following the parent's size.
-class CompositedPictureView final : public screencast::PictureSurface {
-public:
-    explicit CompositedPictureView(QWidget* view)
-        : PictureSurface(view)
-    {
-        setGeometry(view->rect());
-        view->installEventFilter(this);
-        show();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-};
-
 class CompositedImage final : public CWindowCompositedImageObject {
 public:
     explicit CompositedImage(QWidget* view)
-        : m_view(new CompositedPictureView(view))
+        : m_view(new screencast::ViewPictureSurface(view))
     {
     }
 
@@ -79,7 +58,7 @@ private:
     // The view belongs to the program's widget; it may be gone before this object.
     ~CompositedImage() override { delete m_view.data(); }
 
-    QPointer<CompositedPictureView> m_view;
+    QPointer<screencast::ViewPictureSurface> m_view;
 };
 
 } // namespace
