@@ -18,6 +18,7 @@
 #include "recorder/DeviceManager.h"
 #include "recorder/DlgRecingSizetip.h"
 #include "recorder/RecordParameter.h"
+#include "recorder/RecordingStopRule.h"
 #include "recorder/ScreenRecorder.h"
 #include "scheduler/TaskManage.h"
 #include "ui_CameraDlg.h"
@@ -122,12 +123,7 @@ CameraDlg::~CameraDlg()
 void CameraDlg::setUpRecordMode()
 {
     m_ui->frmSetting->show();
-    m_ui->btnRec->show();
-    m_ui->frmDevices->show();
-    m_ui->frmMic->show();
-    m_ui->btnStop->hide();
-    m_ui->frmSize->hide();
-    m_ui->frmPause->hide();
+    showIdleLayout();
     m_ui->btnPause->hide();
     m_ui->btnResume->hide();
     // The combo box owns its delegate.
@@ -383,13 +379,8 @@ void CameraDlg::onUpdateInfo()
         lowDiskStop();
         return;
     }
-    TaskManage* tasks = TaskManage::instance();
-    if (tasks->m_bTaskRecording) {
-        if (tasks->needStopRecord(seconds))
-            on_btnStop_clicked();
-    } else if (parameters->timerEnable() && parameters->needStopRecord(seconds)) {
+    if (recordingStopRuleMet(seconds))
         on_btnStop_clicked();
-    }
     m_ui->lblLength->setText(timeText(seconds));
     m_ui->lblSize->setText(QStringLiteral("%1/%2").arg(sizeWithDecimals(recordedBytes), sizeWithDecimals(m_freeBytes)));
     SystemStatusBar::instance()->setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());

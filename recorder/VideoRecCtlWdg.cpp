@@ -5,6 +5,7 @@
 #include "ProtectedPlayer.h"
 #include "RYGA.h"
 #include "RecordParameter.h"
+#include "RecordingStopRule.h"
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "ScreenRecorder.h"
@@ -257,14 +258,8 @@ void VideoRecCtlWdg::showSize(qint64 recordedBytes)
 
 void VideoRecCtlWdg::applyStopRules()
 {
-    TaskManage* tasks = TaskManage::instance();
-    const RecordParameter* parameters = RecordParameter::instance();
-    if (tasks->m_bTaskRecording) {
-        if (tasks->needStopRecord(m_currentSeconds))
-            onBtnStopClicked();
-    } else if (parameters->timerEnable() && parameters->needStopRecord(m_currentSeconds)) {
+    if (recordingStopRuleMet(m_currentSeconds))
         onBtnStopClicked();
-    }
 }
 
 void VideoRecCtlWdg::onBtnStopClicked()

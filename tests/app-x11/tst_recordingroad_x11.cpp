@@ -1,3 +1,4 @@
+#include "RoadTestSupport.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "app/AppStartup.h"
@@ -30,27 +31,6 @@ const int kSaveTimeoutMs = 60000;
 // The first load of the media framework in a fresh home builds its registry: slow.
 const int kPlayerReadyTimeoutMs = 20000;
 
-template <class T> T* topLevel()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<T*>(window); found && found->isVisible())
-            return found;
-    }
-    return nullptr;
-}
-
-template <class T = QWidget> T* child(QWidget* parent, const char* name)
-{
-    return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
-}
-
-bool clickIfEnabled(QWidget* button)
-{
-    if (!button || !button->isVisible() || !button->isEnabled())
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
-}
 } // namespace
 
 // One recording of each kind through the real panel, engine, preview and output folder: started

@@ -2,6 +2,7 @@
 // recorder's movie with a paused stretch and the microphone, its photo, a camera lost while
 // recording, and the overlay seen in a screen recording.
 
+#include "RoadTestSupport.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "app/AppStartup.h"
@@ -16,6 +17,7 @@
 #include "recorder/VideoRecCtlWdg.h"
 #include "screencast-audio/MediaAnalysis.h"
 #include "screencast-audio/PulseTestTools.h"
+#include "screencast-camera/CameraTestTools.h"
 #include "support/RecordedPictures.h"
 
 #include <QAbstractButton>
@@ -29,48 +31,7 @@
 #include <memory>
 
 namespace {
-const char* const kCameraSource = "testsrc2=size=1280x720:rate=30,realtime";
 const int kSaveTimeoutMs = 60000;
-// The last picture lasts its whole frame, which may end half a frame past the stop.
-const double kFileSlackS = 1.5 / 30;
-
-template <class T> T* topLevel()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<T*>(window); found && found->isVisible())
-            return found;
-    }
-    return nullptr;
-}
-
-template <class T = QWidget> T* child(QWidget* parent, const char* name)
-{
-    return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
-}
-
-bool clickIfEnabled(QWidget* button)
-{
-    if (!button || !button->isVisible() || !button->isEnabled())
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    return true;
-}
-
-// The codec and size of a file's picture stream.
-QString pictureCodec(const QString& path, QSize* size)
-{
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return QString();
-    screencast::AVInputPtr input(raw);
-    avformat_find_stream_info(input.get(), nullptr);
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0)
-        return QString();
-    const AVCodecParameters* picture = input->streams[index]->codecpar;
-    *size = QSize(picture->width, picture->height);
-    return QString::fromLatin1(avcodec_get_name(picture->codec_id));
-}
 
 // How many of the picture's pixels within area are strongly coloured: the test picture is, a
 // desktop's grey is not.
@@ -102,7 +63,7 @@ private slots:
     void overlayShowsInAScreenRecording();
 
 private:
-    void build(const char* cameraSource = kCameraSource);
+    void build(const QString& cameraSource = cameratest::LivePicture);
     MainWindow* panel() const { return m_frame->mainWindow(); }
     template <class T = QWidget> T* find(const char* name) const
     {
@@ -161,10 +122,10 @@ void TstWebcamRoadX11::cleanup()
     RyModalAnswerer::clearAnswerer();
 }
 
-void TstWebcamRoadX11::build(const char* cameraSource)
+void TstWebcamRoadX11::build(const QString& cameraSource)
 {
     // The engine reads its camera when it starts, with the main window.
-    qputenv("VUDORAVE_CAMERA_SOURCE", cameraSource);
+    qputenv("VUDORAVE_CAMERA_SOURCE", cameraSource.toUtf8());
     m_frame = std::make_unique<MainWindowBase>();
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
@@ -210,12 +171,11 @@ void TstWebcamRoadX11::webcamMovieIsSavedWithItsSound()
                  .match(name)
                  .hasMatch(),
         qPrintable(name));
-    QSize size;
-    QCOMPARE(pictureCodec(file, &size), QStringLiteral("h264"));
-    QCOMPARE(size, QSize(1280, 720));
-    const double pictureS = mediaanalysis::pictureStreamSeconds(file);
-    QVERIFY2(qAbs(pictureS - recordedS) <= kFileSlackS + 0.01,
-        qPrintable(QStringLiteral("%1 s of pictures, %2 s recorded").arg(pictureS).arg(recordedS)));
+    const cameratest::MovieFacts movie = cameratest::movieFacts(file);
+    QCOMPARE(movie.codec, QStringLiteral("h264"));
+    QCOMPARE(movie.size, QSize(1280, 720));
+    QVERIFY2(qAbs(movie.seconds - recordedS) <= cameratest::PictureEndSlackS + 0.01,
+        qPrintable(QStringLiteral("%1 s of pictures, %2 s recorded").arg(movie.seconds).arg(recordedS)));
     QVERIFY2(qAbs(recordedS - 6.0) < 0.5, qPrintable(QString::number(recordedS)));
     QCOMPARE(mediaanalysis::soundCodec(file), QStringLiteral("aac"));
     // Half-second windows: a long one would blur the tone with the sound server's small drifts.
@@ -223,7 +183,8 @@ void TstWebcamRoadX11::webcamMovieIsSavedWithItsSound()
     for (double at = 0.0; at < 5.5; at += 0.5) {
         const double tone = mediaanalysis::toneLevel(sound, { at, at + 0.5 }, 1000);
         const double toneInPause = mediaanalysis::toneLevel(sound, { at, at + 0.5 }, 440);
-        const QByteArray where = QStringLiteral("at %1 s: 1000 Hz %2, 440 Hz %3").arg(at).arg(tone).arg(toneInPause).toUtf8();
+        const QByteArray where
+            = QStringLiteral("at %1 s: 1000 Hz %2, 440 Hz %3").arg(at).arg(tone).arg(toneInPause).toUtf8();
         QVERIFY2(at < 3.0 ? tone < 0.05 : at < 3.5 || tone > 0.3, where.constData());
         QVERIFY2(toneInPause < 0.05, where.constData());
     }
@@ -256,7 +217,7 @@ void TstWebcamRoadX11::photoIsTheCamerasPicture()
 void TstWebcamRoadX11::cameraLostWhileRecordingKeepsThePartialMovie()
 {
     // A camera that stops delivering six seconds after it opened, as one unplugged.
-    build("testsrc2=size=1280x720:rate=30:duration=6,realtime");
+    build(QStringLiteral("testsrc2=size=1280x720:rate=30:duration=6,realtime"));
     CameraDlg* webcam = openWebcamRecorder();
     QVERIFY(webcam);
     QTest::qWait(1000);

@@ -11,14 +11,6 @@
 
 using screencast::camera::CameraRecording;
 
-namespace {
-
-// A pause this long in the pictures (the recording paused) sends what was
-// written to the disk.
-constexpr std::chrono::milliseconds pauseBeforeCut(50);
-
-} // namespace
-
 std::unique_ptr<CameraRecording> CameraRecording::start(
     const QString& path, QSize size, int frameRate, const QString& microphone, QString* error)
 {
@@ -145,25 +137,13 @@ bool CameraRecording::failed() const
 
 void CameraRecording::encode()
 {
-    bool encodedSinceCut = false;
-    for (;;) {
-        std::optional<PictureQueue::Item> item = m_queue.pop(pauseBeforeCut);
-        if (!item) {
-            if (std::exchange(encodedSinceCut, false))
-                m_writer->cutFragment();
-            continue;
-        }
-        if (!item->picture) {
-            m_encoder->finish(item->endSlot);
-            return;
-        }
-        if (failed())
-            continue;
-        encodedSinceCut = true;
-        const AVFramePtr picture = toEncoderFormat(std::move(item->picture));
-        if (!picture || !m_encoder->encode(picture.get()))
-            m_encoderFailed = true;
-    }
+    EncodeQueuedPictures(
+        m_queue, *m_encoder, *m_writer, [this] { return failed(); },
+        [this](AVFramePtr picture) {
+            const AVFramePtr converted = toEncoderFormat(std::move(picture));
+            if (!converted || !m_encoder->encode(converted.get()))
+                m_encoderFailed = true;
+        });
 }
 
 screencast::AVFramePtr CameraRecording::toEncoderFormat(AVFramePtr picture)

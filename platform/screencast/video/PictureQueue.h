@@ -6,10 +6,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
 namespace screencast {
+
+class MediaFileWriter;
+class VideoEncoder;
 
 // Pictures on their way from a recording's capture thread to its encoder
 // thread. Bounded: when the encoder falls behind, new pictures are dropped (the
@@ -60,5 +64,13 @@ private:
     std::condition_variable m_ready;
     std::deque<Item> m_items;
 };
+
+// The body of a recording's encoder thread: hands each queued picture to
+// encodePicture, unless skip() says pictures are no longer worth encoding (the
+// file failed), and at the end item finishes the encoder there. When the
+// pictures pause (a still screen, a paused recording) what they gave is cut to
+// the disk, so that a killed recording keeps it.
+void EncodeQueuedPictures(PictureQueue& queue, VideoEncoder& encoder, MediaFileWriter& writer,
+    const std::function<bool()>& skip, const std::function<void(AVFramePtr)>& encodePicture);
 
 } // namespace screencast

@@ -45,8 +45,6 @@ namespace {
 // later pictures come. A killed recording loses no more than this (and the
 // time until the file is cut next, MediaFileWriter).
 constexpr double maxFileLagSeconds = 0.5;
-// A pause this long in the pictures sends what was written to the disk.
-constexpr std::chrono::milliseconds pauseBeforeCut(50);
 // Reads that fall this far behind the clock are given up, so that the picture
 // keeps in step with the sound.
 constexpr double maxLagSeconds = 0.5;
@@ -255,25 +253,12 @@ int64_t VideoRecorder::nextGrabSlot(int64_t timelineUs)
 
 void VideoRecorder::encode()
 {
-    bool encodedSinceCut = false;
-    for (;;) {
-        std::optional<PictureQueue::Item> item = m_queue->pop(pauseBeforeCut);
-        if (!item) {
-            // The pictures stopped for now (a still screen): what they gave goes to the disk.
-            if (std::exchange(encodedSinceCut, false))
-                m_writer->cutFragment();
-            continue;
-        }
-        if (!item->picture) {
-            m_encoder->finish(item->endSlot);
-            return;
-        }
-        if (m_writer->failed())
-            continue;
-        encodedSinceCut = true;
-        if (!m_encoder->encode(item->picture.get()))
-            reportError(SRError_Unknown);
-    }
+    EncodeQueuedPictures(
+        *m_queue, *m_encoder, *m_writer, [this] { return m_writer->failed(); },
+        [this](AVFramePtr picture) {
+            if (!m_encoder->encode(picture.get()))
+                reportError(SRError_Unknown);
+        });
 }
 
 // What the capture thread keeps from one picture to the next.
