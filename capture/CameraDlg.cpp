@@ -51,19 +51,6 @@ const int kCameraNameWidth = 150;
 const int kCompletionDelayMs = 500;
 const Qt::WindowFlags kRecorderFlags = Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
-QString timeText(int seconds)
-{
-    const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1:%2:%3")
-        .arg(twoDigits(seconds / 3600), twoDigits(seconds % 3600 / 60), twoDigits(seconds % 60));
-}
-
-QString sizeWithDecimals(qint64 bytes)
-{
-    double value = 0.0;
-    const QString unit = Utils::getUtilOfSize(bytes, value);
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', 2).arg(unit);
-}
 } // namespace
 
 CameraDlg::CameraDlg(bool recordMode, QWidget* parent)
@@ -198,8 +185,8 @@ void CameraDlg::changeMicState()
         m_micEnabled = false;
     } else {
         m_micEnabled = !m_micEnabled;
-        if (m_micEnabled && devices->isPermissionMicrophone() != Permission_Authorized) {
-            const Permission_Result asked = devices->isPermissionMicrophone();
+        const Permission_Result asked = m_micEnabled ? devices->isPermissionMicrophone() : Permission_Authorized;
+        if (asked != Permission_Authorized) {
             DlgSetPermissions guide(this);
             guide.setMainWindow(m_frame);
             guide.setshowGuide(Privacy_Microphone, asked == Permission_NotDetermined);
@@ -261,7 +248,7 @@ void CameraDlg::on_btnRec_clicked()
         if (RecordParameter::instance()->m_bRecording && !RecordParameter::instance()->m_bPaused)
             m_tick->start(kTickMs);
     });
-    m_ui->lblLength->setText(timeText(0));
+    m_ui->lblLength->setText(Utils::getTimeText(0));
     m_moviePath = Utils::getRecorderTmpRoot() + QStringLiteral("/.CaptureCamera.mov");
     QFile::remove(m_moviePath);
     const QString microphone = m_micEnabled ? m_ui->cmbMicrophone->currentText() : QString();
@@ -381,8 +368,8 @@ void CameraDlg::onUpdateInfo()
     }
     if (recordingStopRuleMet(seconds))
         on_btnStop_clicked();
-    m_ui->lblLength->setText(timeText(seconds));
-    m_ui->lblSize->setText(QStringLiteral("%1/%2").arg(sizeWithDecimals(recordedBytes), sizeWithDecimals(m_freeBytes)));
+    m_ui->lblLength->setText(Utils::getTimeText(seconds));
+    m_ui->lblSize->setText(Utils::getRecordedAndFreeText(recordedBytes, m_freeBytes));
     SystemStatusBar::instance()->setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());
 }
 
@@ -400,24 +387,10 @@ void CameraDlg::lowDiskStop()
 {
     Log(kTag, 1, "disk size is full");
     onPause();
-    QPointer<CameraDlg> self(this);
-    QPointer<DlgRecingSizetip> tip = new DlgRecingSizetip(this);
-    SystemStatusBar* statusItem = SystemStatusBar::instance();
-    statusItem->setActionEnable(false);
-    tip->setWindowModality(Qt::WindowModal);
-    tip->show();
-    while (RecordParameter::instance()->m_bRecording) {
-        const int result = tip->exec();
-        if (!self || !tip || result != QDialog::Accepted)
-            break;
-        if (measureFreeBytes() && m_freeBytes > kLeastFreeBytes)
-            break;
-    }
-    statusItem->setActionEnable(true);
-    if (!self)
-        return;
-    delete tip.data();
-    stopRecording();
+    const bool windowStays
+        = DlgRecingSizetip::waitForSpace(this, [this] { return measureFreeBytes() && m_freeBytes > kLeastFreeBytes; });
+    if (windowStays)
+        stopRecording();
 }
 
 void CameraDlg::onRecordingFinish(bool notSaved)

@@ -438,6 +438,22 @@ QString Utils::getSizeText(qint64 bytes)
     return QStringLiteral("%1%2").arg(int(value)).arg(unit);
 }
 
+QString Utils::getTimeText(int seconds)
+{
+    const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1:%2:%3")
+        .arg(twoDigits(seconds / 3600), twoDigits(seconds % 3600 / 60), twoDigits(seconds % 60));
+}
+
+QString Utils::getRecordedAndFreeText(qint64 recordedBytes, qint64 freeBytes)
+{
+    double recorded = 0.0;
+    const QString recordedUnit = getUtilOfSize(recordedBytes, recorded);
+    double free = 0.0;
+    const QString freeUnit = getUtilOfSize(freeBytes, free);
+    return QStringLiteral("%1 %2/%3 %4").arg(recorded, 0, 'f', 2).arg(recordedUnit).arg(free, 0, 'f', 2).arg(freeUnit);
+}
+
 QString Utils::toDoubleNumber(int n)
 {
     const QString text = QString::number(n);

@@ -45,6 +45,10 @@ public:
     static QString getUtilOfSize(qint64 bytes, double& value);
     // The size as the recordings list shows it: the whole count of its unit, then the unit ("12MB").
     static QString getSizeText(qint64 bytes);
+    // A recorded length as "hh:mm:ss"; hours go on past 24.
+    static QString getTimeText(int seconds);
+    // A running recording's size beside the free space, two decimals each ("1.50 MB/100.00 GB").
+    static QString getRecordedAndFreeText(qint64 recordedBytes, qint64 freeBytes);
     static QString toDoubleNumber(int n);
     static QStringList strSplitSkipEmpty(const QString& text, const QString& separator);
 

@@ -1,9 +1,13 @@
 #include "DlgRecingSizetip.h"
 
+#include "RecordParameter.h"
 #include "RyProductInfo.h"
 #include "ScreenRecorder.h"
+#include "app/SystemStatusBar.h"
 #include "foundation/Utils.h"
 #include "ui_DlgRecingSizetip.h"
+
+#include <QPointer>
 
 DlgRecingSizetip::DlgRecingSizetip(QWidget* parent)
     : RyDialogBase(parent, Qt::WindowFlags(), false)
@@ -19,6 +23,26 @@ DlgRecingSizetip::DlgRecingSizetip(QWidget* parent)
 }
 
 DlgRecingSizetip::~DlgRecingSizetip() = default;
+
+bool DlgRecingSizetip::waitForSpace(QWidget* parent, const std::function<bool()>& enoughSpace)
+{
+    QPointer<QWidget> owner(parent);
+    QPointer<DlgRecingSizetip> tip = new DlgRecingSizetip(parent);
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    statusItem->setActionEnable(false);
+    tip->setWindowModality(Qt::WindowModal);
+    tip->show();
+    while (RecordParameter::instance()->m_bRecording) {
+        const int result = tip->exec();
+        if (!owner || !tip || result != QDialog::Accepted || enoughSpace())
+            break;
+    }
+    statusItem->setActionEnable(true);
+    if (!owner)
+        return false;
+    delete tip.data();
+    return true;
+}
 
 void DlgRecingSizetip::onToSelectPath()
 {

@@ -2,6 +2,7 @@
 
 #include "RyDialogBase.h"
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -15,6 +16,12 @@ class DlgRecingSizetip : public RyDialogBase {
 public:
     explicit DlgRecingSizetip(QWidget* parent = nullptr);
     ~DlgRecingSizetip() override;
+
+    // The low-disk pause of a recording: the tip, window-modal over parent, is shown again after
+    // each folder change until enoughSpace() says the space suffices, the user cancels or the
+    // recording stops meanwhile. The tray's actions are off while it shows. False when parent
+    // was deleted meanwhile (a stop from the tray or a hotkey lets its owner go).
+    static bool waitForSpace(QWidget* parent, const std::function<bool()>& enoughSpace);
 
 private slots:
     void onToSelectPath();

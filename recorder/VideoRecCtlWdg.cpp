@@ -183,10 +183,7 @@ int VideoRecCtlWdg::recordedSeconds() const
 QString VideoRecCtlWdg::timeCounter()
 {
     m_currentSeconds = recordedSeconds();
-    const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1:%2:%3")
-        .arg(twoDigits(m_currentSeconds / 3600), twoDigits(m_currentSeconds % 3600 / 60),
-            twoDigits(m_currentSeconds % 60));
+    return Utils::getTimeText(m_currentSeconds);
 }
 
 void VideoRecCtlWdg::onShowMessage()
@@ -248,12 +245,7 @@ bool VideoRecCtlWdg::measureRecordedSize(qint64& bytes)
 
 void VideoRecCtlWdg::showSize(qint64 recordedBytes)
 {
-    double recorded = 0.0;
-    const QString recordedUnit = Utils::getUtilOfSize(recordedBytes, recorded);
-    double free = 0.0;
-    const QString freeUnit = Utils::getUtilOfSize(m_freeBytes, free);
-    m_ui->lblSize->setText(
-        QStringLiteral("%1 %2/%3 %4").arg(recorded, 0, 'f', 2).arg(recordedUnit).arg(free, 0, 'f', 2).arg(freeUnit));
+    m_ui->lblSize->setText(Utils::getRecordedAndFreeText(recordedBytes, m_freeBytes));
 }
 
 void VideoRecCtlWdg::applyStopRules()
@@ -309,26 +301,13 @@ void VideoRecCtlWdg::lowDiskStop()
 {
     Log(kTag, 1, "disk size is full");
     onBtnPauseClicked();
-    // A stop while the tip is up (hotkey, menu) lets the main window delete the bar, and the tip with it.
-    QPointer<VideoRecCtlWdg> self(this);
-    QPointer<DlgRecingSizetip> tip = new DlgRecingSizetip(this);
-    SystemStatusBar::instance()->setActionEnable(false);
-    tip->setWindowModality(Qt::WindowModal);
-    tip->show();
-    while (RecordParameter::instance()->m_bRecording) {
-        const int result = tip->exec();
-        if (!self || !tip || result != QDialog::Accepted)
-            break;
+    const bool barStays = DlgRecingSizetip::waitForSpace(this, [this] {
         bool measured = false;
         m_freeBytes = Utils::freeDiskSize(ScreenRecorder::instance()->getTmpFilePath(), measured);
-        if (m_freeBytes > kLeastFreeBytes)
-            break;
-    }
-    SystemStatusBar::instance()->setActionEnable(true);
-    if (!self)
-        return;
-    delete tip.data();
-    onBtnStopClicked();
+        return m_freeBytes > kLeastFreeBytes;
+    });
+    if (barStays)
+        onBtnStopClicked();
 }
 
 void VideoRecCtlWdg::onRecordErrorOccur(int code)
