@@ -20,6 +20,7 @@
 #include "library/DlgVideoClip.h"
 #include "library/RecordHistoryTool.h"
 #include "platform/framework/RyComboboxViewItemDelegate.h"
+#include "platform/framework/RyFileUtils.h"
 #include "platform/framework/RyMessageBox.h"
 #include "platform/framework/RyProductInfo.h"
 #include "platform/framework/RySettings.h"
@@ -28,6 +29,7 @@
 #include "preferences/DlgHotKeyMessage.h"
 #include "preferences/ShortcutTool.h"
 #include "recorder/AudioDriverManager.h"
+#include "recorder/DlgLockWindow.h"
 #include "recorder/ProtectedPlayer.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
@@ -40,9 +42,11 @@
 
 #include <QAbstractItemView>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QRadioButton>
@@ -53,6 +57,7 @@
 #include <QWidgetAction>
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 const char* const kTag = "MainWindow";
@@ -521,10 +526,11 @@ void MainWindow::initWindowState()
     case WindowModle_Multiple:
         setVideoBtnState(BtnWinState_WindowList, tr("Multiple Windows"));
         break;
-    case WindowModle_Single:
-        // The picker's chosen name arrives with the picker; until then the mode's own name shows.
-        setVideoBtnState(BtnWinState_OneWindow, tr("Window Recorder"));
+    case WindowModle_Single: {
+        const QString name = m_lockWindow ? m_lockWindow->getWindowName() : QString();
+        setVideoBtnState(BtnWinState_OneWindow, name.isEmpty() ? tr("Window Recorder") : name);
         break;
+    }
     default:
         setVideoBtnState(BtnWinState_WindowList, tr("Exclude Windows"));
         break;
@@ -721,7 +727,7 @@ void MainWindow::onShowRegionBox()
 {
     const bool display = m_ui->btnUseDisplay->isChecked();
     Log(kTag, 1, "choose %d, video %d, window%d, dlg%p", m_chooseWhat, int(display),
-        RecordParameter::instance()->getWindowModle(), static_cast<void*>(nullptr));
+        RecordParameter::instance()->getWindowModle(), static_cast<void*>(m_lockWindow));
     const bool cameraStream = RecordParameter::instance()->getCamerastream();
     if (m_chooseWhat == RecWhat_Video && display) {
         ScreenRegion::instance()->showRegionBox(RecordParameter::instance()->getVideoRect());
@@ -782,6 +788,16 @@ void MainWindow::hidePopupDialog()
             dialog->hide();
     }
     m_ui->shortcutTool->hideOptionDlg();
+    if (m_lockWindow) {
+        DlgLockWindow* picker = std::exchange(m_lockWindow, nullptr);
+        // Its queued finished would show the frame window over what the command starts: it is
+        // not heard, and what the picker took is given back here.
+        picker->disconnect(this);
+        picker->reject();
+        picker->deleteLater();
+        m_ui->actionOptions->setEnabled(true);
+        SystemStatusBar::instance()->setActionEnable(true);
+    }
 }
 
 bool MainWindow::onCheckCanRec()
@@ -1327,10 +1343,14 @@ void MainWindow::releaseSnapshot()
     onShowRegionBox();
     if (m_frame && m_frame->isHidden())
         m_frame->show();
-    if (m_snapshotDlg) {
-        m_snapshotDlg->deleteLater();
-        m_snapshotDlg = nullptr;
-    }
+    forgetSnapshot();
+}
+
+void MainWindow::forgetSnapshot()
+{
+    // Called from the dialog's own signals: it goes once they have returned, and only once.
+    if (m_snapshotDlg)
+        std::exchange(m_snapshotDlg, nullptr)->deleteLater();
 }
 
 void MainWindow::onPaintToScreen(QImage img)
@@ -1349,14 +1369,82 @@ void MainWindow::releasePaintToScreen()
 
 void MainWindow::onSaveSnapPic(QString filePath, QString)
 {
-    // Placing a saved screenshot arrives with the screenshot dialog's own saving.
-    Log(kTag, 1, "screenshot saved to %s", qUtf8Printable(filePath));
+    for (;;) {
+        Log(kTag, 1, "show save dialog");
+        QString chosen = Utils::getSnapshotPath();
+        const QString name = QFileInfo(filePath).fileName();
+        Utils::showNativeFileDialogSaveFile(
+            chosen, name, tr("Save as..."), tr("png*jpg*jpeg*bmp*gif*tiff*png*jpeg*bmp*gif*tiff"));
+        const bool cancelled = chosen.isEmpty() || chosen == QLatin1String(".");
+        const QString folder = QFileInfo(chosen).absolutePath();
+        if (!cancelled && !RyFileUtils::isFolderPathWritable(folder)) {
+            Utils::showMacWindowMessage(MsgType_Info, nullptr,
+                tr("\"%1\" is not writable, please select another one.").arg(folder), MsgButton_Ok);
+            continue;
+        }
+        onShowRegionBox();
+        if (m_frame && m_frame->isHidden())
+            m_frame->show();
+        forgetSnapshot();
+        if (cancelled) {
+            // Nothing was kept: the picture in the temporary folder would only take up space.
+            QFile::remove(filePath);
+            return;
+        }
+        if (!OSServiceUtils::moveFile(filePath, chosen)) {
+            Utils::showMacWindowMessage(MsgType_Info, nullptr,
+                tr("File exported to \"%1\" failed! Please select another one.").arg(folder), MsgButton_Ok);
+            continue;
+        }
+        const QSize size = QImageReader(chosen).size();
+        Utils::setSnapshotPath(folder);
+        SignalsTransfer::instance()->addHistoryFile(chosen, HistoryFileType_Image,
+            QString::asprintf("%d*%d", size.width(), size.height()), QString(),
+            Utils::getSizeText(QFileInfo(chosen).size()));
+        return;
+    }
 }
 
 void MainWindow::onWindowSelect()
 {
-    // The window picker arrives with its own window; until then window mode records what it holds.
-    Log(kTag, 1, "onWindowSelect");
+    DeviceManager* devices = DeviceManager::instance();
+    const Permission_Result asked = devices->isPermissionScreenCapture();
+    // The guide answers a click; a call from code does not show it.
+    if (asked != Permission_Authorized && sender())
+        showPermissionsTips(Privacy_ScreenCapture, asked);
+    if (devices->isPermissionScreenCapture() != Permission_Authorized || m_lockWindow)
+        return;
+    closeCamera();
+    storeFramePosAndHide();
+    hideRegionBoxForVideo();
+    m_ui->actionOptions->setEnabled(false);
+
+    m_lockWindow = new DlgLockWindow(m_frame);
+    connect(m_lockWindow, &QDialog::finished, this, &MainWindow::onWindowSelectClose, Qt::QueuedConnection);
+    connect(m_lockWindow, &DlgLockWindow::showRegionBox, this, [this](bool en) {
+        if (en)
+            onShowRegionBox();
+        else
+            hideRegionBoxForVideo();
+    });
+    SystemStatusBar::instance()->setActionEnable(false);
+    m_lockWindow->show();
+    m_lockWindow->initModeSelected();
+}
+
+void MainWindow::onWindowSelectClose(int result)
+{
+    if (!m_lockWindow)
+        return;
+    if (result == QDialog::Accepted)
+        initWindowState();
+    std::exchange(m_lockWindow, nullptr)->deleteLater();
+    if (m_cameraOn)
+        openCamera();
+    m_ui->actionOptions->setEnabled(true);
+    SystemStatusBar::instance()->setActionEnable(true);
+    if (m_frame)
+        m_frame->show();
 }
 
 // ---- Recording road, hotkeys and commands -----------------------------------------------------

@@ -16,6 +16,7 @@
 class CameraDlg;
 class CustomMenu;
 class DlgHotKeyMessage;
+class DlgLockWindow;
 class DlgSnapshot;
 class FfMenu;
 class FfSwitchButton;
@@ -67,7 +68,7 @@ public:
     MainWindowBase* mainWindowBase() const { return m_frame; }
     QAction* preferenceAction() const;
     // True while the window picker is open; the frame then refuses its About dialog.
-    bool isLockWindowOpen() const { return false; }
+    bool isLockWindowOpen() const { return m_lockWindow != nullptr; }
     int currentMode() const { return m_chooseWhat; }
 
     // Starts the recording engine and fills the size, camera and display choices from it.
@@ -145,6 +146,7 @@ public slots:
     void releasePaintToScreen();
     void onSaveSnapPic(QString filePath, QString fileFmt);
     void onWindowSelect();
+    void onWindowSelectClose(int result);
 
     void onBtnRecClicked();
     void releaseShowPic();
@@ -186,6 +188,8 @@ private:
     void enableRecordFrame();
     // The bar goes later: it may be in the middle of a call of its own.
     void releaseCtlBar();
+    // Deletes the screenshot dialog later and forgets it now.
+    void forgetSnapshot();
     // The start refused: the task and (when set here) recording flags clear, the status menu back.
     void giveUpStart(bool recordingFlagSet);
     // Step back from the preparation: the frame, the region box and the actions come back.
@@ -216,6 +220,7 @@ private:
     QState* m_choseState = nullptr;
     QState* m_recordState = nullptr;
     DlgSnapshot* m_snapshotDlg = nullptr;
+    DlgLockWindow* m_lockWindow = nullptr;
     std::unique_ptr<CustomMenu> m_presetPopup;
     QPointer<CustomMenu> m_cameraMenu;
     QPointer<FfMenu> m_cameraMenuFrame;

@@ -1,5 +1,6 @@
 #include "FfColor.h"
 
+#include "RyProductInfo.h"
 #include "foundation/Utils.h"
 #include "ui_FfColor.h"
 
@@ -39,6 +40,12 @@ QString backgroundStyle(const QColor& colour)
     return QStringLiteral("background-color:%1").arg(colour.name());
 }
 } // namespace
+
+QString canvasFontFamily()
+{
+    const QString font = RyProductInfo::extendParam(QStringLiteral("fontFamily"), QStringLiteral("en"));
+    return font.isEmpty() ? QStringLiteral("Tahoma") : font;
+}
 
 int getLineSize(CanvasShapes shape, Line_Size size)
 {

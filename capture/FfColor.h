@@ -23,6 +23,10 @@ enum Line_Size : int {
 // Pen width in pixels of a tool at a size step; 1 for a step outside Slim..Large.
 int getLineSize(CanvasShapes shape, Line_Size size);
 
+// The font family that the hosts hand to their canvas for texts and callouts: the product's
+// "fontFamily", else "Tahoma".
+QString canvasFontFamily();
+
 // The drawing-board toolbar that the screenshot dialog and the recording control bar embed. It
 // draws nothing: every change re-announces the current tool with startCanvs(), and the host reads
 // the drawing values back through the getters and hands them to its canvas.

@@ -586,6 +586,32 @@ void Utils::changeWindowLevel(QWidget* widget, bool top)
 
 void Utils::setFullScreenChanged(QWidget* widget, bool flag) { }
 
+void Utils::raiseAboveOverlays(QWidget* widget)
+{
+    if (!widget || !QX11Info::isPlatformX11())
+        return;
+    QWidget* window = widget->window();
+    window->raise();
+    if (!window->windowHandle())
+        return;
+    // A managed window can only be restacked by its window manager; an overlay can be restacked by
+    // its owner: each goes just below the window's frame.
+    xcb_connection_t* connection = QX11Info::connection();
+    const xcb_window_t frame = XcbUtils::topLevelAncestor(connection, xcb_window_t(window->winId()));
+    if (frame == XCB_WINDOW_NONE)
+        return;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = other->windowType();
+        if (other == window || !other->isVisible() || type == Qt::Popup || type == Qt::ToolTip
+            || !other->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || !other->windowHandle())
+            continue;
+        const uint32_t values[] = { frame, XCB_STACK_MODE_BELOW };
+        xcb_configure_window(
+            connection, xcb_window_t(other->winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(connection);
+}
+
 int Utils::showMacWindowMessage(int type, QWidget* parent, const QString& text, int buttons)
 {
     RyMessageBox box(parent, false);

@@ -25,3 +25,16 @@ QVector<quint32> XcbUtils::property32(
     const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(quint32));
     return QVector<quint32>(values, values + count);
 }
+
+xcb_window_t XcbUtils::topLevelAncestor(xcb_connection_t* connection, xcb_window_t window)
+{
+    for (;;) {
+        const XcbReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}

@@ -23,4 +23,7 @@ public:
     // The 32-bit values of a window property (at most 64); empty when it is absent or of another format.
     static QVector<quint32> property32(
         xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+    // The child of the root window that holds window: the window manager's frame around it, or
+    // the window itself when it has none. XCB_WINDOW_NONE when the server does not know it.
+    static xcb_window_t topLevelAncestor(xcb_connection_t* connection, xcb_window_t window);
 };

@@ -381,12 +381,9 @@ void VideoRecCtlWdg::onStartCanvs(int shape)
     ScreenRecorder* recorder = ScreenRecorder::instance();
     if (shape == Canvas_None || !recorder->isCanvas())
         return;
-    QString font = RyProductInfo::extendParam(QStringLiteral("fontFamily"), QStringLiteral("en"));
-    if (font.isEmpty())
-        font = QStringLiteral("Tahoma");
     const FfColor* palette = m_ui->frameEdit;
     recorder->onStartCanvs(shape, palette->getFontSize(), palette->getPainterSize(), palette->getColor(),
-        palette->getBackgroundColor(), font, palette->numberNumber());
+        palette->getBackgroundColor(), canvasFontFamily(), palette->numberNumber());
     m_drawing = true;
     // The canvas covers the recorded area and takes the pointer there: the bar stays above it.
     raise();

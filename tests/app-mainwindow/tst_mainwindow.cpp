@@ -322,6 +322,8 @@ void TstMainWindow::toolTilesKeepTheChooser()
     QCOMPARE(panel()->currentMode(), int(RecWhat_None));
     QTest::qWait(400);
     QVERIFY(slidTo(false));
+    // The frame window steps aside for the screenshot and comes back when it ends.
+    FakeEngine::instance().callbacks().imageCapture->OnClose();
     QVERIFY(m_frame->isVisible());
 }
 
