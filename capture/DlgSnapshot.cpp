@@ -10,12 +10,10 @@
 #include "recorder/RecordParameter.h"
 #include "ui_DlgSnapshot.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWindow>
 
 #include <cmath>
 
@@ -159,10 +157,7 @@ DlgSnapshot::DlgSnapshot(QWidget* parent, bool regionPick)
     Utils::setTopWindowLevel(this, false);
 }
 
-DlgSnapshot::~DlgSnapshot()
-{
-    qApp->removeEventFilter(this);
-}
+DlgSnapshot::~DlgSnapshot() = default;
 
 void DlgSnapshot::createImageCapture()
 {
@@ -387,18 +382,6 @@ void DlgSnapshot::keyPressEvent(QKeyEvent* event)
 void DlgSnapshot::showEvent(QShowEvent* event)
 {
     RyDialogBase::showEvent(event);
-    if (!hasCapture())
-        return;
-    Utils::raiseAboveOverlays(this);
-    // A click on the toolbar lets the window manager restack it, below the overlay that the
-    // window manager does not manage: put it back above after every click.
-    qApp->installEventFilter(this);
-}
-
-bool DlgSnapshot::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this && hasCapture())
-        Utils::raiseAboveOverlays(this);
-    return RyDialogBase::eventFilter(watched, event);
+    if (hasCapture())
+        Utils::keepAboveOverlays(this);
 }

@@ -9,6 +9,7 @@
 #include "XcbUtils.h"
 #include "engine/ScreenCast.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -167,9 +168,12 @@ void requestAllDesktops(xcb_window_t window)
 // window manager takes the window in.
 class AllDesktopsKeeper : public QObject {
 public:
+    static constexpr const char* kName = "allDesktopsKeeper";
+
     explicit AllDesktopsKeeper(QWidget* window)
         : QObject(window)
     {
+        setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
     }
 
@@ -186,14 +190,95 @@ public:
     }
 };
 
+// Whether window already has the helper of that name. The helpers carry no meta-object of their
+// own, so they are found by name: qobject_cast would take any child for one of them.
+bool hasHelper(const QWidget* window, const char* name)
+{
+    return window->findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 void showOnAllDesktops(QWidget* window)
 {
-    if (!QX11Info::isPlatformX11() || window->findChild<AllDesktopsKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!QX11Info::isPlatformX11() || hasHelper(window, AllDesktopsKeeper::kName))
         return;
     new AllDesktopsKeeper(window);
     if (window->isVisible() && window->windowHandle())
         requestAllDesktops(xcb_window_t(window->windowHandle()->winId()));
 }
+
+// Puts the program's shown overlays (windows the window manager does not manage, which stay
+// above every managed window) just below the window's frame. A managed window can only be
+// restacked by its window manager; an overlay by its owner.
+void restackOverlaysBelow(QWidget* window)
+{
+    if (!window->windowHandle() || !window->isVisible())
+        return;
+    xcb_connection_t* connection = QX11Info::connection();
+    const xcb_window_t frame = XcbUtils::topLevelAncestor(connection, xcb_window_t(window->winId()));
+    if (frame == XCB_WINDOW_NONE)
+        return;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = other->windowType();
+        if (other == window || !other->isVisible() || type == Qt::Popup || type == Qt::ToolTip
+            || !other->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || !other->windowHandle())
+            continue;
+        const uint32_t values[] = { frame, XCB_STACK_MODE_BELOW };
+        xcb_configure_window(
+            connection, xcb_window_t(other->winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(connection);
+}
+
+// Keeps a window above the program's overlays whenever the window manager may have stacked it
+// below them: when it takes the window in (reparent, map) and when it raises it on a click.
+class AboveOverlaysKeeper : public QObject, public QAbstractNativeEventFilter {
+public:
+    static constexpr const char* kName = "aboveOverlaysKeeper";
+
+    explicit AboveOverlaysKeeper(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(QLatin1String(kName));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        // Clicks on any of the window's widgets, which the window itself never sees.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~AboveOverlaysKeeper() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !m_window->windowHandle())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t target = XCB_WINDOW_NONE;
+        switch (event->response_type & ~0x80) {
+        case XCB_REPARENT_NOTIFY:
+            target = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_MAP_NOTIFY:
+            target = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
+        default:
+            break;
+        }
+        if (target == xcb_window_t(m_window->winId()))
+            restackOverlaysBelow(m_window);
+        return false;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::WindowActivate) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window)
+            restackOverlaysBelow(m_window);
+        return false;
+    }
+
+private:
+    QWidget* const m_window;
+};
 
 // What a floating window is: shown without taking the focus, on every workspace. Its level is
 // left to the caller.
@@ -586,30 +671,14 @@ void Utils::changeWindowLevel(QWidget* widget, bool top)
 
 void Utils::setFullScreenChanged(QWidget* widget, bool flag) { }
 
-void Utils::raiseAboveOverlays(QWidget* widget)
+void Utils::keepAboveOverlays(QWidget* widget)
 {
     if (!widget || !QX11Info::isPlatformX11())
         return;
     QWidget* window = widget->window();
-    window->raise();
-    if (!window->windowHandle())
-        return;
-    // A managed window can only be restacked by its window manager; an overlay can be restacked by
-    // its owner: each goes just below the window's frame.
-    xcb_connection_t* connection = QX11Info::connection();
-    const xcb_window_t frame = XcbUtils::topLevelAncestor(connection, xcb_window_t(window->winId()));
-    if (frame == XCB_WINDOW_NONE)
-        return;
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = other->windowType();
-        if (other == window || !other->isVisible() || type == Qt::Popup || type == Qt::ToolTip
-            || !other->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || !other->windowHandle())
-            continue;
-        const uint32_t values[] = { frame, XCB_STACK_MODE_BELOW };
-        xcb_configure_window(
-            connection, xcb_window_t(other->winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    }
-    xcb_flush(connection);
+    if (!hasHelper(window, AboveOverlaysKeeper::kName))
+        new AboveOverlaysKeeper(window);
+    restackOverlaysBelow(window);
 }
 
 int Utils::showMacWindowMessage(int type, QWidget* parent, const QString& text, int buttons)

@@ -80,9 +80,9 @@ public:
     static void changeActivateWindow(QWidget* widget, bool activate);
     static void changeWindowLevel(QWidget* widget, bool top);
     static void setFullScreenChanged(QWidget* widget, bool flag);
-    // Puts the window above the program's windows that the window manager does not manage (the
-    // screen overlays), which otherwise stay above every managed window.
-    static void raiseAboveOverlays(QWidget* widget);
+    // Keeps the window above the program's windows that the window manager does not manage (the
+    // screen overlays), which otherwise stay above every managed window, for as long as it lives.
+    static void keepAboveOverlays(QWidget* widget);
 
     // The common message box: a MsgType icon, a MsgButton set; returns the standard button chosen.
     static int showMacWindowMessage(int type, QWidget* parent, const QString& text, int buttons);

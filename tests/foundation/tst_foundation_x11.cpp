@@ -4,10 +4,18 @@
 #include "foundation/XcbUtils.h"
 #include "foundation/windowLaval.h"
 
+#include "Xdotool.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QX11Info>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +41,28 @@ bool onAllDesktops(const QWidget& window)
     return windowProperty(window, "_NET_WM_DESKTOP") == QVector<quint32> { 0xFFFFFFFF };
 }
 
+// The child of the root window that shows window: its frame, or itself without one.
+xcb_window_t shownAs(const QWidget& window)
+{
+    return XcbUtils::topLevelAncestor(QX11Info::connection(), xcb_window_t(window.winId()));
+}
+
+// Whether upper is stacked above lower among the root window's children.
+bool stackedAbove(xcb_window_t upper, xcb_window_t lower)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    const XcbReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, QX11Info::appRootWindow()), nullptr));
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    // Bottom to top.
+    const auto upperAt = std::find(children, children + count, upper);
+    const auto lowerAt = std::find(children, children + count, lower);
+    return upperAt != children + count && lowerAt != children + count && upperAt > lowerAt;
+}
+
 struct FullScreenRecorder : CFullScreenCallback {
     QList<bool> reports;
     void onFullScreenChanged(bool isFullScreen) override { reports << isFullScreen; }
@@ -49,6 +79,8 @@ private slots:
     void floatingWindowBeforeItIsShown();
     void floatingWindowAlreadyShown();
     void fullScreenOfTheActiveWindowIsReported();
+    void floatingWindowWithWidgets();
+    void windowStaysAboveOverlays();
 };
 
 void TestFoundationX11::initTestCase()
@@ -89,6 +121,50 @@ void TestFoundationX11::floatingWindowAlreadyShown()
     QTRY_VERIFY(isAbove(window));
     QTRY_VERIFY(onAllDesktops(window));
     QVERIFY(window.isVisible());
+}
+
+void TestFoundationX11::floatingWindowWithWidgets()
+{
+    // A window's own widgets are no reason to leave it on one workspace.
+    QWidget window;
+    QLabel label(QStringLiteral("content"), &window);
+    window.resize(200, 100);
+    Utils::setTopWindowLevel(&window, false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(onAllDesktops(window));
+}
+
+void TestFoundationX11::windowStaysAboveOverlays()
+{
+    // An overlay the window manager does not manage, over the whole screen, as a screen capture shows.
+    QWidget overlay(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    overlay.setGeometry(QApplication::primaryScreen()->geometry());
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+
+    QWidget window;
+    QPushButton button(QStringLiteral("Copy"), &window);
+    window.setGeometry(300, 300, 200, 100);
+    Utils::setTopWindowLevel(&window, true);
+    Utils::keepAboveOverlays(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(shownAs(window) != xcb_window_t(window.winId()));
+    QTRY_VERIFY(stackedAbove(shownAs(window), xcb_window_t(overlay.winId())));
+
+    // The window manager raises a clicked window among the windows it manages; it stays above.
+    for (int click = 0; click < 3; ++click) {
+        const QPoint at = button.mapToGlobal(button.rect().center());
+        QVERIFY(xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" }));
+        QTest::qWait(50);
+        QVERIFY(stackedAbove(shownAs(window), xcb_window_t(overlay.winId())));
+    }
+    // Shown again, the window manager takes it in anew.
+    window.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(stackedAbove(shownAs(window), xcb_window_t(overlay.winId())));
 }
 
 void TestFoundationX11::fullScreenOfTheActiveWindowIsReported()
