@@ -20,12 +20,14 @@
 #include <QPalette>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -207,24 +209,33 @@ void showOnAllDesktops(QWidget* window)
 }
 
 // Puts the program's shown overlays (windows the window manager does not manage, which stay
-// above every managed window) just below the window's frame. A managed window can only be
-// restacked by its window manager; an overlay by its owner.
+// above every managed window) that stand above the window's frame just below it, in their own
+// order. A managed window can only be restacked by its window manager; an overlay by its owner.
 void restackOverlaysBelow(QWidget* window)
 {
     if (!window->windowHandle() || !window->isVisible())
         return;
     xcb_connection_t* connection = QX11Info::connection();
     const xcb_window_t frame = XcbUtils::topLevelAncestor(connection, xcb_window_t(window->winId()));
-    if (frame == XCB_WINDOW_NONE)
+    const XcbReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, QX11Info::appRootWindow()), nullptr));
+    if (frame == XCB_WINDOW_NONE || !tree)
         return;
-    for (QWidget* other : QApplication::topLevelWidgets()) {
+    QSet<xcb_window_t> overlays;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = other->windowType();
-        if (other == window || !other->isVisible() || type == Qt::Popup || type == Qt::ToolTip
-            || !other->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || !other->windowHandle())
+        if (other != window && other->isVisible() && type != Qt::Popup && type != Qt::ToolTip
+            && other->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) && other->windowHandle())
+            overlays.insert(xcb_window_t(other->winId()));
+    }
+    // Bottom to top: each one goes below the frame, so above the one moved before it.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+    for (const xcb_window_t* child = std::find(children, end, frame); child != end; ++child) {
+        if (!overlays.contains(*child))
             continue;
         const uint32_t values[] = { frame, XCB_STACK_MODE_BELOW };
-        xcb_configure_window(
-            connection, xcb_window_t(other->winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_configure_window(connection, *child, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     }
     xcb_flush(connection);
 }
