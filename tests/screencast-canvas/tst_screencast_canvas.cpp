@@ -5,8 +5,8 @@
 #include "canvas/CanvasOverlay.h"
 #include "canvas/ScreenCanvas.h"
 #include "canvas/TextShape.h"
+#include "support/CanvasPictures.h"
 
-#include <QPainter>
 #include <QtTest>
 
 using screencast::CalloutShape;
@@ -16,19 +16,11 @@ using screencast::TextShape;
 
 namespace {
 
-using UndoRedo = QPair<bool, bool>;
 using Points = QVector<QPoint>;
 
 const QRect kArea(0, 0, 200, 150);
 const ColorRef kRed = MakeColorRef(255, 255, 0, 0);
 const ColorRef kWhite = MakeColorRef(255, 255, 255, 255);
-
-struct Notices final : CScreenCanvasCallback {
-    void OnUndoRedoEnabled(bool canUndo, bool canRedo) override { undoRedo << UndoRedo(canUndo, canRedo); }
-    void OnNumberChanged(int nextNumber) override { numbers << nextNumber; }
-    QList<UndoRedo> undoRedo;
-    QList<int> numbers;
-};
 
 // A canvas with the values the program passes for a tool, its notices taken
 // from the start on (without the one it gets on being handed over).
@@ -59,24 +51,14 @@ struct Canvas {
     }
     void click(const QPoint& point) { drag({ point }); }
 
-    Notices notices;
+    CanvasNotices notices;
     ScreenCanvas canvas { kArea };
 };
 
 // What a shape alone looks like on a transparent picture of the canvas's size.
 template <class Shape> QImage pictureOf(const Shape& shape)
 {
-    QImage picture(kArea.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    shape.paint(painter);
-    return picture;
-}
-
-bool isRed(QRgb pixel)
-{
-    return qAlpha(pixel) == 255 && qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+    return pictureOf(kArea.size(), shape);
 }
 
 } // namespace
@@ -193,7 +175,7 @@ void TestCanvas::undoRedoClear_areStepsTheProgramHears()
     QCOMPARE(canvas.notices.undoRedo, (QList<UndoRedo> { { true, true } }));
 
     // A callback handed over hears at once where things stand.
-    Notices later;
+    CanvasNotices later;
     canvas.canvas.setCallback(&later);
     QCOMPARE(later.undoRedo, (QList<UndoRedo> { { true, true } }));
 }

@@ -26,19 +26,6 @@ namespace {
 const QRect kRegion(200, 150, 320, 240);
 const ColorRef kRed = MakeColorRef(255, 255, 0, 0);
 
-bool drag(const QPoint& from, const QPoint& to)
-{
-    const auto at = [](const QPoint& p) { return QStringList { QString::number(p.x()), QString::number(p.y()) }; };
-    return xdotool(QStringList { "mousemove" } + at(from)
-        + QStringList { "mousedown", "1", "sleep", "0.1", "mousemove" } + at((from + to) / 2)
-        + QStringList { "sleep", "0.1", "mousemove" } + at(to) + QStringList { "sleep", "0.1", "mouseup", "1" });
-}
-
-bool click(const QPoint& at)
-{
-    return xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" });
-}
-
 // Whether another program could take the pointer now.
 bool pointerFree()
 {
@@ -143,22 +130,22 @@ void TestCanvasX11::pointer_drawsOverOthersAndReachesTheProgram()
     QTRY_VERIFY(!pointerFree());
 
     // Over the root window, which belongs to no one: the canvas draws.
-    QVERIFY(drag(kRegion.topLeft() + QPoint(20, 20), kRegion.topLeft() + QPoint(120, 100)));
+    QVERIFY(xdotoolDrag(kRegion.topLeft() + QPoint(20, 20), kRegion.topLeft() + QPoint(120, 100)));
     QTRY_VERIFY(canvas->drawing().canUndo());
     QCOMPARE(canvas->drawing().picture().pixelColor(20, 60), QColor(Qt::red));
     const QImage drawn = canvas->drawing().picture();
     // Over the program's own window: the window gets the click, the canvas nothing.
-    QVERIFY(click(bar.geometry().center()));
+    QVERIFY(xdotoolClick(bar.geometry().center()));
     QTRY_COMPARE(bar.clicks, 1);
     QCOMPARE(canvas->drawing().picture(), drawn);
 
     // A line across the bar, and a box whose drag ends on it: the program's
     // window sees none of the drag, and the box ends there.
     canvas->start(Canvas_Line);
-    QVERIFY(drag(kRegion.topLeft() + QPoint(180, 200), kRegion.topLeft() + QPoint(315, 200)));
+    QVERIFY(xdotoolDrag(kRegion.topLeft() + QPoint(180, 200), kRegion.topLeft() + QPoint(315, 200)));
     QTRY_VERIFY(canvas->drawing().picture().pixelColor(250, 200) == QColor(Qt::red));
     canvas->start(Canvas_Rect);
-    QVERIFY(drag(kRegion.topLeft() + QPoint(20, 150), bar.geometry().center()));
+    QVERIFY(xdotoolDrag(kRegion.topLeft() + QPoint(20, 150), bar.geometry().center()));
     QVERIFY(xdotool({ "mousemove", QString::number(kRegion.x() + 100), QString::number(kRegion.y() + 220) }));
     QTest::qWait(200);
     const QImage released = canvas->drawing().picture();
@@ -170,9 +157,9 @@ void TestCanvasX11::pointer_drawsOverOthersAndReachesTheProgram()
     // Stopped, clicks pass to what lies below, even on a stroke.
     canvas->stop();
     QVERIFY(pointerFree());
-    QVERIFY(click(kRegion.topLeft() + QPoint(250, 200)));
+    QVERIFY(xdotoolClick(kRegion.topLeft() + QPoint(250, 200)));
     QTRY_COMPARE(bar.clicks, 2);
-    QVERIFY(drag(kRegion.topLeft() + QPoint(150, 20), kRegion.topLeft() + QPoint(190, 60)));
+    QVERIFY(xdotoolDrag(kRegion.topLeft() + QPoint(150, 20), kRegion.topLeft() + QPoint(190, 60)));
     QTest::qWait(200);
     QCOMPARE(canvas->drawing().picture(), released);
 
@@ -192,7 +179,7 @@ void TestCanvasX11::keyboard_typesTheText()
     canvas.start(Canvas_Text);
     QTRY_VERIFY(canvas.overlay().holdsPointer());
     const QPoint at(40, 50);
-    QVERIFY(click(kRegion.topLeft() + at));
+    QVERIFY(xdotoolClick(kRegion.topLeft() + at));
     QTRY_VERIFY(canvas.overlay().hasFocus());
     QVERIFY(xdotool({ "type", "--delay", "20", "Hi!" }));
     QVERIFY(xdotool({ "key", "Return" }));
@@ -239,7 +226,7 @@ void TestCanvasX11::recording_holdsTheDrawing()
     const auto* screenCanvas = dynamic_cast<ScreenCanvas*>(canvas);
     QVERIFY(screenCanvas);
     QTRY_VERIFY(screenCanvas->overlay().holdsPointer());
-    QVERIFY(drag(kRegion.topLeft() + QPoint(20, 20), kRegion.topLeft() + QPoint(160, 120)));
+    QVERIFY(xdotoolDrag(kRegion.topLeft() + QPoint(20, 20), kRegion.topLeft() + QPoint(160, 120)));
     QTRY_VERIFY(notices.canUndo);
     canvas->stop();
 

@@ -4,6 +4,8 @@
 #include "region/MovableRegionRecording.h"
 #include "region/RecordingRegion.h"
 #include "region/RegionFrame.h"
+#include "support/CaptureEvents.h"
+#include "support/ShownWindows.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -34,15 +36,6 @@ void drag(const QPoint& from, const QVector<QPoint>& through)
     xdotool(arguments);
 }
 
-QWidget* shownTopLevel(const QString& title)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle() == title && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
 struct CropEvents final : CScreenCropCallback {
     void OnBeginDrag() override { events << "begin"; }
     void OnEndDrag() override { events << "end"; }
@@ -54,28 +47,6 @@ struct CropEvents final : CScreenCropCallback {
     }
     QStringList events;
     CRect last;
-};
-
-struct CaptureEvents final : CImageCaptureCallback {
-    void OnClose() override { events << "close"; }
-    bool OnScreenSelCompleted(CRect rect) override
-    {
-        events << "completed";
-        selected = rect;
-        return keepSelection;
-    }
-    void OnBeginResize() override { events << "beginResize"; }
-    void OnSizeChanged(CRect rect) override
-    {
-        if (events.isEmpty() || events.last() != "size")
-            events << "size";
-        resized = rect;
-    }
-    void OnEndResize() override { events << "endResize"; }
-    QStringList events;
-    CRect selected;
-    CRect resized;
-    bool keepSelection = true;
 };
 
 // What the frame of a movable recording tells its listener.

@@ -54,8 +54,9 @@ private:
 // Takes every kept shape away; undone, they all come back.
 class CanvasDrawing::ClearCommand final : public QUndoCommand {
 public:
-    explicit ClearCommand(CanvasDrawing& drawing)
-        : m_drawing(drawing)
+    ClearCommand(CanvasDrawing& drawing, QUndoCommand* parent)
+        : QUndoCommand(parent)
+        , m_drawing(drawing)
     {
         for (const auto& shape : drawing.m_shapes)
             m_area |= shape->bounds();
@@ -133,10 +134,19 @@ void CanvasDrawing::dropDraft()
     showInPicture(std::exchange(m_draftBounds, QRect()));
 }
 
-void CanvasDrawing::clear()
+void CanvasDrawing::clear(std::unique_ptr<QUndoCommand> alongside)
 {
+    std::unique_ptr<QUndoCommand> step = alongside ? std::move(alongside) : std::make_unique<QUndoCommand>();
+    // A child belongs to its parent step: one step undoes them all.
     if (!m_shapes.empty())
-        m_history.push(new ClearCommand(*this));
+        new ClearCommand(*this, step.get());
+    if (step->childCount() > 0)
+        m_history.push(step.release());
+}
+
+void CanvasDrawing::pushStep(std::unique_ptr<QUndoCommand> step)
+{
+    m_history.push(step.release());
 }
 
 void CanvasDrawing::undo()

@@ -15,7 +15,7 @@ namespace screencast {
 // the order drawn, their undo history (every kept shape is a step, clearing is
 // one), the shape being drawn, and the picture of it all on transparent pixels.
 // Shown on the screen by the recording's overlay; a screenshot puts it over its
-// captured image.
+// captured image, and keeps its changes to that image in the same history.
 class CanvasDrawing : public QObject {
     Q_OBJECT
 
@@ -36,8 +36,13 @@ public:
     void dropDraft();
     bool hasDraft() const { return m_draft != nullptr; }
 
-    // Removes every kept shape as one step; no step when nothing is kept.
-    void clear();
+    // Removes every kept shape as one step, together with what alongside's
+    // children undo (other things the canvas changed); no step when nothing is
+    // kept and alongside has no children.
+    void clear(std::unique_ptr<QUndoCommand> alongside = nullptr);
+    // Another kind of step on the same history, such as a change to the picture
+    // below the drawing. The history owns it and calls its redo() at once.
+    void pushStep(std::unique_ptr<QUndoCommand> step);
     void undo();
     void redo();
     bool canUndo() const { return m_history.canUndo(); }

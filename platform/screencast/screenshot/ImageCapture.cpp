@@ -2,22 +2,28 @@
 
 #include "Log.h"
 #include "core/EngineContext.h"
-#include "core/SkippedCalls.h"
 #include "core/XConnection.h"
 #include "region/OverlayWindow.h"
 #include "region/ScreenPixels.h"
+#include "screenshot/Mosaic.h"
+#include "screenshot/ScreenshotCanvas.h"
+#include "screenshot/ScreenshotFile.h"
 #include "screenshot/SelectionOverlay.h"
 #include "windows/TopLevelWindows.h"
 #include "windows/XImageGrab.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 using screencast::OverlayPtr;
+using screencast::ScreenshotCanvas;
 using screencast::SelectionOverlay;
 
 namespace {
@@ -56,17 +62,12 @@ public:
 
     int save(int imageType, const QString& path) override
     {
-        screencast::LogSkippedOnce("CImageCaptureObject::save");
-        return -1;
+        return screencast::SaveScreenshot(selectedImage(), imageType, path);
     }
 
-    void copy() override { screencast::LogSkippedOnce("CImageCaptureObject::copy"); }
-    void blur(int strength) override { screencast::LogSkippedOnce("CImageCaptureObject::blur"); }
-    CScreenCanvasObject* canvas(CScreenCanvasCallback* callback) override
-    {
-        screencast::LogSkippedOnce("CImageCaptureObject::canvas");
-        return nullptr;
-    }
+    void copy() override;
+    void blur(int strength) override;
+    CScreenCanvasObject* canvas(CScreenCanvasCallback* callback) override;
 
     void select(CRect rect) override
     {
@@ -85,13 +86,67 @@ private:
     // Shows an overlay on every display; false when the screen could not be read.
     bool freeze();
     void connectOverlay(SelectionOverlay* overlay);
+    // The selection as it will be saved: the picture with its mosaics and the
+    // drawing, in the picture's pixels. Null when nothing is selected.
+    QImage selectedImage();
 
     CImageCaptureCallback* const m_callback;
     CRect m_display; // the selected display, screen pixels
     std::vector<OverlayPtr<SelectionOverlay>> m_overlays;
     SelectionOverlay* m_active = nullptr; // the selected display's overlay, one of m_overlays
+    // Made on the program's first request; it outlives the overlays' events.
+    std::unique_ptr<ScreenshotCanvas, screencast::ScreenshotCanvasDeleter> m_canvas;
+    int m_blurStrength = screencast::kMosaicStrengthDefault;
     QObject m_lifetime; // ends the pending freeze with this object
 };
+
+QImage ImageCapture::selectedImage()
+{
+    if (!m_active || m_active->selection().isEmpty())
+        return QImage();
+    // What is being typed or dragged belongs to the picture too.
+    if (m_canvas)
+        m_canvas->finish();
+    const QRect area = toQRect(overlayToDisplay(m_active->geometry().topLeft(), m_display, m_active->selection()))
+        & m_active->picture().rect();
+    if (area.isEmpty())
+        return QImage();
+    return m_canvas ? m_canvas->composed(area) : m_active->picture().copy(area);
+}
+
+void ImageCapture::copy()
+{
+    const QImage image = selectedImage();
+    if (image.isNull()) {
+        Log("Screencast", 2, "screenshot: nothing is selected to copy");
+        return;
+    }
+    // The application serves the clipboard from now on, whatever becomes of the capture.
+    QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+    Log("Screencast", 1, "screenshot: %dx%d copied to the clipboard", image.width(), image.height());
+}
+
+void ImageCapture::blur(int strength)
+{
+    m_blurStrength = std::clamp(strength, screencast::kMosaicStrengthMin, screencast::kMosaicStrengthMax);
+    if (m_canvas)
+        m_canvas->setBlurStrength(m_blurStrength);
+}
+
+CScreenCanvasObject* ImageCapture::canvas(CScreenCanvasCallback* callback)
+{
+    if (!m_canvas) {
+        if (!m_active) {
+            Log("Screencast", 2, "screenshot: no selection is on the screen to draw on");
+            return nullptr;
+        }
+        m_canvas.reset(new ScreenshotCanvas(m_active->picture(), m_active->pictureScale()));
+        m_canvas->setBlurStrength(m_blurStrength);
+        m_active->attachCanvas(m_canvas.get());
+    }
+    m_canvas->setCallback(callback);
+    return m_canvas.get();
+}
 
 bool ImageCapture::start()
 {

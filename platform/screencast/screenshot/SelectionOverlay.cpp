@@ -2,6 +2,7 @@
 
 #include "core/ColorRefs.h"
 #include "core/EngineContext.h"
+#include "screenshot/ScreenshotCanvas.h"
 #include "screenshot/ZoomTipText.h"
 
 #include <QKeyEvent>
@@ -58,7 +59,7 @@ SelectionOverlay::SelectionOverlay(Setup setup)
 void SelectionOverlay::setSelection(const QRect& selection)
 {
     m_selection = selection & rect();
-    m_state = State::Selected;
+    enterSelected();
     update();
 }
 
@@ -66,7 +67,84 @@ void SelectionOverlay::clearSelection()
 {
     m_selection = QRect();
     m_state = State::Choosing;
+    if (isVisible())
+        grabKeyboard();
     update();
+}
+
+void SelectionOverlay::enterSelected()
+{
+    m_state = State::Selected;
+    // The program shows its own windows beside a selection, and they need keys.
+    releaseKeyboard();
+    updateCursor();
+}
+
+const QImage& SelectionOverlay::picture() const
+{
+    return m_canvas ? m_canvas->picture() : m_setup.picture;
+}
+
+double SelectionOverlay::pictureScale() const
+{
+    return double(picture().width()) / std::max(1, width());
+}
+
+void SelectionOverlay::attachCanvas(ScreenshotCanvas* canvas)
+{
+    // Its scale is read while the overlay still holds the picture.
+    m_canvas = canvas;
+    m_setup.picture = QImage();
+    connect(canvas, &ScreenshotCanvas::changed, this, &SelectionOverlay::showCanvasChange);
+    connect(canvas, &ScreenshotCanvas::typingChanged, this, &SelectionOverlay::typingChanged);
+    connect(canvas, &ScreenshotCanvas::toolChanged, this, &SelectionOverlay::toolChanged);
+    update();
+}
+
+bool SelectionOverlay::toolActive() const
+{
+    return m_canvas && m_canvas->draws();
+}
+
+QPointF SelectionOverlay::toPicture(const QPointF& point) const
+{
+    return point * pictureScale();
+}
+
+void SelectionOverlay::showCanvasChange(const QRect& pictureArea)
+{
+    const double scale = pictureScale();
+    const QRectF area(
+        pictureArea.x() / scale, pictureArea.y() / scale, pictureArea.width() / scale, pictureArea.height() / scale);
+    // One pixel more: a scaled picture's pixels blend into their neighbours.
+    update(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void SelectionOverlay::typingChanged(bool typing)
+{
+    // Keys go to the window with the input focus: the overlay takes it while a
+    // text is typed, from whichever of the program's windows had it.
+    if (typing) {
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SelectionOverlay::toolChanged()
+{
+    // The handles show only while no tool draws.
+    updateCursor();
+    update();
+}
+
+void SelectionOverlay::updateCursor()
+{
+    if (!m_setup.selectable || (m_state != State::Selected && m_state != State::Drawing))
+        return;
+    if (toolActive())
+        setCursor(m_selection.contains(m_pointer) ? Qt::CrossCursor : Qt::ArrowCursor);
+    else
+        setCursor(HandleCursor(HandleAt(m_selection, m_pointer, kHandlePx / 2), Qt::CrossCursor));
 }
 
 void SelectionOverlay::showEvent(QShowEvent* event)
@@ -78,7 +156,8 @@ void SelectionOverlay::showEvent(QShowEvent* event)
     // the keyboard once the window is on screen, so Escape reaches it.
     QTimer::singleShot(0, this, [this] {
         activateWindow();
-        grabKeyboard();
+        if (m_state == State::Choosing || m_state == State::Dragging)
+            grabKeyboard();
     });
 }
 
@@ -110,7 +189,7 @@ QString SelectionOverlay::zoomTipText() const
 void SelectionOverlay::paintZoomTip(QPainter& painter) const
 {
     // The picture may have more pixels than the widget on a scaled display.
-    const double scale = double(m_setup.picture.width()) / std::max(1, width());
+    const double scale = pictureScale();
     const QPoint source(int(m_pointer.x() * scale), int(m_pointer.y() * scale));
     const QRect sourceRect(source - QPoint(kZoomSourcePx / 2, kZoomSourcePx / 2), QSize(kZoomSourcePx, kZoomSourcePx));
     const int zoomPx = kZoomSourcePx * kZoomFactor;
@@ -131,7 +210,7 @@ void SelectionOverlay::paintZoomTip(QPainter& painter) const
     painter.fillRect(QRect(at, tipSize), QColor(0, 0, 0, 200));
     QImage magnified(kZoomSourcePx, kZoomSourcePx, QImage::Format_RGB32);
     magnified.fill(Qt::black);
-    QPainter(&magnified).drawImage(QPoint(0, 0), m_setup.picture, sourceRect);
+    QPainter(&magnified).drawImage(QPoint(0, 0), picture(), sourceRect);
     painter.drawImage(zoomRect, magnified);
     painter.setPen(QPen(boxLineColor(), 1));
     painter.drawLine(zoomRect.center().x(), zoomRect.top(), zoomRect.center().x(), zoomRect.bottom());
@@ -141,11 +220,22 @@ void SelectionOverlay::paintZoomTip(QPainter& painter) const
     painter.drawText(QRect(at + QPoint(4, zoomPx + 4), textBounds.size()), Qt::AlignLeft | Qt::TextWordWrap, text);
 }
 
-void SelectionOverlay::paintEvent(QPaintEvent*)
+void SelectionOverlay::drawScaled(QPainter& painter, const QImage& image, const QRect& area) const
+{
+    const double scale = pictureScale();
+    painter.drawImage(
+        QRectF(area), image, QRectF(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale));
+}
+
+void SelectionOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(rect(), m_setup.picture);
+    const QRect dirty = event->rect();
+    drawScaled(painter, picture(), dirty);
     const QRect shown = highlighted();
+    // The drawing covers the whole display but shows only inside the selection.
+    if (m_canvas && shown.intersects(dirty))
+        drawScaled(painter, m_canvas->drawing().picture(), shown & dirty);
     painter.setClipRegion(QRegion(rect()).subtracted(QRegion(shown)));
     painter.fillRect(rect(), kDimming);
     painter.setClipping(false);
@@ -155,26 +245,36 @@ void SelectionOverlay::paintEvent(QPaintEvent*)
         painter.setPen(QPen(boxLineColor(), 1));
         painter.drawRect(shown.adjusted(0, 0, -1, -1));
     }
-    if (m_state == State::Selected || m_state == State::Adjusting) {
+    if ((m_state == State::Selected && !toolActive()) || m_state == State::Adjusting) {
         for (const QRect& square : handleSquares(m_selection)) {
             painter.fillRect(square, boxLineColor());
             painter.setPen(Qt::white);
             painter.drawRect(square.adjusted(0, 0, -1, -1));
         }
     }
-    if (m_state != State::Selected && underMouse())
+    if (m_state != State::Selected && m_state != State::Drawing && underMouse())
         paintZoomTip(painter);
 }
 
 void SelectionOverlay::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_setup.selectable || event->button() != Qt::LeftButton)
+    if (!m_setup.selectable)
+        return;
+    // The program's windows may have had the keys: Escape must reach the overlay again.
+    activateWindow();
+    if (event->button() != Qt::LeftButton)
         return;
     m_pointer = event->pos();
     m_pressPoint = event->pos();
     if (m_state == State::Choosing) {
         m_state = State::Dragging;
         m_selection = QRect();
+    } else if (m_state == State::Selected && toolActive()) {
+        if (!m_selection.contains(event->pos()))
+            return;
+        m_state = State::Drawing;
+        m_canvas->press(toPicture(event->localPos()));
+        return;
     } else if (m_state == State::Selected) {
         m_adjustHandle = HandleAt(m_selection, event->pos(), kHandlePx / 2);
         if (m_adjustHandle == BoxHandle::None)
@@ -195,8 +295,14 @@ void SelectionOverlay::mouseMoveEvent(QMouseEvent* event)
             m_selection = QRect(m_pressPoint, event->pos()).normalized() & rect();
         break;
     case State::Selected:
-        setCursor(HandleCursor(HandleAt(m_selection, event->pos(), kHandlePx / 2), Qt::CrossCursor));
-        break;
+        // Nothing shown follows the pointer here but its shape.
+        updateCursor();
+        return;
+    case State::Drawing:
+        // What the canvas changes it repaints itself.
+        if (m_canvas)
+            m_canvas->move(toPicture(event->localPos()));
+        return;
     case State::Adjusting: {
         BoxDragRules rules;
         rules.bounds = rect();
@@ -224,18 +330,25 @@ void SelectionOverlay::mouseReleaseEvent(QMouseEvent* event)
             const QRect window = windowAt(event->pos()) & rect();
             m_selection = window.isEmpty() ? rect() : window;
         }
-        m_state = State::Selected;
+        enterSelected();
         update();
         emit selectionCompleted(m_selection);
     } else if (m_state == State::Adjusting) {
-        m_state = State::Selected;
+        enterSelected();
         update();
         emit resizeFinished();
+    } else if (m_state == State::Drawing) {
+        m_state = State::Selected;
+        if (m_canvas)
+            m_canvas->release(toPicture(event->localPos()));
     }
 }
 
 void SelectionOverlay::keyPressEvent(QKeyEvent* event)
 {
+    // While a text is typed every key is the text's; Escape drops only the text.
+    if (m_canvas && m_canvas->typing() && m_canvas->key(event->key(), event->text()))
+        return;
     if (event->key() == Qt::Key_Escape)
         emit cancelled();
 }

@@ -4,6 +4,7 @@
 #include "region/BoxGeometry.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,8 @@ class QScreen;
 
 namespace screencast {
 
+class ScreenshotCanvas;
+
 // The full-screen overlay of one display during an interactive selection: the
 // display's frozen picture, dimmed except for the selection. The user drags a
 // rubber band, or clicks to take the window under the pointer (the whole display
@@ -19,6 +22,16 @@ namespace screencast {
 // A zoom tip beside the pointer magnifies the picture and tells the selection's
 // size and place. Escape cancels. Only the selected display's overlay selects;
 // the others only freeze and dim their display.
+//
+// Once a canvas is attached, the overlay shows the canvas's picture and, inside
+// the selection only, its drawing; while a tool is active, presses inside the
+// selection draw instead of moving it.
+//
+// Keys: the overlay holds the keyboard while nothing is selected. Once a
+// selection is made it lets it go, so that the program's own windows beside it
+// can take keys, and takes the input focus back at every press on it (Escape
+// still cancels) and when a text begins. It never raises itself after it is
+// first shown: the program keeps its windows above it.
 class SelectionOverlay : public QWidget {
     Q_OBJECT
 
@@ -39,6 +52,14 @@ public:
     void setSelection(const QRect& selection);
     // Back to choosing, as when nothing was selected yet.
     void clearSelection();
+
+    // The display as captured, or the canvas's picture once one is attached.
+    const QImage& picture() const;
+    // Picture pixels per widget pixel: more than 1 on a scaled display.
+    double pictureScale() const;
+    // From now on the overlay shows canvas and gives it the pointer and keys;
+    // its own copy of the picture goes. canvas may go first.
+    void attachCanvas(ScreenshotCanvas* canvas);
 
 signals:
     void cancelled();
@@ -61,14 +82,24 @@ private:
         Dragging, // the rubber band follows the pointer
         Selected, // a selection with handles
         Adjusting, // a handle or the selection is being dragged
+        Drawing, // the canvas's tool is drawing inside the selection
     };
 
+    void enterSelected();
+    bool toolActive() const;
+    void updateCursor();
+    void toolChanged();
+    QPointF toPicture(const QPointF& point) const;
+    void showCanvasChange(const QRect& pictureArea);
+    void typingChanged(bool typing);
+    void drawScaled(QPainter& painter, const QImage& image, const QRect& area) const;
     QRect windowAt(const QPoint& point) const;
     QRect highlighted() const;
     void paintZoomTip(QPainter& painter) const;
     QString zoomTipText() const;
 
-    const Setup m_setup;
+    Setup m_setup; // its picture goes once a canvas is attached
+    QPointer<ScreenshotCanvas> m_canvas;
     State m_state = State::Choosing;
     QRect m_selection;
     QPoint m_pointer;
