@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cmath>
@@ -197,6 +196,7 @@ void DlgSnapshot::OnStartEdit(QRect rect)
 
 void DlgSnapshot::OnSizeChanged(QRect rect)
 {
+    m_selection = rect;
     const int display = RecordParameter::instance()->getUseDisplayIndex();
     const QRect screen = DeviceManager::instance()->getFullScreenRect(display);
     // The selection and the display are in physical pixels, the window in logical ones.
@@ -377,6 +377,14 @@ void DlgSnapshot::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
         OnClose();
+}
+
+void DlgSnapshot::resizeEvent(QResizeEvent* event)
+{
+    RyDialogBase::resizeEvent(event);
+    // The toolbar grows and shrinks with the tool's settings: it keeps its place beside the selection.
+    if (isVisible() && m_selection.isValid())
+        OnSizeChanged(m_selection);
 }
 
 void DlgSnapshot::showEvent(QShowEvent* event)

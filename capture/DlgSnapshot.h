@@ -10,6 +10,7 @@
 
 class CScreenCanvasObject;
 class QKeyEvent;
+class QResizeEvent;
 class QShowEvent;
 class Ui_DlgSnapshot;
 
@@ -61,6 +62,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -76,5 +78,6 @@ private:
     std::unique_ptr<Ui_DlgSnapshot> m_ui;
     std::unique_ptr<Snapshot> m_snapshot;
     int m_currentShape = 0;
+    QRect m_selection; // the selection the toolbar was placed beside, screen pixels
     const bool m_regionPick;
 };

@@ -302,7 +302,9 @@ void makeFloating(QWidget* window)
 // The file dialogs' allowed types ("mp4*mov") as a name filter ("*.mp4 *.mov"); empty allows all.
 QStringList typeList(const QString& types)
 {
-    return types.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    QStringList list = types.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    list.removeDuplicates();
+    return list;
 }
 
 QString nameFilter(const QStringList& types)

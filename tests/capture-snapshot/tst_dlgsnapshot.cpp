@@ -65,6 +65,7 @@ private slots:
     void selectionRectangles();
     void placement_data();
     void placement();
+    void toolbarKeepsItsPlaceWhenItsSizeChanges();
     void canvasStartOrder_data();
     void canvasStartOrder();
     void canvasCommandsNeedACapture();
@@ -186,6 +187,19 @@ void TstDlgSnapshot::placement()
     else
         at.setY(0);
     QCOMPARE(m_dialog->pos(), at);
+}
+
+void TstDlgSnapshot::toolbarKeepsItsPlaceWhenItsSizeChanges()
+{
+    start();
+    select(CRect { 300, 200, 1800, 600 });
+    const int right = m_dialog->geometry().right();
+    const int width = m_dialog->width();
+    // The callout's settings take more room than the hint shown without a tool.
+    toolbar()->findChild<QAbstractButton*>(QStringLiteral("btnNumber"))->click();
+    QTRY_VERIFY(m_dialog->width() != width);
+    QCOMPARE(m_dialog->geometry().right(), right);
+    QCOMPARE(m_dialog->y(), 599);
 }
 
 void TstDlgSnapshot::canvasStartOrder_data()
