@@ -1369,10 +1369,10 @@ void MainWindow::releasePaintToScreen()
 
 void MainWindow::onSaveSnapPic(QString filePath, QString)
 {
+    const QString name = QFileInfo(filePath).fileName();
     for (;;) {
         Log(kTag, 1, "show save dialog");
         QString chosen = Utils::getSnapshotPath();
-        const QString name = QFileInfo(filePath).fileName();
         Utils::showNativeFileDialogSaveFile(
             chosen, name, tr("Save as..."), tr("png*jpg*jpeg*bmp*gif*tiff*png*jpeg*bmp*gif*tiff"));
         const bool cancelled = chosen.isEmpty() || chosen == QLatin1String(".");

@@ -235,7 +235,6 @@ void DlgSnapshot::onStartCanvas(int shape)
 {
     if (shape == Canvas_None || !hasCapture())
         return;
-    m_currentShape = shape;
     const FfColor* toolbar = m_ui->frmEdit;
     const ColorRef pen = qColor2ColorRef(toolbar->getColor());
     const ColorRef background = qColor2ColorRef(toolbar->getBackgroundColor());

@@ -77,7 +77,6 @@ private:
 
     std::unique_ptr<Ui_DlgSnapshot> m_ui;
     std::unique_ptr<Snapshot> m_snapshot;
-    int m_currentShape = 0;
     QRect m_selection; // the selection the toolbar was placed beside, screen pixels
     const bool m_regionPick;
 };

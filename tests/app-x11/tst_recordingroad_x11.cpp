@@ -48,12 +48,7 @@ private slots:
 
 private:
     void build();
-    MainWindow* panel() const { return m_frame->mainWindow(); }
-    template <class T = QWidget> T* find(const char* name) const
-    {
-        T* widget = child<T>(m_frame.get(), name);
-        return widget ? widget : child<T>(panel(), name);
-    }
+    template <class T = QWidget> T* find(const char* name) const { return panelChild<T>(m_frame.get(), name); }
     void chooseRegion();
     // Records for kRecordMs from the record button and stops with the bar; previewStep runs
     // every 100 ms while the preview is open until it returns true.

@@ -122,12 +122,7 @@ private slots:
 
 private:
     void build();
-    MainWindow* panel() const { return m_frame->mainWindow(); }
-    template <class T = QWidget> T* find(const char* name) const
-    {
-        T* widget = child<T>(m_frame.get(), name);
-        return widget ? widget : child<T>(panel(), name);
-    }
+    template <class T = QWidget> T* find(const char* name) const { return panelChild<T>(m_frame.get(), name); }
     // Opens the screenshot from its tile and drags the region; the toolbar that comes.
     DlgSnapshot* selectRegion();
     QAbstractButton* tool(DlgSnapshot* toolbar, const char* name) const

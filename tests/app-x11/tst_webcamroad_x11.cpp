@@ -65,11 +65,7 @@ private slots:
 private:
     void build(const QString& cameraSource = cameratest::LivePicture);
     MainWindow* panel() const { return m_frame->mainWindow(); }
-    template <class T = QWidget> T* find(const char* name) const
-    {
-        T* widget = child<T>(m_frame.get(), name);
-        return widget ? widget : child<T>(panel(), name);
-    }
+    template <class T = QWidget> T* find(const char* name) const { return panelChild<T>(m_frame.get(), name); }
     CameraDlg* openWebcamRecorder();
     QString savedFile(const char* folder) const;
 

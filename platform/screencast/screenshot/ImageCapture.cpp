@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -128,7 +127,8 @@ void ImageCapture::copy()
 
 void ImageCapture::blur(int strength)
 {
-    m_blurStrength = std::clamp(strength, screencast::kMosaicStrengthMin, screencast::kMosaicStrengthMax);
+    // Kept for a canvas made later, which takes it into its range.
+    m_blurStrength = strength;
     if (m_canvas)
         m_canvas->setBlurStrength(m_blurStrength);
 }
