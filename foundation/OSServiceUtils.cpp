@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 
@@ -246,6 +247,23 @@ void OSServiceUtils::openSetting(Privacy_Setting setting)
         return;
     // X11 grants screen capture and input without a privacy pane.
     Log("OSServiceUtils", 1, "openSetting(%d): this system has no privacy settings pane", int(setting));
+}
+
+std::optional<OSServiceUtils::DesktopCommand> OSServiceUtils::firstCommandOnPath(const QList<DesktopCommand>& commands)
+{
+    for (const DesktopCommand& command : commands) {
+        if (!QStandardPaths::findExecutable(command.program).isEmpty())
+            return command;
+    }
+    return std::nullopt;
+}
+
+bool OSServiceUtils::startDesktopCommand(const DesktopCommand& command)
+{
+    const bool started = QProcess::startDetached(command.program, command.arguments);
+    Log("OSServiceUtils", started ? 1 : 2, "%s %s: %s", qUtf8Printable(command.program),
+        qUtf8Printable(command.arguments.join(QLatin1Char(' '))), started ? "started" : "cannot start");
+    return started;
 }
 
 void OSServiceUtils::beep()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Operating-system services beyond Qt: opening files, moving them, the process table, the system
 // version, and running installer scripts with administrator rights. Desktop services this system
@@ -53,6 +54,16 @@ public:
     static void setHideDesktopIcon(bool restore);
     // "zh_CN", "zh_TW", "en", "fr", "de", "ja", "es" or "pt" for the user's first language, else "en".
     static QString getLocalLanguage();
+
+    // A program of the desktop to start: its name on PATH and its arguments.
+    struct DesktopCommand {
+        QString program;
+        QStringList arguments;
+    };
+    // The first of the commands whose program is on PATH; nullopt when none is.
+    static std::optional<DesktopCommand> firstCommandOnPath(const QList<DesktopCommand>& commands);
+    // Starts the command apart from this program; false when it could not start.
+    static bool startDesktopCommand(const DesktopCommand& command);
 
     // Whether a running program's executable path contains name; an empty name matches nothing.
     static bool isRunningProcess(const QString& name);
