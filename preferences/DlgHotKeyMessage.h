@@ -2,28 +2,26 @@
 
 #include "RyDialogBase.h"
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
+#include <memory>
 
-// The hotkey reminder shown before a recording. Its "Don't remind me" choice is stored under
-// SettingsKeys::kHotkeyRemind whenever it closes.
+class Ui_DlgHotKeyMessage;
+
+// The hotkey reminder shown before a recording: the hotkeys, editable in place (the webcam's apart),
+// and a "Don't remind me" choice stored under SettingsKeys::kHotkeyRemind whenever it closes. Its
+// frame keeps the hotkeys registered while the reminder exists.
 class DlgHotKeyMessage : public RyDialogBase {
     Q_OBJECT
 public:
     explicit DlgHotKeyMessage(QWidget* parent = nullptr);
+    ~DlgHotKeyMessage() override;
 
-    // Every way of closing (OK, the window's close, Escape) ends here, so the choice is never lost.
+    // Every way of closing (OK, the window's close, Escape, an answered exec) ends here, so the
+    // choice is never lost.
     void done(int result) override;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
-
-    QLabel* m_label = nullptr;
-    QLabel* m_lblHint = nullptr;
-    QCheckBox* m_chbRemindAgain = nullptr;
-    QPushButton* m_btnOK = nullptr;
+    std::unique_ptr<Ui_DlgHotKeyMessage> m_ui;
 };
