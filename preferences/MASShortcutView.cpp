@@ -29,6 +29,8 @@ constexpr int kHintButtonWidth = 32;
 constexpr int kTitleInset = 7;
 constexpr qreal kCornerRadius = 4.0;
 constexpr int kFontPixelSize = 14;
+// The fonts that have the escape sign draw it much smaller than the erase sign.
+constexpr int kCancelGlyphPixelSize = 22;
 
 // Text greys of the light and the dark skins.
 constexpr qreal kLightTextGrey = 0.9;
@@ -87,8 +89,8 @@ MASShortcutView::MASShortcutView(QWidget* parent)
     titleFont.setPixelSize(kFontPixelSize);
     setFont(titleFont);
     setFocusPolicy(Qt::ClickFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
 }
 
 MASShortcutView::~MASShortcutView()
@@ -222,31 +224,34 @@ void MASShortcutView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF field = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(m_colorBorder);
-    painter.setBrush(m_colorBacNormal);
-    painter.drawRoundedRect(field, kCornerRadius, kCornerRadius);
+    QPainterPath field;
+    field.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    painter.fillPath(field, m_colorBacNormal);
+    const QRect shortcutArea = shortcutRect();
+    if (m_recording) {
+        // The recording part looks pressed: its own ground, rounded where the field is.
+        QPainterPath shortcutPart;
+        shortcutPart.addRect(QRectF(0, 0, shortcutArea.right() + 1, height()));
+        painter.fillPath(field.intersected(shortcutPart), m_colorBacRecording);
+    }
+    painter.strokePath(field, m_colorBorder);
 
     if (!m_shortcutValue && !m_recording) {
         drawTitle(painter, rect(), shortcutTitle(), Qt::AlignCenter);
         return;
     }
-
-    const QRect shortcutArea = shortcutRect();
-    if (m_recording) {
-        // The recording part looks pressed: its own ground, rounded where the field is.
-        QPainterPath pressed;
-        pressed.addRoundedRect(field, kCornerRadius, kCornerRadius);
-        QPainterPath left;
-        left.addRect(QRectF(field.topLeft(), QPointF(shortcutArea.right() + 1, field.bottom())));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colorBacRecording);
-        painter.drawPath(pressed.intersected(left));
-    }
     painter.setPen(m_colorBorder);
     const qreal dividerX = shortcutArea.right() + 0.5;
-    painter.drawLine(QPointF(dividerX, field.top() + 1), QPointF(dividerX, field.bottom() - 1));
-    drawTitle(painter, rect(), m_recording ? kCancelGlyph : kDeleteGlyph, Qt::AlignRight);
+    painter.drawLine(QPointF(dividerX, 1), QPointF(dividerX, height() - 1));
+    if (m_recording) {
+        QFont glyphFont = font();
+        glyphFont.setPixelSize(kCancelGlyphPixelSize);
+        painter.setFont(glyphFont);
+        drawTitle(painter, rect(), kCancelGlyph, Qt::AlignRight);
+        painter.setFont(font());
+    } else {
+        drawTitle(painter, rect(), kDeleteGlyph, Qt::AlignRight);
+    }
     drawTitle(painter, shortcutArea, shortcutTitle(), Qt::AlignCenter);
 }
 
@@ -269,8 +274,8 @@ void MASShortcutView::drawTitle(
         color.setAlphaF(0.5);
     painter.setPen(color);
     const QRect inner = area.adjusted(kTitleInset, 0, -kTitleInset, 0);
-    painter.drawText(
-        inner, int(alignment | Qt::AlignVCenter), fontMetrics().elidedText(title, Qt::ElideRight, inner.width()));
+    painter.drawText(inner, int(alignment | Qt::AlignVCenter),
+        painter.fontMetrics().elidedText(title, Qt::ElideRight, inner.width()));
 }
 
 void MASShortcutView::mousePressEvent(QMouseEvent* event)
@@ -434,8 +439,12 @@ void MASShortcutView::presentTakenError(const MASShortcutError& error)
     box.setLabelInfo(errorText(error));
     box.setButtons(QDialogButtonBox::NoButton);
     const int optionCount = qMin(error.recoveryOptions.size(), int(std::size(kOptionButtons)));
-    for (int option = 0; option < optionCount; ++option)
-        box.addButton(error.recoveryOptions.at(option), kOptionButtons[option]);
+    for (int option = 0; option < optionCount; ++option) {
+        QPushButton* button = box.addButton(error.recoveryOptions.at(option), kOptionButtons[option]);
+        // The style's picture for the standing-in button (a folder for Open) says nothing of the option.
+        if (option > 0)
+            button->setIcon(QIcon());
+    }
     if (optionCount == 0)
         box.addButton(tr("OK"), QDialogButtonBox::Ok);
     box.setDefaultButton(QDialogButtonBox::Ok);
