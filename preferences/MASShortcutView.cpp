@@ -27,6 +27,8 @@ constexpr int kKeyCodeEscape = 53;
 // The right-hand button is cut from the field's right end; titles keep this far from the sides.
 constexpr int kHintButtonWidth = 32;
 constexpr int kTitleInset = 7;
+constexpr int kPreferredWidth = 200;
+constexpr int kVerticalPadding = 10;
 constexpr qreal kCornerRadius = 4.0;
 constexpr int kFontPixelSize = 14;
 // The fonts that have the escape sign draw it much smaller than the erase sign.
@@ -178,12 +180,12 @@ QColor MASShortcutView::textColor() const
 
 QSize MASShortcutView::sizeHint() const
 {
-    return QSize(200, minimumSizeHint().height());
+    return QSize(kPreferredWidth, minimumSizeHint().height());
 }
 
 QSize MASShortcutView::minimumSizeHint() const
 {
-    return QSize(3 * kHintButtonWidth, fontMetrics().height() + 10);
+    return QSize(3 * kHintButtonWidth, fontMetrics().height() + kVerticalPadding);
 }
 
 bool MASShortcutView::event(QEvent* event)
