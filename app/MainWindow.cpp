@@ -227,6 +227,10 @@ void MainWindow::connectStatusItem()
     connect(statusItem, &SystemStatusBar::sigPauseOrResume, this, &MainWindow::onHotkeyPauseOrResume);
     connect(statusItem, &SystemStatusBar::sigSetting, this, &MainWindow::onShowOption);
     connect(statusItem, &SystemStatusBar::sigHide, this, &MainWindow::onHotkeyRecbar);
+    connect(statusItem, &SystemStatusBar::sigShowRecBar, this, [this] {
+        if (m_ctlBar && m_ctlBar->isHidden())
+            m_ctlBar->show();
+    });
     connect(statusItem, &SystemStatusBar::sigHome, this, &MainWindow::onShowHome);
 }
 
@@ -1168,7 +1172,8 @@ void MainWindow::openCamera()
     }
     if (m_cameraDlg)
         return;
-    m_cameraDlg = new CameraDlg(parameters->isOnlyRecordCamera(), m_frame);
+    m_cameraRecorder = parameters->isOnlyRecordCamera();
+    m_cameraDlg = new CameraDlg(m_cameraRecorder, m_frame);
     m_cameraDlg->setMainWindowBase(m_frame);
     onCameraChange();
     connect(m_cameraDlg, &CameraDlg::closes, m_ui->btnUseCamera, &FfSwitchButton::setBtnChecked, Qt::QueuedConnection);
@@ -1218,6 +1223,11 @@ void MainWindow::closeCamera()
     dialog->disconnect(this);
     dialog->disconnect(m_ui->btnUseCamera);
     dialog->deleteLater();
+}
+
+CameraDlg* MainWindow::cameraRecorder() const
+{
+    return m_cameraRecorder ? m_cameraDlg.data() : nullptr;
 }
 
 void MainWindow::onCameraChange()
@@ -1816,6 +1826,29 @@ void MainWindow::startOrStop()
 void MainWindow::onHotKeyPressed(int id)
 {
     Log(kTag, 1, "onHotKeyPressed:%d", id);
+    if (!m_hotkeyEnable || RecordParameter::instance()->m_bPreviewing) {
+        Log(kTag, 1, "m_bHotkeyEable: false");
+        return;
+    }
+    switch (id) {
+    case HotKey_PauseResume:
+        onHotkeyPauseOrResume();
+        break;
+    case HotKey_StartStop:
+        onHotkeyStartOrStop();
+        break;
+    case HotKey_Snapshot:
+        onHotkeySnap();
+        break;
+    case HotKey_WebCam:
+        toggleCameraByHotkey();
+        break;
+    case HotKey_Float:
+        onHotkeyRecbar();
+        break;
+    default:
+        break;
+    }
 }
 
 void MainWindow::onHotKeyEnable(bool on)
@@ -1825,8 +1858,8 @@ void MainWindow::onHotKeyEnable(bool on)
 
 void MainWindow::onHotkeyStartOrStop()
 {
-    if (m_cameraDlg && RecordParameter::instance()->isOnlyRecordCamera()) {
-        m_cameraDlg->startOrStop();
+    if (CameraDlg* recorder = cameraRecorder()) {
+        recorder->startOrStop();
         return;
     }
     if (m_chooseWhat != RecWhat_None) {
@@ -1838,14 +1871,36 @@ void MainWindow::onHotkeyStartOrStop()
     QTimer::singleShot(kStartDelayMs, this, &MainWindow::startOrStop);
 }
 
-void MainWindow::onHotkeyPauseOrResume() { }
+void MainWindow::onHotkeyPauseOrResume()
+{
+    if (m_ctlBar)
+        m_ctlBar->pauseOrResume();
+    else if (CameraDlg* recorder = cameraRecorder())
+        recorder->pauseOrResume();
+}
 
 void MainWindow::onHotkeySnap()
 {
-    onBtnSnapshot();
+    if (m_ctlBar)
+        m_ctlBar->onSnapshot();
+    else if (CameraDlg* recorder = cameraRecorder())
+        recorder->snapshot();
+    else
+        onBtnSnapshot();
 }
 
-void MainWindow::onHotkeyRecbar() { }
+void MainWindow::onHotkeyRecbar()
+{
+    if (m_ctlBar)
+        m_ctlBar->setVisible(m_ctlBar->isHidden());
+}
+
+void MainWindow::toggleCameraByHotkey()
+{
+    FfSwitchButton* camera = m_ui->btnUseCamera;
+    if (m_chooseWhat == RecWhat_Video && camera->isEnabled())
+        camera->setBtnChecked(!RecordParameter::instance()->getCamerastream());
+}
 
 void MainWindow::onShowOption()
 {
@@ -1871,5 +1926,59 @@ void MainWindow::onShowHome()
 
 void MainWindow::onTaskStartRec(int what)
 {
-    Log(kTag, 1, "task asks for a recording of kind %d", what);
+    TaskManage* tasks = TaskManage::instance();
+    RecordParameter* parameters = RecordParameter::instance();
+    if (tasks->m_bTaskRecording || parameters->m_bRecording || parameters->m_bPreviewing) {
+        Log(kTag, 1, "Task start cancel, isTasking:%d, isRecording:%d, isPreview:%d", int(tasks->m_bTaskRecording),
+            int(parameters->m_bRecording), int(parameters->m_bPreviewing));
+        return;
+    }
+    if (what == RecWhat_Camera) {
+        m_chooseWhat = RecWhat_Camera;
+        m_previousWhat = RecWhat_None;
+        m_ui->recordHistory->setChooseWhat(m_chooseWhat);
+        hidePopupDialog();
+        onCameraRedord();
+        if (tasks->isOutOfDate()) {
+            Log(kTag, 1, "Task start out of date");
+            return;
+        }
+        if (!cameraRecorder()) {
+            Log(kTag, 1, "camera task start failed: camera state failed");
+            return;
+        }
+        tasks->m_bTaskRecording = true;
+        QTimer::singleShot(kStartDelayMs, this, &MainWindow::startCameraTask);
+        return;
+    }
+    // Checked before the mode: a kind that no task records must not start what the panel shows.
+    if (what != RecWhat_Video && what != RecWhat_Audio) {
+        Log(kTag, 1, "Task start failed: invalid record type");
+        return;
+    }
+    hidePopupDialog();
+    if (m_chooseWhat != what) {
+        m_previousWhat = RecWhat_None;
+        enterRecordingMode(RecWhat(what), what == RecWhat_Video ? tr("Video Recorder") : tr("Audio Recorder"));
+    }
+    if (tasks->isOutOfDate()) {
+        Log(kTag, 1, "Task start out of date");
+        return;
+    }
+    tasks->m_bTaskRecording = true;
+    // The start road clears the task flag whenever it gives up.
+    QTimer::singleShot(kStartDelayMs, this, &MainWindow::onBtnRecClicked);
+}
+
+void MainWindow::startCameraTask()
+{
+    // The recorder may have been closed meanwhile, and its start refuses (temporary folder, camera)
+    // without a word to the scheduler: a task flag left set would stop the next recording by this
+    // task's rule and follow it with this task's completion action.
+    if (CameraDlg* recorder = cameraRecorder())
+        recorder->on_btnRec_clicked();
+    if (!RecordParameter::instance()->m_bRecording) {
+        Log(kTag, 1, "camera task start failed: the webcam recorder did not start");
+        TaskManage::instance()->m_bTaskRecording = false;
+    }
 }

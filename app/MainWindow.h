@@ -199,6 +199,12 @@ private:
     void refuseWithoutSource();
     void showHotkeyReminder();
     void prepareRecording();
+    // The webcam window when it was opened to record the webcam alone, else null.
+    CameraDlg* cameraRecorder() const;
+    // Hotkey 3: the webcam of a video recording on or off.
+    void toggleCameraByHotkey();
+    // The start of a webcam task, once the panel has settled.
+    void startCameraTask();
     void setSizeInputs(const QSize& size);
     void setFullChecked(bool full);
     void storeFramePosAndHide();
@@ -214,6 +220,8 @@ private:
     std::unique_ptr<Ui_MainWindow> m_ui;
     MainWindowBase* m_frame = nullptr;
     QPointer<CameraDlg> m_cameraDlg;
+    // The webcam window records the webcam alone: the only-webcam setting when it was opened.
+    bool m_cameraRecorder = false;
     bool m_reminderOpen = false;
     bool m_hotkeyEnable = true;
     QStateMachine* m_machine = nullptr;

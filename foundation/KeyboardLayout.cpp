@@ -172,6 +172,17 @@ bool KeyboardLayout::activeGroupIsLatin()
     return keyboard.state && groupTypesA(keyboard, activeGroup(keyboard));
 }
 
+QString KeyboardLayout::activeGroupName()
+{
+    xcb_connection_t* connection = xkbConnection();
+    if (!connection)
+        return QStringLiteral("English (US)");
+    const LiveKeyboard keyboard = liveKeyboard(connection);
+    if (!keyboard.state)
+        return {};
+    return QString::fromUtf8(xkb_keymap_layout_get_name(keyboard.keymap.get(), activeGroup(keyboard)));
+}
+
 bool KeyboardLayout::lockLatinGroup()
 {
     xcb_connection_t* connection = xkbConnection();

@@ -19,6 +19,8 @@ public:
     static quint32 usKeycode(int qtKey, bool keypad);
     // Whether the active group types 'a' at the A key.
     static bool activeGroupIsLatin();
+    // The active group's name as the layout describes it ("English (US)"); empty when unknown.
+    static QString activeGroupName();
     // Locks the first group that types 'a' at the A key; false when there is none.
     static bool lockLatinGroup();
 };

@@ -276,6 +276,10 @@ void VideoRecCtlWdg::stopRecording()
 
 void VideoRecCtlWdg::onBtnPauseClicked()
 {
+    // Before start() (the wait or the countdown) there is nothing to pause, and a pause then would
+    // leave the bar counting a recording it believes paused.
+    if (!m_timer.isActive())
+        return;
     SystemStatusBar::instance()->setSysBarState(SysBar_Paused);
     RecordParameter::instance()->m_bPaused = true;
     m_timer.stop();

@@ -1,10 +1,13 @@
 #include "TaskManage.h"
 
 #include "Log.h"
+#include "foundation/Clock.h"
 
 namespace {
 const char* const kLogTag = "TaskManage";
-}
+// A task handled later than this after it fired is dropped: its moment has passed.
+const qint32 kStartToleranceSeconds = 4;
+} // namespace
 
 TaskManage* TaskManage::instance()
 {
@@ -28,10 +31,19 @@ bool TaskManage::isWaitTaskStart()
     return false;
 }
 
+void TaskManage::taskFired(int what)
+{
+    m_startTime = Clock::now();
+    emit sigStartRecord(what);
+}
+
 bool TaskManage::isOutOfDate()
 {
     // No task has fired, so there is nothing fresh to start.
-    return true;
+    if (m_startTime.isNull())
+        return true;
+    const auto elapsedSeconds = static_cast<qint32>(Clock::now().toSecsSinceEpoch() - m_startTime.toSecsSinceEpoch());
+    return elapsedSeconds > kStartToleranceSeconds;
 }
 
 bool TaskManage::needStopRecord(qint64)

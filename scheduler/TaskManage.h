@@ -2,13 +2,14 @@
 
 #include "engine/RecordEnums.h"
 
+#include <QDateTime>
 #include <QObject>
 
 class MainWindowBase;
 class QWidget;
 
-// The program's side of scheduled recording. Until the task daemon is reached no task can fire, so
-// no recording is ever started or stopped by a task and no completion action is run.
+// The program's side of scheduled recording. Until the task daemon is reached no task fires, so no
+// recording is ever started or stopped by a task and no completion action is run.
 class TaskManage : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +21,9 @@ public:
     void setMainWidBase(MainWindowBase* frame);
     // Whether the daemon has a task waiting to start.
     bool isWaitTaskStart();
-    // Whether the task that fired last is too old to start (more than 4 seconds).
+    // A task is due: its start time is now, and the main window is asked to record it.
+    void taskFired(int what);
+    // Whether the task that fired last is too old to start (more than 4 seconds); true before any fired.
     bool isOutOfDate();
     // Whether the current task's stop rule is met after seconds of recording.
     bool needStopRecord(qint64 seconds);
@@ -38,4 +41,6 @@ private:
     TaskManage() = default;
 
     MainWindowBase* m_frame = nullptr;
+    // When the task that fired last fired; null until one has.
+    QDateTime m_startTime;
 };

@@ -74,6 +74,7 @@ private slots:
 
     void stopIsOfferedFromTheFourthSecond();
     void pauseKeepsTheSecondsRecorded();
+    void nothingPausesBeforeTheStart();
     void engineErrorReportsAndStops_data();
     void engineErrorReportsAndStops();
     void sizeLabelShowsRecordedAndFree();
@@ -207,6 +208,22 @@ void TstVideoRecCtlWdg::pauseKeepsTheSecondsRecorded()
     QCOMPARE(lengthText(), QStringLiteral("00:00:10"));
     tickAt(17600 + 3600 * 1000 + 61 * 1000);
     QCOMPARE(lengthText(), QStringLiteral("01:01:08"));
+}
+
+void TstVideoRecCtlWdg::nothingPausesBeforeTheStart()
+{
+    Clock::setFixedNow(kStart);
+    QVERIFY(ScreenRecorder::instance()->checkTempfilePath(nullptr));
+    m_bar = new VideoRecCtlWdg;
+    QVERIFY(m_bar->initRecord());
+    RecordParameter::instance()->m_bRecording = true;
+    // A hotkey or the tray during the wait before the start.
+    m_bar->pauseOrResume();
+    QVERIFY(!RecordParameter::instance()->m_bPaused);
+    QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CScreenRecoderObject::pause")), 0);
+    m_bar->start();
+    tickAt(5000);
+    QCOMPARE(lengthText(), QStringLiteral("00:00:05"));
 }
 
 void TstVideoRecCtlWdg::engineErrorReportsAndStops_data()
