@@ -1,9 +1,18 @@
 #include "foundation/KeyboardLayout.h"
+#include "foundation/SignalsTransfer.h"
 #include "foundation/XcbUtils.h"
+#include "preferences/FrameMASShotcut.h"
 #include "preferences/MASShortcut.h"
+#include "preferences/MASShortcutView.h"
+#include "preferences/NsViewWidget.h"
 #include "support/Xdotool.h"
 
+#include "RyModalAnswerer.h"
+#include "RySettings.h"
+
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -31,7 +40,59 @@ bool anotherClientCanGrabCtrlSuperS()
 class TestGlobalHotkeysX11 : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_home;
+
 private slots:
+    void initTestCase() { RySettings::setStorePath(m_home.filePath(QStringLiteral("settings.ini"))); }
+
+    void theHotkeyFrameAnnouncesPresses()
+    {
+        QSignalSpy pressed(SignalsTransfer::instance(), &SignalsTransfer::hotKeyPressed);
+        // A first start stores the defaults, which are grabbed once events run.
+        auto frame = std::make_unique<FrameMASShotcut>();
+        QTRY_VERIFY(!anotherClientCanGrabCtrlSuperS());
+
+        QVERIFY(xdotool({ "key", "ctrl+super+s" }));
+        QTRY_COMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.at(0).at(0).toInt(), int(HotKey_StartStop));
+        QVERIFY(xdotool({ "key", "Num_Lock", "key", "ctrl+super+s", "key", "Num_Lock" }));
+        QTRY_COMPARE(pressed.count(), 2);
+        QVERIFY(xdotool({ "key", "ctrl+shift+s", "key", "ctrl+super+k" }));
+        QTRY_COMPARE(pressed.count(), 3);
+        QCOMPARE(pressed.at(2).at(0).toInt(), int(HotKey_Float));
+
+        frame.reset();
+        QVERIFY(anotherClientCanGrabCtrlSuperS());
+    }
+
+    void aHeldCombinationTypedIntoAFieldIsExplained()
+    {
+        QList<RyModalRequest> asked;
+        RyModalAnswerer::setAnswerer([&asked](const RyModalRequest& request) {
+            asked << request;
+            return std::optional<RyModalAnswer>(RyModalAnswer { QDialogButtonBox::Ok, {}, {} });
+        });
+        FrameMASShotcut frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* field = frame.findChild<NsViewWidget*>("viewSnapshot")->findChild<MASShortcutView*>();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
+        QVERIFY(field->isRecording());
+
+        // The window manager holds Alt+F4, yet the recording field holds the keyboard and sees it.
+        QVERIFY(xdotool({ "key", "alt+F4" }));
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).kind, RyModalRequest::MessageBox);
+        QVERIFY(asked.at(0).text.contains("(Alt+F4) cannot be used because it is already used"));
+        QVERIFY(field->isRecording());
+        QVERIFY(frame.isVisible());
+
+        QVERIFY(xdotool({ "key", "Escape" }));
+        QTRY_VERIFY(!field->isRecording());
+        QCOMPARE(field->shortcutValue(), std::optional<MASShortcut>(MASShortcut(8, kCmd | kCtl)));
+        RyModalAnswerer::clearAnswerer();
+    }
+
     void aPressAnywhereRunsTheHandler()
     {
         int presses = 0;
