@@ -1,4 +1,5 @@
 #include "FakeEngine.h"
+#include "PanelWorld.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "app-x11/RoadTestSupport.h"
@@ -25,7 +26,6 @@
 #include <memory>
 
 namespace {
-const qint64 kGiB = 1024LL * 1024 * 1024;
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0, 0));
 // Longer than the half second after which a command or a task starts its recording.
 const int kPastDelayedStartMs = 800;
@@ -34,15 +34,6 @@ const QString kNoCamera
 const QString kWebcamFailed
     = QStringLiteral("Webcam recording failed, (error code: 1001), you can click OK to give feedback on this issue.");
 const QString kHotkeysOff = QStringLiteral("m_bHotkeyEable: false");
-
-DisplayInfo fullHd()
-{
-    DisplayInfo info;
-    info.name = QStringLiteral("Main");
-    info.bounds = CRect { 0, 0, 1920, 1080 };
-    info.scaleFactor = 1.0;
-    return info;
-}
 
 // What runs when a hotkey is pressed.
 enum Target {
@@ -151,16 +142,9 @@ void TstHotkeyDispatch::init()
     QFile::remove(RySettings::storePath());
     QVERIFY(SetLogfile(QFile::encodeName(m_work.filePath(run + QStringLiteral(".log"))).constData()));
     FakeEngine& engine = FakeEngine::instance();
-    engine.reset();
-    for (const char* permission : { "RequestPermissionCamera", "RequestPermissionMicrophone",
-             "RequestPermissionMouseEvent", "RequestPermissionScreenCapture" })
-        engine.setResult(QLatin1String(permission), int(Permission_Authorized));
-    engine.setAudioCaptureDevices({ DeviceInfo { QStringLiteral("Built-in microphone"), QStringLiteral("mic") } });
+    PanelWorld::readyToRecord(engine);
     engine.setCameraDevices({ DeviceInfo { QStringLiteral("Front camera"), QStringLiteral("cam0") } });
     engine.setResult(QStringLiteral("GetCameraDefaultDevice"), QStringLiteral("cam0"));
-    engine.setCodecs(OutputVideo_MP4, { RP_H264 }, { AudioCodec_AAC });
-    engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 100 * kGiB);
-    engine.setDisplays({ fullHd() });
     QDir(m_work.path()).mkpath(QStringLiteral("tmp"));
     RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
     RySettings::setApplicationParam(QStringLiteral("Path/VideoFolder"), m_work.filePath(QStringLiteral("out")));
@@ -546,7 +530,7 @@ void TstHotkeyDispatch::webcamTask()
     if (condition == NoCamera)
         engine.setCameraDevices({});
     if (condition == TempFolderRefused)
-        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 3 * kGiB);
+        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 3 * PanelWorld::kGiB);
     if (condition == CameraFails)
         engine.setResult(QStringLiteral("CCameraObject::startRecording"), 1);
     // The space box: Cancel. The failure box: no feedback form.

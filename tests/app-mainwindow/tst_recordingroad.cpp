@@ -1,4 +1,5 @@
 #include "FakeEngine.h"
+#include "PanelWorld.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "TestFiles.h"
@@ -26,7 +27,6 @@
 #include <memory>
 
 namespace {
-const qint64 kGiB = 1024LL * 1024 * 1024;
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0, 0));
 const QString kVideoTaskWarning = QStringLiteral(
     "The current video recording settings are invalid. It fails to start recording with Task Schedule. Please reconfigure!");
@@ -35,15 +35,6 @@ const QString kAudioTaskWarning = QStringLiteral(
 const QString kStartFailed
     = QStringLiteral("Failed to start recording, (error code: 4001), you can click OK to give feedback on this issue.");
 const QString kUnsaved = QStringLiteral("An unsaved recording was detected. Restore it now?");
-
-DisplayInfo fullHd()
-{
-    DisplayInfo info;
-    info.name = QStringLiteral("Main");
-    info.bounds = CRect { 0, 0, 1920, 1080 };
-    info.scaleFactor = 1.0;
-    return info;
-}
 
 // The start's conditions of one table row.
 enum Condition {
@@ -128,14 +119,7 @@ void TstRecordingRoad::init()
     RySettings::setStorePath(m_work.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction())));
     QFile::remove(RySettings::storePath());
     FakeEngine& engine = FakeEngine::instance();
-    engine.reset();
-    for (const char* permission : { "RequestPermissionCamera", "RequestPermissionMicrophone",
-             "RequestPermissionMouseEvent", "RequestPermissionScreenCapture" })
-        engine.setResult(QLatin1String(permission), int(Permission_Authorized));
-    engine.setAudioCaptureDevices({ DeviceInfo { QStringLiteral("Built-in microphone"), QStringLiteral("mic") } });
-    engine.setCodecs(OutputVideo_MP4, { RP_H264 }, { AudioCodec_AAC });
-    engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 100 * kGiB);
-    engine.setDisplays({ fullHd() });
+    PanelWorld::readyToRecord(engine);
     QDir(m_work.path()).mkpath(QStringLiteral("tmp"));
     RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
     RySettings::setApplicationParam(QStringLiteral("Path/VideoFolder"), m_work.filePath(QStringLiteral("out")));
@@ -315,13 +299,13 @@ void TstRecordingRoad::startChecks()
         engine.setResult(QStringLiteral("CheckVirtualAudioDriver"), 1);
         break;
     case TempSpace3GiB:
-        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 3 * kGiB);
+        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 3 * PanelWorld::kGiB);
         break;
     case TempSpace5GiB:
-        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 5 * kGiB);
+        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 5 * PanelWorld::kGiB);
         break;
     case TempSpace9GiB:
-        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 9 * kGiB);
+        engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 9 * PanelWorld::kGiB);
         break;
     default:
         break;

@@ -1,4 +1,5 @@
 #include "FakeEngine.h"
+#include "PanelWorld.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "app/AppStartup.h"
@@ -27,15 +28,6 @@
 #include <memory>
 
 namespace {
-
-DisplayInfo fullHd()
-{
-    DisplayInfo info;
-    info.name = QStringLiteral("Main");
-    info.bounds = CRect { 0, 0, 1920, 1080 };
-    info.scaleFactor = 1.0;
-    return info;
-}
 
 template <class T> T* topLevel()
 {
@@ -97,11 +89,7 @@ void TstScreenshotRoad::init()
         QStringLiteral("%1-%2.ini").arg(QTest::currentTestFunction(), QString::fromLatin1(QTest::currentDataTag()))));
     QFile::remove(RySettings::storePath());
     FakeEngine& engine = FakeEngine::instance();
-    engine.reset();
-    for (const char* permission : { "RequestPermissionCamera", "RequestPermissionMicrophone",
-             "RequestPermissionMouseEvent", "RequestPermissionScreenCapture" })
-        engine.setResult(QLatin1String(permission), int(Permission_Authorized));
-    engine.setDisplays({ fullHd() });
+    PanelWorld::grantAll(engine);
     Clock::setFixedNow(QDateTime(QDate(2026, 12, 13), QTime(9, 8, 7)));
     m_asked.clear();
     m_saveAnswers.clear();
