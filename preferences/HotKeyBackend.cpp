@@ -97,8 +97,10 @@ public:
     bool isHeldElsewhere(int keyCode, uint carbonFlags) override
     {
         const Grab grab { xcb_keycode_t(KeyCodeMap::xKeycodeForKeyCode(keyCode)), xModifiers(carbonFlags) };
-        if (!grab.keycode || !grabAllVariants(grab))
-            return bool(grab.keycode);
+        if (!grab.keycode)
+            return false;
+        if (!grabAllVariants(grab))
+            return true;
         for (const uint16_t variant : kLockVariants)
             xcb_ungrab_key(m_connection.get(), grab.keycode, m_root, grab.modifiers | variant);
         xcb_flush(m_connection.get());

@@ -457,10 +457,8 @@ void MASShortcutView::presentTakenError(const MASShortcutError& error)
 
     MASShortcutError failure;
     if (changeInSettings && !MASShortcut::attemptRecoveryFromError(error, 1, &failure)
-        && !failure.description.isEmpty()) {
-        Log(kLogTag, 2, "cannot open the keyboard settings: %s", qUtf8Printable(failure.description));
+        && !failure.description.isEmpty())
         RyMessageBox::warning(window(), QString(), errorText(failure));
-    }
     if (!alive)
         return;
     m_presentingError = false;

@@ -20,7 +20,7 @@ void NsViewWidget::setMASFontColor(_MASFontColo color)
 
 void NsViewWidget::setMASMASLanuage(const QStringList& captions)
 {
-    m_shortcutView->setMASLanuage(captions.mid(0, MASShortcutView::CaptionCount));
+    m_shortcutView->setMASLanuage(captions);
 }
 
 void NsViewWidget::setDefaulKeyCode(int keyCode, bool force)

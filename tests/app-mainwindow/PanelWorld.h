@@ -3,8 +3,9 @@
 #include "FakeEngine.h"
 #include "recorder/DeviceManager.h"
 
-#include <QDir>
+#include <QApplication>
 #include <QString>
+#include <QWidget>
 
 // The fake world in which the panel can record: every permission granted, one full-HD display,
 // a microphone, H.264 in MP4 and room on the disk.
@@ -37,5 +38,24 @@ inline void readyToRecord(FakeEngine& engine)
     engine.setAudioCaptureDevices({ DeviceInfo { QStringLiteral("Built-in microphone"), QStringLiteral("mic") } });
     engine.setCodecs(OutputVideo_MP4, { RP_H264 }, { AudioCodec_AAC });
     engine.setResult(QStringLiteral("GetFileSystemFreeSize"), 100 * kGiB);
+}
+
+// Whether the engine was told to start a screen or a sound recording.
+inline bool recordingStarted()
+{
+    const FakeEngine& engine = FakeEngine::instance();
+    return engine.callCount(QStringLiteral("CScreenRecoderObject::start"))
+        + engine.callCount(QStringLiteral("CAudioRecoderObject::start"))
+        > 0;
+}
+
+// The top-level window of that class, shown or not, or null.
+template <class T> T* topLevelOf()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(window))
+            return found;
+    }
+    return nullptr;
 }
 } // namespace PanelWorld

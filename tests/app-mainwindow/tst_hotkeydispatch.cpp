@@ -67,15 +67,6 @@ enum WebcamCase {
     CameraFails,
 };
 
-// The window of that class, shown or not, or null.
-template <class T> T* existingTopLevel()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<T*>(window))
-            return found;
-    }
-    return nullptr;
-}
 } // namespace
 
 // Commands that do not come from the panel's buttons: the global hotkeys, the status menu and the
@@ -115,7 +106,6 @@ private:
     // What the dispatch set going: the engine operations that tell the targets apart and the
     // panel's visible changes.
     QStringList effects() const;
-    bool recordingRuns() const;
     bool startRoadRan() const;
     QStringList askedTexts() const;
     QString logged() const;
@@ -187,7 +177,7 @@ void TstHotkeyDispatch::startScreenRecording()
     find<FfSwitchButton>("btnUseDisplay")->setBtnChecked(true);
     Clock::setFixedNow(kStart);
     panel()->onBtnRecClicked();
-    auto* bar = existingTopLevel<VideoRecCtlWdg>();
+    auto* bar = PanelWorld::topLevelOf<VideoRecCtlWdg>();
     QVERIFY(bar && bar->isVisible());
     Clock::setFixedNow(kStart.addSecs(5));
     QMetaObject::invokeMethod(bar, "onShowMessage");
@@ -231,21 +221,13 @@ QStringList TstHotkeyDispatch::effects() const
         if (telling.contains(call) && !seen.contains(call))
             seen.append(call);
     }
-    if (auto* bar = existingTopLevel<VideoRecCtlWdg>(); bar && bar->isHidden())
+    if (auto* bar = PanelWorld::topLevelOf<VideoRecCtlWdg>(); bar && bar->isHidden())
         seen.append(QStringLiteral("bar hidden"));
     if (find<FfSwitchButton>("btnUseCamera")->isChecked())
         seen.append(QStringLiteral("webcam on"));
     if (panel()->currentMode() != m_modeBefore)
         seen.append(QStringLiteral("mode %1").arg(panel()->currentMode()));
     return seen;
-}
-
-bool TstHotkeyDispatch::recordingRuns() const
-{
-    const FakeEngine& engine = FakeEngine::instance();
-    return engine.callCount(QStringLiteral("CScreenRecoderObject::start"))
-        + engine.callCount(QStringLiteral("CAudioRecoderObject::start"))
-        > 0;
 }
 
 bool TstHotkeyDispatch::startRoadRan() const
@@ -396,7 +378,7 @@ void TstHotkeyDispatch::statusMenuIgnoresTheHotkeyGate()
     emit SignalsTransfer::instance()->hotKeyEnable(false);
     QCoreApplication::processEvents();
     SystemStatusBar* statusItem = SystemStatusBar::instance();
-    auto* bar = existingTopLevel<VideoRecCtlWdg>();
+    auto* bar = PanelWorld::topLevelOf<VideoRecCtlWdg>();
     FakeEngine& engine = FakeEngine::instance();
 
     emit statusItem->sigPauseOrResume();
@@ -477,7 +459,7 @@ void TstHotkeyDispatch::taskStarts()
     QCOMPARE(panel()->currentMode(), modeAfter);
     QCOMPARE(pageSlides.count(), entersMode ? 1 : 0);
     if (starts) {
-        QTRY_VERIFY(recordingRuns());
+        QTRY_VERIFY(PanelWorld::recordingStarted());
         QVERIFY(tasks->m_bTaskRecording);
         // A task asks nothing: no reminder, no box.
         QVERIFY(m_asked.isEmpty());

@@ -94,8 +94,6 @@ private:
     void setSource(const char* name, bool on);
     // Clicks the record button and lets the wait before the start pass.
     void clickRecord();
-    static VideoRecCtlWdg* barOnScreen();
-    bool recordingRuns() const;
     // Lets the bar tick at that many seconds after the start, so that its Stop is offered.
     void tickAt(int seconds);
     QStringList askedTexts() const;
@@ -180,28 +178,11 @@ void TstRecordingRoad::clickRecord()
     panel()->onBtnRecClicked();
 }
 
-VideoRecCtlWdg* TstRecordingRoad::barOnScreen()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<VideoRecCtlWdg*>(window))
-            return found;
-    }
-    return nullptr;
-}
-
-bool TstRecordingRoad::recordingRuns() const
-{
-    const FakeEngine& engine = FakeEngine::instance();
-    return engine.callCount(QStringLiteral("CScreenRecoderObject::start"))
-        + engine.callCount(QStringLiteral("CAudioRecoderObject::start"))
-        > 0;
-}
-
 void TstRecordingRoad::tickAt(int seconds)
 {
     Clock::setFixedNow(kStart.addSecs(seconds));
-    QVERIFY(barOnScreen());
-    QMetaObject::invokeMethod(barOnScreen(), "onShowMessage");
+    QVERIFY(PanelWorld::topLevelOf<VideoRecCtlWdg>());
+    QMetaObject::invokeMethod(PanelWorld::topLevelOf<VideoRecCtlWdg>(), "onShowMessage");
 }
 
 QStringList TstRecordingRoad::askedTexts() const
@@ -323,14 +304,14 @@ void TstRecordingRoad::startChecks()
 
     QCOMPARE(askedTexts(), boxes);
     QCOMPARE(askedDialogs().contains(QStringLiteral("DlgHotKeyMessage")), reminder);
-    QCOMPARE(recordingRuns(), starts);
-    QCOMPARE(bool(barOnScreen()), starts);
+    QCOMPARE(PanelWorld::recordingStarted(), starts);
+    QCOMPARE(bool(PanelWorld::topLevelOf<VideoRecCtlWdg>()), starts);
     QCOMPARE(TaskManage::instance()->m_bTaskRecording, starts && condition == TaskWithSource);
     QCOMPARE(parameters->m_bRecording, starts || wasRecording);
     if (starts) {
         QVERIFY(!m_frame->isVisible());
         QVERIFY(!find<QAction>("actionOptions")->isEnabled());
-        QCOMPARE(barOnScreen()->isVisible(), true);
+        QCOMPARE(PanelWorld::topLevelOf<VideoRecCtlWdg>()->isVisible(), true);
     } else {
         QVERIFY(m_frame->isVisible());
     }
@@ -374,7 +355,7 @@ void TstRecordingRoad::closedWindowAsksReselectOrContinue()
     QVERIFY(parameters->getWindowList().isEmpty());
     QVERIFY(!parameters->isWindowRecord());
     QVERIFY(parameters->getVideoEnable());
-    QCOMPARE(recordingRuns(), starts);
+    QCOMPARE(PanelWorld::recordingStarted(), starts);
     QCOMPARE(parameters->m_bRecording, starts);
 }
 
@@ -388,7 +369,7 @@ void TstRecordingRoad::failedPreparationComesBack()
 
     QCOMPARE(askedTexts(), QStringList { kStartFailed });
     QCOMPARE(m_asked.first().buttons, int(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
-    QTRY_VERIFY(!barOnScreen());
+    QTRY_VERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
     QVERIFY(m_frame->isVisible());
     QVERIFY(find<QAction>("actionOptions")->isEnabled());
     QVERIFY(!RecordParameter::instance()->m_bRecording);
@@ -405,7 +386,7 @@ void TstRecordingRoad::stopWaitsForTheRecordingToRun()
     QTimer::singleShot(100, panel(), &MainWindow::startOrStop);
     clickRecord();
 
-    QVERIFY(recordingRuns());
+    QVERIFY(PanelWorld::recordingStarted());
     QCOMPARE(stops.count(), 0);
     QVERIFY(RecordParameter::instance()->m_bRecording);
     panel()->startOrStop();
@@ -419,10 +400,10 @@ void TstRecordingRoad::stopWaitsForTheRecordingToRun()
 void TstRecordingRoad::startGivesUpWhenTheBarWentDuringTheWait()
 {
     buildInScreenMode();
-    QTimer::singleShot(100, [] { delete barOnScreen(); });
+    QTimer::singleShot(100, [] { delete PanelWorld::topLevelOf<VideoRecCtlWdg>(); });
     clickRecord();
-    QVERIFY(!recordingRuns());
-    QVERIFY(!barOnScreen());
+    QVERIFY(!PanelWorld::recordingStarted());
+    QVERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
 }
 
 // The bar goes right-aligned below the recorded region on the screen.
@@ -433,7 +414,7 @@ void TstRecordingRoad::barSitsBelowTheRegion()
     find<QSpinBox>("editHeight")->setValue(480);
     RecordParameter::instance()->setVideoRect(QRect(100, 100, 640, 480));
     clickRecord();
-    VideoRecCtlWdg* bar = barOnScreen();
+    VideoRecCtlWdg* bar = PanelWorld::topLevelOf<VideoRecCtlWdg>();
     QVERIFY(bar);
     const QRect region = RecordParameter::instance()->getVideoRect();
     QCOMPARE(bar->geometry().topLeft(), QPoint(region.right() - bar->width(), region.bottom() + 5));
@@ -465,7 +446,7 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     if (driver == QLatin1String("task"))
         TaskManage::instance()->m_bTaskRecording = true;
     clickRecord();
-    QVERIFY(recordingRuns());
+    QVERIFY(PanelWorld::recordingStarted());
     QFile::remove(ScreenRecorder::instance()->getTmpFilePath());
     QFile recording(ScreenRecorder::instance()->getTmpFilePath());
     QVERIFY(recording.open(QIODevice::WriteOnly));
@@ -486,7 +467,7 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     QVERIFY(frameHiddenDuringPreview);
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CreateAVPlayer")), directSave ? 0 : 1);
     QCOMPARE(history.count(), opensHistory ? 1 : 0);
-    QTRY_VERIFY(!barOnScreen());
+    QTRY_VERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
     QVERIFY(m_frame->isVisible());
     QVERIFY(find<QAction>("actionOptions")->isEnabled());
     QCOMPARE(ScreenRecorder::instance()->getNoChangeTmpFilePath(), ScreenRecorder::instance()->getTmpFilePath());
@@ -531,7 +512,7 @@ void TstRecordingRoad::unsavedRecordingIsOfferedBeforeItGoes()
     clickRecord();
     QCOMPARE(askedTexts(), QStringList { kUnsaved });
     QCOMPARE(askedDialogs().contains(QStringLiteral("DlgVideoClip")), !keptAndStarted);
-    QCOMPARE(recordingRuns(), keptAndStarted);
+    QCOMPARE(PanelWorld::recordingStarted(), keptAndStarted);
     QCOMPARE(RecordParameter::instance()->m_bRecording, keptAndStarted);
 }
 
