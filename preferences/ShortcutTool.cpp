@@ -1,14 +1,12 @@
 #include "ShortcutTool.h"
 
-#include "Log.h"
+#include "OptionDialog.h"
+
+#include "foundation/Utils.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
-
-namespace {
-const char* const kLogTag = "ShortcutTool";
-}
 
 ShortcutTool::ShortcutTool(QWidget* parent)
     : QFrame(parent)
@@ -46,15 +44,29 @@ void ShortcutTool::onActionOptionsClicked()
 
 void ShortcutTool::showOptionDlg(SETTINGPAGE page)
 {
-    // No preferences window exists yet; the asker still hears that the window is closed again, so
-    // whatever it hid or released for it comes back.
-    Log(kLogTag, 1, "preferences window not available yet (page %d)", static_cast<int>(page));
+    if (m_optionDlg)
+        return;
+    const QPointer<ShortcutTool> alive(this);
+    m_optionDlg = new OptionDialog(this);
+    m_optionDlg->showSettingPage(page);
+    m_optionDlg->init();
+    m_optionDlg->adjustSize();
+    m_optionDlg->ensurePolished();
+    m_optionDlg->show();
+    // Opened by a click and modal: the keyboard goes to it, unlike the floating windows.
+    Utils::changeActivateWindow(m_optionDlg, true);
+    m_optionDlg->exec();
+    // The bar, and the window with it, may have gone with the program while the window was up.
+    if (!alive)
+        return;
+    delete m_optionDlg;
     emit sigHideOptionDlg();
 }
 
 void ShortcutTool::hideOptionDlg()
 {
-    // Nothing to hide: showOptionDlg opens no window yet.
+    if (m_optionDlg && !m_optionDlg->isHidden())
+        m_optionDlg->reject();
 }
 
 void ShortcutTool::changeEvent(QEvent* event)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
+class OptionDialog;
 class QToolButton;
 
 // The page of the preferences window.
@@ -14,7 +16,7 @@ enum SETTINGPAGE {
 
 // The settings-page bar in the main window's tool row: four buttons that ask for the preferences
 // window on one of its pages. A click only emits sigShowOptionDlg; the main window prepares and
-// then calls showOptionDlg.
+// then calls showOptionDlg, which runs the window modally. At most one window exists at a time.
 class ShortcutTool : public QFrame {
     Q_OBJECT
 public:
@@ -28,7 +30,9 @@ signals:
 
 public slots:
     void onActionOptionsClicked();
+    // Opens the preferences window on the page and returns when it has closed; nothing while one is open.
     void showOptionDlg(SETTINGPAGE page);
+    // Closes an open, shown preferences window without asking about its edits.
     void hideOptionDlg();
 
 protected:
@@ -42,4 +46,5 @@ private:
     QToolButton* m_btnMouseSetting = nullptr;
     QToolButton* m_btnHotkeySetting = nullptr;
     QToolButton* m_btnOutputSetting = nullptr;
+    QPointer<OptionDialog> m_optionDlg;
 };
