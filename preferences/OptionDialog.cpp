@@ -379,7 +379,6 @@ void OptionDialog::retranslateLists()
 
 void OptionDialog::getOriginalStatus()
 {
-    m_originalAutoUpdates = m_ui->chbAutoUpdates->checkState() == Qt::Checked;
     m_originalAudioFormatIndex = m_ui->cbAudioFormat->currentIndex();
     m_originalVideoQualityIndex = m_ui->cbVideoQuality->currentIndex();
     m_originalFrameRateIndex = m_ui->cbVideoFrameRate->currentIndex();

@@ -123,7 +123,6 @@ private:
     int m_originalVideoFormatIndex = -1;
     int m_originalFrameRateIndex = -1;
     int m_originalImageFormatIndex = -1;
-    bool m_originalAutoUpdates = false;
 
     // The entries to go back to after a refused choice.
     int m_lastVideoCodec = 0;

@@ -86,6 +86,7 @@ private slots:
 
     void leavePrompt_data();
     void leavePrompt();
+    void escapeInARecordingHotkeyRowStaysThere();
     void restoreThenOkStoresTheWindowsDefaults();
     void restoredHotkeysStayAfterNo();
     void loadsStoredValues_data();
@@ -261,6 +262,21 @@ void TstOptionDialog::leavePrompt()
     QCOMPARE(stored(SettingsKeys::kVideoFormat).isValid(), saved);
     QCOMPARE(stored(SettingsKeys::kAudioQuality).isValid(), saved);
     QCOMPARE(stored(SettingsKeys::kCursorIndicate).isValid(), saved);
+}
+
+void TstOptionDialog::escapeInARecordingHotkeyRowStaysThere()
+{
+    auto window = openWindow();
+    child<QCheckBox>(*window, "chbBeep")->click();
+    MASShortcutView* stop = child<NsViewWidget>(*window, "viewStop")->shortcutView();
+    stop->setRecording(true);
+    stop->setFocus();
+
+    QTest::keyClick(stop, Qt::Key_Escape);
+
+    QVERIFY(!stop->isRecording());
+    QVERIFY(window->isVisible());
+    QCOMPARE(messages(), QStringList());
 }
 
 void TstOptionDialog::restoreThenOkStoresTheWindowsDefaults()
