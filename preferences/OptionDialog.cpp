@@ -12,6 +12,7 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
+#include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
 #include "recorder/AudioDriverManager.h"
 #include "recorder/DeviceManager.h"
@@ -22,12 +23,10 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QToolTip>
-#include <QUrl>
 
 namespace {
 const char* const kLogTag = "OptionDialog";
@@ -845,17 +844,17 @@ void OptionDialog::onCheckAudioFormat(int index)
 
 void OptionDialog::onOpenVideoPath()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(withForwardSlashes(m_ui->edtSaveFile->text())));
+    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtSaveFile->text()), false, false);
 }
 
 void OptionDialog::onOpenSnapshotPath()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(withForwardSlashes(m_ui->edtSnapshotFile->text())));
+    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtSnapshotFile->text()), false, false);
 }
 
 void OptionDialog::onOpenTempPath()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(withForwardSlashes(m_ui->edtTempFilePath->text())));
+    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtTempFilePath->text()), false, false);
 }
 
 void OptionDialog::onOutputFolderBrowseClicked()
