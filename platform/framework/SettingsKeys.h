@@ -95,4 +95,7 @@ inline constexpr const char* kHideMainWhenScreenshot = "HideMain";
 inline constexpr const char* kMini = "mini";
 inline constexpr const char* kCloseWhenClose = "CloseWhenClos";
 
+// Watermarks: the library position of the watermark burned into recordings, -1 for none.
+inline constexpr const char* kWatermarkIndex = "WatermarkIndex";
+
 } // namespace SettingsKeys

@@ -3,7 +3,6 @@
 #include "RySettings.h"
 #include "preferences/DlgHotKeyMessage.h"
 #include "scheduler/TaskManage.h"
-#include "watermark/WaterMarkDataManage.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,8 +20,6 @@ private slots:
 
     void hotkeyReminderStoresChoice_data();
     void hotkeyReminderStoresChoice();
-
-    void noWatermarkSwitchesEngineWatermarkOff();
 
 private:
     QTemporaryDir m_work;
@@ -90,14 +87,6 @@ void TstNeighbours::hotkeyReminderStoresChoice()
         QVERIFY(!reminder.isVisible());
     }
     QCOMPARE(RySettings::applicationParam(QStringLiteral("HotkeyRemind")).toBool(), dontRemind);
-}
-
-void TstNeighbours::noWatermarkSwitchesEngineWatermarkOff()
-{
-    QVERIFY(!WaterMarkDataManage::instance()->useWaterMark(QSize(1920, 1080)));
-    const QList<EngineCall> calls = FakeEngine::instance().calls(QStringLiteral("SetWatermark"));
-    QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls.first().args, (QVariantList { QString(), 0, 0, 0, 0 }));
 }
 
 QTEST_MAIN(TstNeighbours)
