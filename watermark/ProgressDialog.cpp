@@ -10,7 +10,8 @@ ProgressDialog::ProgressDialog(QWidget* parent)
     , m_ui(std::make_unique<Ui::ProgressDialog>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    // A title and nothing to close it with.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     postCreateDerivedDialog(true, false, nullptr);
     // The skin sets moviePath while polishing.
     ensurePolished();
