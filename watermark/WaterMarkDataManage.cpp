@@ -234,7 +234,7 @@ bool WaterMarkDataManage::loadWaterMarkDataFile()
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly)) {
-        Log(kFileTag, 1, "loadWaterMarkDataFile open file[%s] error!", qUtf8Printable(path));
+        Log(kFileTag, 1, "%s", qUtf8Printable(QString("loadWaterMarkDataFile open file[%1] error!").arg(path)));
         return false;
     }
     // Text up to the first NUL, as a text reader would see it.
@@ -242,7 +242,7 @@ bool WaterMarkDataManage::loadWaterMarkDataFile()
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        Log(kFileTag, 1, "parseJson file[%s] error!", qUtf8Printable(path));
+        Log(kFileTag, 1, "%s", qUtf8Printable(QString("parseJson file[%1] error!").arg(path)));
         return false;
     }
     const QJsonValue records = document.object().value(kRootKey);
@@ -565,10 +565,12 @@ void WaterMarkDataManage::onApplyImgEditParam(WaterMarkData* data)
     picture = onApplyOpacityImg(picture, data->m_nOpacity / 100.0);
     // The result goes to a text picture of its own: never over the picture it was made from.
     QString path;
-    if (!data->m_bPic && isTextMarkFilePath(data->m_strWaterMarkPath))
-        path = QString(data->m_strWaterMarkPath).replace(kTextMarkName + ".", kTextMarkName + "_temp.");
-    else
+    if (!data->m_bPic && isTextMarkFilePath(data->m_strWaterMarkPath)) {
+        const QFileInfo source(data->m_strWaterMarkPath);
+        path = source.dir().filePath(source.fileName().replace(kTextMarkName, "textmarkfile_temp"));
+    } else {
         path = getTextMarkFilePath(kTextMarkName);
+    }
     QFile::remove(path);
     if (picture.save(path))
         data->m_strWaterMarkPath = path;
