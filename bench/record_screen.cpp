@@ -1,12 +1,17 @@
 // The engine's side of bench/record: records the whole screen, or (with
 // --animate) keeps the screen busy for whoever records it.
 //
-//   bench_record_screen --record <file> <seconds> [--canvas]
+//   bench_record_screen --record <file> <seconds>
+//                       [--canvas | --watermark <png> <x> <y> <width> <height>]
 //       prints "frames=<n> stop_s=<s> recorded_s=<s> cpu_s=<s>": recorded_s is
 //       the wall time from start() until release() returned, stop_s that release
 //       alone, cpu_s the CPU time of this process without its children. With
 //       --canvas, 50 shapes are drawn on the recording's canvas right after the
-//       start, with the real pointer (xdotool), as a user draws them
+//       start, with the real pointer (xdotool), as a user draws them; with
+//       --watermark, the picture is burned into the recording at that rectangle
+//   bench_record_screen --watermark-picture <png> <width> <height>
+//       writes a translucent watermark: antialiased text and shapes, about half
+//       opaque, on a transparent ground
 //   bench_record_screen --record-until-killed <file>
 //       prints "started" once start() returned, then records until it is killed
 //   bench_record_screen --animate [--shapes]          paints until it is killed;
@@ -20,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -282,6 +288,35 @@ void drawShapes(CScreenCanvasObject* canvas)
     canvas->stop();
 }
 
+// A watermark as a user would make one: a translucent plate with a round logo
+// and a line of text, its edges antialiased, the ground around it transparent.
+bool writeWatermarkPicture(const QString& path, QSize size)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int margin = size.height() / 12;
+    const QRect plate = picture.rect().adjusted(margin, margin, -margin, -margin);
+    painter.setPen(QPen(QColor(255, 255, 255, 160), margin / 2));
+    painter.setBrush(QColor(40, 40, 40, 110));
+    painter.drawRoundedRect(plate, plate.height() / 4, plate.height() / 4);
+    const QRect logo(
+        plate.left() + margin, plate.top() + margin, plate.height() - 2 * margin, plate.height() - 2 * margin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 40, 40, 140));
+    painter.drawEllipse(logo);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(plate.height() / 4);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 150));
+    painter.drawText(plate.adjusted(logo.right() + margin, 0, -margin, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        QStringLiteral("Screen recording"));
+    painter.end();
+    return picture.save(path);
+}
+
 double cpuSeconds()
 {
     rusage usage {};
@@ -343,19 +378,31 @@ int main(int argc, char** argv)
         typing.show();
         return app.exec();
     }
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--watermark-picture"))
+        return writeWatermarkPicture(arguments[2], QSize(arguments[3].toInt(), arguments[4].toInt())) ? 0 : 1;
     const bool canvas = arguments.size() == 5 && arguments[4] == QLatin1String("--canvas");
-    const bool timed = (arguments.size() == 4 || canvas) && arguments[1] == QLatin1String("--record");
+    const bool watermark = arguments.size() == 10 && arguments[4] == QLatin1String("--watermark");
+    const bool timed = (arguments.size() == 4 || canvas || watermark) && arguments[1] == QLatin1String("--record");
     const bool untilKilled = arguments.size() == 3 && arguments[1] == QLatin1String("--record-until-killed");
     if (!timed && !untilKilled) {
         std::fprintf(stderr,
-            "usage: %s --record <file> <seconds> [--canvas] | --record-until-killed <file> | --animate [--shapes] "
-            "| --type\n",
+            "usage: %s --record <file> <seconds> [--canvas | --watermark <png> <x> <y> <width> <height>] "
+            "| --record-until-killed <file> | --animate [--shapes] | --type "
+            "| --watermark-picture <png> <width> <height>\n",
             argv[0]);
         return 2;
+    }
+    // The engine records on without a watermark it cannot read: that would measure nothing.
+    if (watermark && QImage(arguments[5]).isNull()) {
+        std::fprintf(stderr, "the watermark %s cannot be read\n", qUtf8Printable(arguments[5]));
+        return 1;
     }
     NoNotices notices;
     if (scInitialize(&notices) != 0)
         return 1;
+    if (watermark)
+        SetWatermark(
+            arguments[5], arguments[6].toInt(), arguments[7].toInt(), arguments[8].toInt(), arguments[9].toInt());
     PrintErrors errors;
     CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, arguments[2]);
     if (!recorder)
