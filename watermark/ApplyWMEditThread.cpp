@@ -48,21 +48,18 @@ void ApplyWMEditThread::render()
         m_imgEdited = WaterMarkDataManage::applyShadow(m_imgEdited, m_shadow);
     if (m_dOpacity != 1.0)
         m_imgEdited = WaterMarkDataManage::onApplyOpacityImg(m_imgEdited, m_dOpacity);
-    if (!m_bSave)
-        return;
-    m_strSavedImgPath = WaterMarkDataManage::cachePicturePath();
-    if (!saveAsCachePicture(m_imgEdited))
-        m_strSavedImgPath.clear();
+    if (m_bSave)
+        m_strSavedImgPath = saveAsCachePicture(m_imgEdited);
 }
 
-bool ApplyWMEditThread::saveAsCachePicture(const QImage& image)
+QString ApplyWMEditThread::saveAsCachePicture(const QImage& image)
 {
     const QString path = WaterMarkDataManage::cachePicturePath();
     if (path.isEmpty())
-        return false;
+        return QString();
     QFile::remove(path);
     if (image.save(path))
-        return true;
+        return path;
     Log("WaterMarkDataManage", 2, "watermark picture cannot be saved to %s", qUtf8Printable(path));
-    return false;
+    return QString();
 }

@@ -30,8 +30,8 @@ protected:
 
 private:
     void render();
-    // Replaces the cache picture with image; false when it cannot be written.
-    bool saveAsCachePicture(const QImage& image);
+    // Replaces the cache picture with image; its path, or empty when it cannot be written.
+    QString saveAsCachePicture(const QImage& image);
 
     QString m_strImgPath;
     ShadowParam m_shadow;
