@@ -99,6 +99,7 @@ private slots:
 
     void paletteFile_data();
     void paletteFile();
+    void failedReadIsRetried_data();
     void failedReadIsRetried();
     void setClrMarksTheSwatch_data();
     void setClrMarksTheSwatch();
@@ -193,11 +194,19 @@ void TstColourPalette::paletteFile()
     QCOMPARE(gridCells(&popup), cells);
 }
 
+void TstColourPalette::failedReadIsRetried_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("malformed file") << QByteArray("not JSON");
+    QTest::newRow("missing file") << QByteArray();
+}
+
 // A palette is read once per process, but only once it gave colours: a failed read is tried again
 // by the next popup.
 void TstColourPalette::failedReadIsRetried()
 {
-    usePalette("not JSON");
+    QFETCH(QByteArray, content);
+    usePalette(content);
     const auto broken = std::make_unique<PickClrDlg>(nullptr);
     QVERIFY(gridCells(broken.get()).isEmpty());
 
