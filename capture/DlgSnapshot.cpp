@@ -158,12 +158,13 @@ DlgSnapshot::DlgSnapshot(QWidget* parent, bool regionPick)
 
 DlgSnapshot::~DlgSnapshot() = default;
 
-void DlgSnapshot::createImageCapture()
+bool DlgSnapshot::createImageCapture()
 {
     m_snapshot->canvas = nullptr;
     m_snapshot->capture = CreateImageCapture(m_snapshot.get());
     if (!m_snapshot->capture)
         Log(kLogTag, 2, "the screen selection could not start");
+    return hasCapture();
 }
 
 bool DlgSnapshot::hasCapture() const

@@ -27,8 +27,9 @@ public:
     DlgSnapshot(QWidget* parent, bool regionPick);
     ~DlgSnapshot() override;
 
-    // Starts the engine's selection; a capture held before is released.
-    void createImageCapture();
+    // Starts the engine's selection; a capture held before is released. False when the selection
+    // could not start (nothing will be reported).
+    bool createImageCapture();
     // Places the toolbar beside a selection (screen pixels, inclusive corners).
     void OnSizeChanged(QRect rect);
     // A completed selection (screen pixels, inclusive corners).

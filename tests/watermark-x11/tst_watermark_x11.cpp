@@ -1,10 +1,22 @@
 #include "RecordingWorld.h"
+#include "RyResourceMgr.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "support/RecordedPictures.h"
+#include "support/Xdotool.h"
+#include "watermark/DlgScreenEditWaterMark.h"
+#include "watermark/DlgWatermarkManage.h"
+#include "watermark/ShadowSetDlg.h"
 #include "watermark/WaterMarkDataManage.h"
+#include "watermark/WatermarkEditorFrame.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QtTest>
 
@@ -20,6 +32,32 @@ bool isTextRed(QColor colour)
 bool isShadowBlue(QColor colour)
 {
     return colour.blue() > 120 && colour.red() < 90 && colour.green() < 90;
+}
+
+// The green picture at 70 %, whatever lies under it.
+bool isLogoGreen(QColor colour)
+{
+    return colour.green() > 120 && colour.green() > colour.red() + 80 && colour.green() > colour.blue() + 80;
+}
+
+template <class T> T* shownWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(window); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+bool clickOn(QWidget* widget)
+{
+    return widget && xdotoolClick(widget->mapToGlobal(widget->rect().center()));
+}
+
+// A check box takes clicks on its box and its text only: it may be wider than both.
+bool clickOnBox(QCheckBox* box)
+{
+    return box && xdotoolClick(box->mapToGlobal(QPoint(8, box->height() / 2)));
 }
 
 // How many pixels of picture inside and outside area pass test.
@@ -46,6 +84,7 @@ private slots:
 
     void chosenTextWatermarkIsBurnedAtItsPlace();
     void noWatermarkLeavesPictureClean();
+    void watermarkPlacedInTheManagerIsBurnedThere();
 
 private:
     // Records the region for seconds and returns the picture in its middle.
@@ -134,6 +173,104 @@ void TstWatermarkX11::noWatermarkLeavesPictureClean()
     QCOMPARE(picture.size(), kRecorded.size());
     QCOMPARE(countPixels(picture, QRect(), isTextRed).second, 0);
     QCOMPARE(countPixels(picture, QRect(), isShadowBlue).second, 0);
+}
+
+// A new picture watermark made in the management dialog, with shadow and opacity, placed over the
+// region it will record, as a user does it with the pointer.
+void TstWatermarkX11::watermarkPlacedInTheManagerIsBurnedThere()
+{
+    QImage logo(160, 80, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 200, 0));
+    const QString logoPath = m_work.filePath("logo.png");
+    QVERIFY(logo.save(logoPath));
+    WaterMarkDataManage* manager = WaterMarkDataManage::instance();
+    manager->m_lstWaterMarkData.clear();
+    manager->onLoadDefultWaterMarkData();
+    manager->m_nCurIndex = -1;
+    RyModalAnswerer::setAnswerer([&](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.kind == RyModalRequest::OpenFile)
+            return RyModalAnswer { 1, logoPath, {} };
+        if (request.kind == RyModalRequest::MessageBox)
+            return RyModalAnswer { int(QDialogButtonBox::Cancel), QString(), {} };
+        return std::nullopt;
+    });
+
+    QVERIFY(RyResourceMgr::setCurrentSkin(QStringLiteral("default")));
+    // The grey ground is outside the window manager's stacking: below the windows used here.
+    m_backdrop->lower();
+    DlgWatermarkManage dialog(nullptr);
+    dialog.onInitUI();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.move(kRecorded.right() + 200, 200); // beside the recorded region, off the grey backdrop
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(300); // the window manager places it
+    auto part = [&](const char* name) { return dialog.findChild<QWidget*>(QLatin1String(name)); };
+    QVERIFY(clickOn(part("btnUsePng")));
+    QTRY_VERIFY(part("tabPng")->isVisible());
+    QTest::qWait(200); // the page is laid out
+    QVERIFY(clickOn(part("btnAdd")));
+    QTRY_VERIFY(part("btnSave")->isEnabled()); // the new watermark has the picture chosen
+
+    auto* opacity = qobject_cast<QSpinBox*>(part("spTransparency"));
+    QVERIFY(clickOn(opacity));
+    QVERIFY(xdotool({ "key", "ctrl+a", "type", "70" }));
+    QTRY_COMPARE(opacity->value(), 70);
+    QVERIFY(clickOn(part("btnShadow")));
+    ShadowSetDlg* shadow = nullptr;
+    QTRY_VERIFY((shadow = shownWindow<ShadowSetDlg>()) != nullptr);
+    QVERIFY(clickOnBox(shadow->findChild<QCheckBox*>("checkBoxShadow")));
+    QTRY_VERIFY(shadow->findChild<QCheckBox*>("checkBoxShadow")->isChecked());
+    QVERIFY(xdotool({ "key", "Escape" }));
+    QTRY_VERIFY(!shadow->isVisible());
+    QTest::qWait(300); // the preview renders
+
+    // "Customize Watermark": the region is dragged out, then the watermark is moved inside it.
+    QVERIFY(clickOn(part("btnPreview")));
+    QTRY_VERIFY(!dialog.isVisible());
+    QTest::qWait(500); // the selection overlay is up
+    // The placement window runs modally inside the pick's own event loop: it is driven from there.
+    const QPoint wanted(80, 60); // the picture's top left in the recording
+    bool moved = false;
+    QTimer placement;
+    placement.setInterval(100);
+    connect(&placement, &QTimer::timeout, [&] {
+        DlgScreenEditWaterMark* host = shownWindow<DlgScreenEditWaterMark>();
+        if (!host || !host->isVisible())
+            return;
+        placement.stop();
+        QTest::qWait(500); // shown and laid out
+        WatermarkEditorFrame* editor = host->getScreenEditWaterMarkFrame();
+        WaterMarkData bottomRight;
+        const QRect item = WaterMarkDataManage::onCalculationRect(
+            editor->getBackGroundRect(), editor->getImgEditParam().size(), &bottomRight);
+        const QPoint grab = editor->mapToGlobal(item.center());
+        moved = xdotoolDrag(grab, grab + kRecorded.topLeft() + wanted - editor->mapToGlobal(item.topLeft()))
+            && xdotool({ "key", "Escape" });
+    });
+    placement.start();
+    QVERIFY(xdotoolDrag(kRecorded.topLeft(), kRecorded.bottomRight()));
+    QTRY_VERIFY_WITH_TIMEOUT(moved && dialog.isVisible(), 20000);
+    QCOMPARE(qobject_cast<QLabel*>(part("labPosInfo"))->text(),
+        QStringLiteral("Top-left Display (Click the 9-Panel Grid to preset the position)"));
+
+    QVERIFY(clickOn(part("btnApply")));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), 1);
+    QCOMPARE(dialog.appliedIndex(), 2);
+    manager->m_nCurIndex = dialog.appliedIndex(); // as the tool strip does
+    m_backdrop->raise();
+
+    QRect placed;
+    QVERIFY(!manager->makeWaterMark(kRecorded.size(), placed).isEmpty());
+    QVERIFY2((placed.topLeft() - wanted).manhattanLength() <= 2,
+        qPrintable(QString("%1,%2").arg(placed.x()).arg(placed.y())));
+    const QImage picture = recordPicture(3.0);
+    QCOMPARE(picture.size(), kRecorded.size());
+    const QPair<int, int> green = countPixels(picture, placed.adjusted(-2, -2, 2, 2), isLogoGreen);
+    QVERIFY2(green.first > 150 * 70, qPrintable(QString::number(green.first)));
+    QCOMPARE(green.second, 0);
+    RyModalAnswerer::clearAnswerer();
 }
 
 QTEST_MAIN(TstWatermarkX11)
