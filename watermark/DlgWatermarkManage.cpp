@@ -936,7 +936,11 @@ void DlgWatermarkManage::onShowCusRectDlg()
         m_editorHost = &host;
         WatermarkEditorFrame* editor = host.getScreenEditWaterMarkFrame();
         editor->setBackGroundImg(m_capturePath, m_captureRect);
-        host.setGeometry(m_captureRect);
+        // A region smaller than the editor's least size lies in the middle of the editor, which
+        // is centred on it, so the capture stays over the screen it shows.
+        QRect geometry(QPoint(), host.sizeHint().expandedTo(m_captureRect.size()));
+        geometry.moveCenter(m_captureRect.center());
+        host.setGeometry(geometry);
         editor->onSetMaterialInfo(preview->getImgEditParam(), &edit);
         host.show();
         host.exec();

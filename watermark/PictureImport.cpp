@@ -110,7 +110,9 @@ PictureImport::Result PictureImport::import(const QString& chosen, const QString
 
     Result result;
     result.readable = true;
-    if (fitted == shown)
+    // A picture that must be turned upright is stored turned: nothing else reading it applies its
+    // orientation.
+    if (fitted == shown && reader.transformation() == QImageIOHandler::TransformationNone)
         result.path = copyPicture(chosen, target);
     else // The reader scales the picture before it turns it upright.
         result.path = storeScaled(reader, quarterTurn ? fitted.transposed() : fitted, chosen, target);

@@ -71,6 +71,7 @@ private slots:
     void storedSizeFitsLargePictures();
     void importCopiesSmallAndScalesLargePictures_data();
     void importCopiesSmallAndScalesLargePictures();
+    void rotatedJpegIsStoredUpright_data();
     void rotatedJpegIsStoredUpright();
     void unreadablePictureWritesNothing();
     void damagedLargePictureFallsBackToChosenFile();
@@ -156,13 +157,25 @@ void TstPictureImport::importCopiesSmallAndScalesLargePictures()
     QVERIFY(QFile::exists(chosen));
 }
 
+void TstPictureImport::rotatedJpegIsStoredUpright_data()
+{
+    QTest::addColumn<QSize>("asStored");
+    QTest::addColumn<QSize>("upright");
+    QTest::newRow("scaled") << QSize(1000, 3000) << QSize(1920, 640);
+    // Small enough to keep its size, but its orientation would be lost by a plain copy.
+    QTest::newRow("small") << QSize(40, 120) << QSize(120, 40);
+}
+
 void TstPictureImport::rotatedJpegIsStoredUpright()
 {
-    // Stored 1000x3000 with a red corner at its top left; orientation 6 turns it a quarter
-    // clockwise to 3000x1000, which puts the red corner at the top right.
-    QImage picture(1000, 3000, QImage::Format_RGB32);
+    QFETCH(QSize, asStored);
+    QFETCH(QSize, upright);
+    // A red corner at its top left; orientation 6 turns it a quarter clockwise, which puts the red
+    // corner at the top right.
+    QImage picture(asStored, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    QPainter(&picture).fillRect(0, 0, 300, 300, Qt::red);
+    const int corner = asStored.width() * 3 / 10;
+    QPainter(&picture).fillRect(0, 0, corner, corner, Qt::red);
     QBuffer jpeg;
     jpeg.open(QIODevice::WriteOnly);
     QVERIFY(picture.save(&jpeg, "jpg"));
@@ -172,15 +185,20 @@ void TstPictureImport::rotatedJpegIsStoredUpright()
     QCOMPARE(fixture.transformation(), QImageIOHandler::TransformationRotate90);
 
     const QString target = inDir("WaterMark.jpg");
+    QFile::remove(target);
     const PictureImport::Result result = PictureImport::import(chosen, target);
 
     QVERIFY(result.readable);
     QCOMPARE(result.path, target);
-    const QImage stored(target);
-    QCOMPARE(stored.size(), QSize(1920, 640));
-    QVERIFY(isNear(stored.pixelColor(1900, 20), Qt::red));
-    QVERIFY(isNear(stored.pixelColor(20, 20), Qt::blue));
-    QVERIFY(isNear(stored.pixelColor(1900, 620), Qt::blue));
+    // Read as the preview and the recording read it: without applying any orientation.
+    QImageReader plain(target);
+    plain.setAutoTransform(false);
+    const QImage stored = plain.read();
+    QCOMPARE(stored.size(), upright);
+    const int half = upright.height() * 3 / 20; // the middle of the red corner
+    QVERIFY(isNear(stored.pixelColor(upright.width() - half, half), Qt::red));
+    QVERIFY(isNear(stored.pixelColor(half, half), Qt::blue));
+    QVERIFY(isNear(stored.pixelColor(upright.width() - half, upright.height() - half), Qt::blue));
 }
 
 void TstPictureImport::unreadablePictureWritesNothing()

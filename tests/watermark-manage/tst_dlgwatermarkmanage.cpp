@@ -129,6 +129,7 @@ private slots:
     void positionTexts();
     void itemSizeSizesThePreview();
     void customPlacement();
+    void smallRegionStaysUnderItsCapture();
     void cancelledPickShowsTheDialogAgain();
     void rendersAreCoalesced();
     void fontStyleOfARecord_data();
@@ -299,6 +300,7 @@ void TstDlgWatermarkManage::importPicture_data()
     QTest::newRow("full HD is copied") << QSize(1920, 1080) << "png" << QSize(1920, 1080) << true;
     QTest::newRow("JPEG") << QSize(3840, 2160) << "jpg" << QSize(1920, 1080) << false;
     QTest::newRow("SVG") << QSize(200, 100) << "svg" << QSize(200, 100) << true;
+    QTest::newRow("TIFF") << QSize(3000, 2000) << "tiff" << QSize(1620, 1080) << false;
 }
 
 void TstDlgWatermarkManage::importPicture()
@@ -733,6 +735,24 @@ void TstDlgWatermarkManage::customPlacement()
     const WaterMarkData placed = savedRecord(0);
     QCOMPARE(placed.m_lstMargin, QList<int>({ 40, -1, -1, 50 }));
     QCOMPARE(placed.m_ItemSize, QSize(200, 100));
+}
+
+void TstDlgWatermarkManage::smallRegionStaysUnderItsCapture()
+{
+    open({ WaterMarkData(), textRecord("Text", "Hello") }, 0);
+    const QRect region(500, 400, 300, 200);
+    QRect shown;
+    m_placement = [&](QWidget* host) { shown = host->geometry(); };
+    QImage capture(region.size(), QImage::Format_RGB32);
+    capture.fill(Qt::darkGray);
+    const QString capturePath = m_work.filePath("small.png");
+    QVERIFY(capture.save(capturePath));
+    m_dialog->hide();
+    m_dialog->onGetCusRectDlgBg(capturePath, region);
+    QTRY_VERIFY(m_dialog->isVisible());
+    // The editor is larger than the region and centred on it.
+    QVERIFY(shown.width() > region.width() && shown.height() > region.height());
+    QCOMPARE(shown.center(), region.center());
 }
 
 void TstDlgWatermarkManage::cancelledPickShowsTheDialogAgain()
