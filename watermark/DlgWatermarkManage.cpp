@@ -108,17 +108,15 @@ DlgWatermarkManage::DlgWatermarkManage(QWidget* parent)
     ensurePolished(); // the skin's colours for the delegates below
     setFocusPolicy(Qt::ClickFocus);
 
-    auto makeDelegate = [this](QComboBox* combo) {
+    // The popup rows in the skin's colours; each delegate belongs to its combo box.
+    for (QComboBox* combo : { m_ui->cbFontName, m_ui->cbFontSize }) {
         auto* delegate = new RyComboboxViewItemDelegate(combo);
         delegate->setTextColorH(m_colorHover);
         delegate->setTextColorN(m_colorNormal);
         delegate->setBacColorH(m_colorBacHover);
         delegate->setBacColorN(m_colorBacNormal);
         combo->setItemDelegate(delegate);
-        return delegate;
-    };
-    m_fontNameDelegate = makeDelegate(m_ui->cbFontName);
-    m_fontSizeDelegate = makeDelegate(m_ui->cbFontSize);
+    }
     // A scrolling list rather than a menu covering the screen: the box holds 372 sizes.
     m_ui->cbFontSize->setStyleSheet(QStringLiteral("QComboBox{combobox-popup:0;}"));
 

@@ -18,7 +18,6 @@ class DlgScreenEditWaterMark;
 class DlgSnapshot;
 class QTimer;
 class QToolButton;
-class RyComboboxViewItemDelegate;
 class ShadowSetDlg;
 class Ui_DlgWatermarkManage;
 class WMCustomListWidget;
@@ -186,8 +185,6 @@ private:
     QTimer* m_addTimer = nullptr;
     QTimer* m_applyTimer = nullptr;
     QTimer* m_browseTimer = nullptr;
-    RyComboboxViewItemDelegate* m_fontNameDelegate = nullptr;
-    RyComboboxViewItemDelegate* m_fontSizeDelegate = nullptr;
     QColor m_colorHover;
     QColor m_colorNormal;
     QColor m_colorBacHover;
