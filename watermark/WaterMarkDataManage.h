@@ -53,6 +53,8 @@ public:
     // 3840x2160; empty when there is none.
     QString makeWaterMark(QSize size, QRect& rect);
     static QRect onCalculationRect(const QRect& frame, QSize picture, const WaterMarkData* data);
+    // The frame a recording of size is placed in: reduced to fit 3840x2160 above that many pixels.
+    static QRect placementFrame(QSize size);
 
     // Text watermarks: renders the text to a transparent PNG and points the record at it (empty
     // path when it cannot be saved).
@@ -101,8 +103,6 @@ public:
 private:
     WaterMarkDataManage();
     static QString libraryFolder(bool create);
-    // The frame a recording of size is placed in: reduced to fit 3840x2160 above that.
-    static QRect placementFrame(QSize size);
     // Runs thread to its end, behind a wait box of loadType on parent when given.
     void runAndWait(ApplyWMEditThread* thread, QWidget* parent, int loadType);
 

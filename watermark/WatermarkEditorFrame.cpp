@@ -34,11 +34,6 @@ constexpr int kSelectionPenWidth = 2;
 constexpr int kOkButtonGap = 9;
 constexpr int kOkButtonWidth = 40;
 constexpr int kOkButtonHeight = 30;
-// Recordings above 3840x2160 place their watermark in a frame reduced to fit it; the editor
-// writes in that frame's pixels.
-constexpr qint64 kLargestPlacedPixels = 3840LL * 2160LL;
-constexpr double kPlacedWidth = 3840.0;
-constexpr double kPlacedHeight = 2160.0;
 
 // size centred on centre, the odd pixel going to the right and bottom.
 QRect centredRect(QPoint centre, QSize size)
@@ -207,9 +202,10 @@ double WatermarkEditorFrame::getBackgroundScale() const
     const int captureHeight = m_captureSize.height();
     const double onScreen
         = captureWidth != m_imgBackGround.width() ? double(captureWidth) / m_imgBackGround.width() : 1.0;
-    double reduction = 1.0;
-    if (qint64(captureWidth) * captureHeight > kLargestPlacedPixels)
-        reduction = std::min(kPlacedHeight / captureHeight, kPlacedWidth / captureWidth);
+    // The recording places its watermark in a reduced frame above 3840x2160: the editor writes in
+    // that frame's pixels. Its bound side gives the exact ratio, the other one a truncated one.
+    const QRect placed = WaterMarkDataManage::placementFrame(m_captureSize);
+    const double reduction = std::max(double(placed.width()) / captureWidth, double(placed.height()) / captureHeight);
     return onScreen * reduction;
 }
 
