@@ -3,18 +3,93 @@
 #include <QStandardPaths>
 #include <QString>
 
-// What the task daemon and the program agree on.
+// What the task daemon and the program agree on: names on the session bus, the protocol's
+// version and the daemon's files. The program's native name comes from the build
+// (VUDORAVE_PRODUCT_NATIVE_NAME), as does the daemon program's file name.
+//
+// The daemon, at object daemonObjectPath() with interface daemonInterface():
+//   getVersion() -> s                     connectUsebundleid(s bundleId, s appPath) -> b
+//   getbundleid() -> s                    getTaskArrayCount() -> t
+//   getTaskInfo(t index) -> (s name, b enable, b repeat, s week, s date, s recinfo)
+//   removeTask(s name)                    addTaskName(s name, b enable, b repeat, s week, s date, s recinfo)
+//   changeTaskOldName(s oldName, s newName, b enable, b repeat, s week, s date, s recinfo)
+//   getWaitTaskStart() -> b               systemShutdown()    systemSleep()    Quit()
+// The program, at clientObjectPath() with interface clientInterface():
+//   sendPerformTaskRecInfo(s recinfo)     checkActive()
 namespace TaskDaemonConfig {
-// The daemon's name on the session bus; its data folder is named after it.
+
+// The daemon's well-known name on the session bus, also the name of its service and autostart files.
 inline QString serviceName()
 {
-    return QStringLiteral("org.vuviro.VuviroVudorave.TaskDaemon");
+    return QStringLiteral("org.vuviro." VUDORAVE_PRODUCT_NATIVE_NAME ".TaskDaemon");
 }
 
-// The daemon's log, in its per-user data folder.
+inline QString daemonObjectPath()
+{
+    return QStringLiteral("/TaskDaemon");
+}
+
+inline QString daemonInterface()
+{
+    return serviceName();
+}
+
+inline QString clientObjectPath()
+{
+    return QStringLiteral("/ClientCallBack");
+}
+
+inline QString clientInterface()
+{
+    return QStringLiteral("org.vuviro." VUDORAVE_PRODUCT_NATIVE_NAME ".ClientCallBack");
+}
+
+// The protocol version both sides speak.
+inline QString protocolVersion()
+{
+    return QStringLiteral("6.0");
+}
+
+// The daemon program's file name; it lies beside the program's host in bin/.
+inline QString daemonProgramName()
+{
+    return QStringLiteral(VUDORAVE_TASK_DAEMON_NAME);
+}
+
+// The daemon's per-user folder, holding its task list and its log.
+inline QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/" VUDORAVE_PRODUCT_NATIVE_NAME "/TaskDaemon");
+}
+
+inline QString tasksFilePath()
+{
+    return dataFolder() + QStringLiteral("/tasks.json");
+}
+
 inline QString logFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + serviceName()
-        + QStringLiteral("/XPCTaskDaemon.log");
+    return dataFolder() + QStringLiteral("/XPCTaskDaemon.log");
 }
+
+// When set, the address of the bus on which the daemon reaches the login manager (tests' fake
+// one); otherwise the system bus.
+inline const char* loginManagerBusVariable()
+{
+    return "VUDORAVE_LOGIN_MANAGER_BUS";
+}
+
+// The install and uninstall scripts, in the program's data folder. Install takes the service name
+// and the daemon program's path; uninstall takes the service name.
+inline QString installScript()
+{
+    return QStringLiteral("TaskXPC/install_TaskXPC.sh");
+}
+
+inline QString uninstallScript()
+{
+    return QStringLiteral("TaskXPC/uninstall_TaskXPC.sh");
+}
+
 } // namespace TaskDaemonConfig
