@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "RyResourceMgr.h"
 #include "Utils.h"
+#include "platform/taskdaemon/TaskDaemonConfig.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -58,11 +59,23 @@ OSServiceUtils::PowerActionRunner& powerActionRunner()
     return runner;
 }
 
-QString privilegedScript(int install, bool audioDriver)
+QString installerScript(int install, bool audioDriver)
 {
     if (audioDriver)
         return install != 0 ? QStringLiteral("install_AudioDriver.sh") : QStringLiteral("uninstall_AudioDriver.sh");
-    return install != 0 ? QStringLiteral("TaskXPC/install_TaskXPC.sh") : QStringLiteral("TaskXPC/uninstall_TaskXPC.sh");
+    return install != 0 ? TaskDaemonConfig::installScript() : TaskDaemonConfig::uninstallScript();
+}
+
+// What the task daemon's scripts are told: its name on the bus and, to install, its program,
+// which lies beside the running program.
+QStringList taskDaemonScriptArguments(int install)
+{
+    QStringList arguments { TaskDaemonConfig::serviceName() };
+    if (install != 0) {
+        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        arguments << QFileInfo(program).absolutePath() + QLatin1Char('/') + TaskDaemonConfig::daemonProgramName();
+    }
+    return arguments;
 }
 
 // Runs the command (a program, then its arguments) that runs script, and waits until it ends, as
@@ -165,13 +178,14 @@ int OSServiceUtils::UserExecute(const QString& folder, int install, bool audioDr
     const QString commandFile = folder + "/command.sh";
     QFile::remove(commandFile);
     const QString script
-        = RyResourceMgr::applicationDataDir() + QLatin1Char('/') + privilegedScript(install, audioDriver);
-    // The sound server runs as the user, and a script run as root would not find it: the audio
-    // plug-in's scripts run as the user, without asking for a password.
-    const QStringList command = audioDriver ? QStringList { scriptShell(), script }
-                                            : QStringList { privilegedRunner(), scriptShell(), script };
+        = RyResourceMgr::applicationDataDir() + QLatin1Char('/') + installerScript(install, audioDriver);
+    // Both installers work in the user's own session (the sound server, the session bus and the
+    // user's folders): run as root they would find none of it, so they run as the user, without
+    // asking for a password.
+    const QStringList command
+        = QStringList { scriptShell(), script } + (audioDriver ? QStringList() : taskDaemonScriptArguments(install));
     writeCommandFile(commandFile, command);
-    const int status = audioDriver ? runScript(script, command, false) : runScriptAsAdministrator(script);
+    const int status = runScript(script, command, false);
     Log("OSServiceUtils", 1, "install:%d, osascript status code: %d", install, status);
     return status;
 }

@@ -17,10 +17,9 @@ public:
     OSServiceUtils() = delete;
 
     // Runs the installer (install non-zero) or uninstaller of the audio plug-in or of the task
-    // daemon, from the program's data folder, and waits until it ends: the task daemon's with
-    // administrator rights, the audio plug-in's as the user who owns the sound server, without a
-    // prompt. A record of the command is left in folder/"command.sh". Returns the exit code times
-    // 256: 0 on success, 256 when the user cancelled or was refused the administrator prompt;
+    // daemon, from the program's data folder, as the user, and waits until it ends. The task
+    // daemon's scripts get its bus name and, to install, its program's path. A record of the
+    // command is left in folder/"command.sh". Returns the exit code times 256 (0 on success);
     // 127 * 256 when the script is missing, -1 when it crashed.
     static int UserExecute(const QString& folder, int install, bool audioDriver);
     // Runs a script and its arguments with administrator rights, all handed over as separate

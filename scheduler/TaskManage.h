@@ -1,46 +1,94 @@
 #pragma once
 
+#include "TaskInfo.h"
 #include "engine/RecordEnums.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+
+#include <functional>
+#include <memory>
 
 class MainWindowBase;
 class QWidget;
+class TaskClientCall;
 
-// The program's side of scheduled recording. Until the task daemon is reached no task fires, so no
-// recording is ever started or stopped by a task and no completion action is run.
+// The program's side of scheduled recording: the task list as the task daemon last reported it,
+// every edit forwarded to the daemon, due tasks handed to the main window, the stop rule of a
+// task's recording and the completion action after it (also for the recording-length timer).
 class TaskManage : public QObject {
     Q_OBJECT
 public:
     static TaskManage* instance();
+    // Deletes the scheduler; the next instance() starts afresh.
+    static void release();
+    // What creates the daemon client; tests put a fake here. Null restores the session-bus client.
+    using ClientFactory = std::function<std::unique_ptr<TaskClientCall>()>;
+    static void setClientFactory(ClientFactory factory);
 
-    // Connects to the task daemon; start-up goes on whatever happens.
+    ~TaskManage() override;
+
+    // Connects to the daemon and loads its list; blocks until the daemon answers or fails.
     void connectXPCServer();
-    // Stores the frame window, the parent of the scheduler's windows.
-    void setMainWidBase(MainWindowBase* frame);
-    // Whether the daemon has a task waiting to start.
+    void reConnectXPCServer();
+    // Whether the daemon is linked and speaks the program's protocol version.
+    bool isConnected();
+    // Connected, and at least one task is armed.
+    bool isOpenTask();
     bool isWaitTaskStart();
-    // A task is due: its start time is now, and the main window is asked to record it.
-    void taskFired(int what);
-    // Whether the task that fired last is too old to start (more than 4 seconds); true before any fired.
+
+    QList<TaskInfo> getLstTaskInfo() const;
+    // The first task of that name; a new task when none has it.
+    TaskInfo getTaskInfo(const QString& name) const;
+    bool existRepeatName(const QString& name) const;
+    // base, or base with "(n)", "(n + 1)", ... appended: the first name no task has.
+    QString getNoRepeatName(const QString& base, int n) const;
+
+    void addTaskInfo(const TaskInfo& task);
+    void changeTaskInfo(const QString& oldName, const TaskInfo& task);
+    void deleteTaskInfo(const QString& name);
+    // Sends the last edit again after a reconnection, unless the reloaded list already shows it.
+    void reReportInfo();
+
+    // A task is due: the main window is asked to record it, unless a recording or preview runs.
+    void sendPerformTaskRecInfo(const QString& recinfo);
+    // Whether the task that fired last is too old to start (more than 4 seconds).
     bool isOutOfDate();
     // Whether the current task's stop rule is met after seconds of recording.
     bool needStopRecord(qint64 seconds);
-    // Runs the completion action after a recording has ended and been saved.
+    // Runs the completion action behind the 30-second notice, after a recording has been saved.
     void taskCompleted(QWidget* parent, RecStopEvent event);
+    void setMainWidBase(MainWindowBase* frame);
+
+    static QString convertRecInfo(const RecordInfo& info);
+    static RecordInfo parseRecInfo(const QString& text);
 
     // Set while the running recording was started by a task.
     bool m_bTaskRecording = false;
 
 signals:
     // A due task asks for a recording of this kind (1 video, 2 audio, 4 webcam).
-    void sigStartRecord(int what);
+    void sigStartRecord(int recWhat);
 
 private:
-    TaskManage() = default;
+    enum class EditKind { None, Add, Remove, Change };
+    struct PendingEdit {
+        EditKind kind = EditKind::None;
+        TaskInfo task;
+        QString oldName;
+    };
 
+    TaskManage() = default;
+    void loadTaskList();
+    bool listShows(const PendingEdit& edit) const;
+    int indexOf(const QString& name) const;
+
+    QList<TaskInfo> m_tasks;
     MainWindowBase* m_frame = nullptr;
+    PendingEdit m_pending;
+    RecordInfo m_curRecInfo;
     // When the task that fired last fired; null until one has.
     QDateTime m_startTime;
+    std::unique_ptr<TaskClientCall> m_client;
 };

@@ -204,7 +204,9 @@ void TstHotkeyDispatch::pressHotkey(int id)
 void TstHotkeyDispatch::fireTask(int kind, int lateSeconds)
 {
     Clock::setFixedNow(kStart);
-    TaskManage::instance()->taskFired(kind);
+    RecordInfo record;
+    record.recwhat = kind;
+    TaskManage::instance()->sendPerformTaskRecInfo(TaskManage::convertRecInfo(record));
     Clock::setFixedNow(kStart.addSecs(lateSeconds));
     QCoreApplication::processEvents();
 }
@@ -421,9 +423,9 @@ void TstHotkeyDispatch::taskStarts_data()
     QTest::newRow("while a task runs") << 1 << "" << int(TaskRunning) << 0 << 0 << false << false
                                        << "Task start cancel, isTasking:1, isRecording:0, isPreview:0";
     QTest::newRow("while recording") << 1 << "" << int(Recording) << 0 << 0 << false << false
-                                     << "Task start cancel, isTasking:0, isRecording:1, isPreview:0";
+                                     << "sendPerformTaskRecInfo isRecording:1,isPreviewing:0";
     QTest::newRow("while previewing") << 2 << "" << int(PreviewOpen) << 0 << 0 << false << false
-                                      << "Task start cancel, isTasking:0, isRecording:0, isPreview:1";
+                                      << "sendPerformTaskRecInfo isRecording:0,isPreviewing:1";
     QTest::newRow("window kind") << 3 << "" << int(Nothing) << 0 << 0 << false << false
                                  << "Task start failed: invalid record type";
     // The chooser is mode 0: the kind is refused before it could match the mode.

@@ -262,7 +262,7 @@ void TstCameraDlg::lengthTimerStops_data()
     QTest::addColumn<int>("stopsAt");
     QTest::newRow("length timer") << false << 10;
     // A task's own rule replaces the length timer's.
-    QTest::newRow("task running") << true << -1;
+    QTest::newRow("task running") << true << 7;
 }
 
 void TstCameraDlg::lengthTimerStops()
@@ -272,6 +272,13 @@ void TstCameraDlg::lengthTimerStops()
     RecordParameter* parameters = RecordParameter::instance();
     parameters->setTimerDuration(QTime(0, 0, 10));
     parameters->setTimerEnable(true);
+    if (task) {
+        RecordInfo rule;
+        rule.recwhat = 4;
+        rule.stop = 2;
+        rule.length = 7;
+        TaskManage::instance()->sendPerformTaskRecInfo(TaskManage::convertRecInfo(rule));
+    }
     startRecording();
     TaskManage::instance()->m_bTaskRecording = task;
     for (int second = 4; second <= 12; ++second) {

@@ -1,6 +1,7 @@
 #include "RyResourceMgr.h"
 #include "TestFiles.h"
 #include "foundation/OSServiceUtils.h"
+#include "platform/taskdaemon/TaskDaemonConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,14 +149,17 @@ void TestOSServices::userExecuteChoosesTheScriptAndRecordsTheCommand_data()
     QTest::addColumn<int>("install");
     QTest::addColumn<bool>("audioDriver");
     QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("arguments");
 
-    // The build stages the audio plug-in's scripts in the program's data folder; the task
-    // daemon's are not there.
-    QTest::newRow("install audio") << 1 << true << "install_AudioDriver.sh";
-    QTest::newRow("any non-zero installs") << 2 << true << "install_AudioDriver.sh";
-    QTest::newRow("uninstall audio") << 0 << true << "uninstall_AudioDriver.sh";
-    QTest::newRow("install daemon") << 1 << false << "TaskXPC/install_TaskXPC.sh";
-    QTest::newRow("uninstall daemon") << 0 << false << "TaskXPC/uninstall_TaskXPC.sh";
+    // The build stages the scripts in the program's data folder; the task daemon lies beside
+    // the running program.
+    const QString daemon = QCoreApplication::applicationDirPath() + "/" + TaskDaemonConfig::daemonProgramName();
+    const QString bus = TaskDaemonConfig::serviceName();
+    QTest::newRow("install audio") << 1 << true << "install_AudioDriver.sh" << QStringList();
+    QTest::newRow("any non-zero installs") << 2 << true << "install_AudioDriver.sh" << QStringList();
+    QTest::newRow("uninstall audio") << 0 << true << "uninstall_AudioDriver.sh" << QStringList();
+    QTest::newRow("install daemon") << 1 << false << "TaskXPC/install_TaskXPC.sh" << QStringList { bus, daemon };
+    QTest::newRow("uninstall daemon") << 0 << false << "TaskXPC/uninstall_TaskXPC.sh" << QStringList { bus };
 }
 
 void TestOSServices::userExecuteChoosesTheScriptAndRecordsTheCommand()
@@ -163,30 +167,25 @@ void TestOSServices::userExecuteChoosesTheScriptAndRecordsTheCommand()
     QFETCH(int, install);
     QFETCH(bool, audioDriver);
     QFETCH(QString, script);
+    QFETCH(QStringList, arguments);
 
     const QString folder = m_dir.filePath("tmp root");
     QVERIFY(QDir().mkpath(folder));
     writeFile(folder + "/command.sh", "stale");
-    const QString runner = fakeProgram("pkexec", "exit 0");
+    OSServiceUtils::setPrivilegedRunner(fakeProgram("pkexec", "exit 0"));
     const QString shell = fakeProgram("shell", "exit 3");
-    OSServiceUtils::setPrivilegedRunner(runner);
     OSServiceUtils::setScriptShell(shell);
     const QString expectedScript = RyResourceMgr::applicationDataDir() + "/" + script;
 
-    if (audioDriver) {
-        // The user's own shell runs the script; nobody is asked for a password.
-        QVERIFY2(QFileInfo(expectedScript).isFile(), qPrintable(expectedScript));
-        QCOMPARE(OSServiceUtils::UserExecute(folder, install, audioDriver), 3 * 256);
-        QCOMPARE(argumentsOf("shell"), (expectedScript + "\n").toUtf8());
-        QVERIFY(!ran("pkexec"));
-        QCOMPARE(readFile(folder + "/command.sh"), ("#!/bin/bash\n'" + shell + "' '" + expectedScript + "'").toUtf8());
-    } else {
-        // No such script: nothing is asked of the user.
-        QCOMPARE(OSServiceUtils::UserExecute(folder, install, audioDriver), 127 * 256);
-        QVERIFY(!ran("pkexec"));
-        QCOMPARE(readFile(folder + "/command.sh"),
-            ("#!/bin/bash\n'" + runner + "' '" + shell + "' '" + expectedScript + "'").toUtf8());
-    }
+    // The user's own shell runs the script; nobody is asked for a password.
+    QVERIFY2(QFileInfo(expectedScript).isFile(), qPrintable(expectedScript));
+    QCOMPARE(OSServiceUtils::UserExecute(folder, install, audioDriver), 3 * 256);
+    QCOMPARE(argumentsOf("shell"), (QStringList { expectedScript } + arguments).join('\n').append('\n').toUtf8());
+    QVERIFY(!ran("pkexec"));
+    QStringList quoted;
+    for (const QString& word : QStringList { shell, expectedScript } + arguments)
+        quoted << "'" + word + "'";
+    QCOMPARE(readFile(folder + "/command.sh"), ("#!/bin/bash\n" + quoted.join(' ')).toUtf8());
     QVERIFY(QFileInfo(folder + "/command.sh").permissions() & QFileDevice::ExeOther);
 }
 

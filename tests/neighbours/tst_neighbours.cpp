@@ -2,7 +2,6 @@
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "preferences/DlgHotKeyMessage.h"
-#include "scheduler/TaskManage.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,8 +14,6 @@ class TstNeighbours : public QObject {
 private slots:
     void init();
     void cleanup();
-
-    void taskWithoutTaskNeverStops();
 
     void hotkeyReminderStoresChoice_data();
     void hotkeyReminderStoresChoice();
@@ -37,14 +34,6 @@ void TstNeighbours::cleanup()
 {
     QDir(m_work.path()).removeRecursively();
     QDir().mkpath(m_work.path());
-}
-
-void TstNeighbours::taskWithoutTaskNeverStops()
-{
-    TaskManage* tasks = TaskManage::instance();
-    QVERIFY(!tasks->m_bTaskRecording);
-    for (qint64 seconds : { qint64(0), qint64(180), qint64(24 * 3600) })
-        QVERIFY(!tasks->needStopRecord(seconds));
 }
 
 void TstNeighbours::hotkeyReminderStoresChoice_data()

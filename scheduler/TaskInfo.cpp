@@ -1,0 +1,41 @@
+#include "TaskInfo.h"
+
+#include <QStringList>
+
+namespace {
+constexpr int kDaysPerWeek = 7;
+constexpr short kEveryDay = 0x7f;
+} // namespace
+
+bool RecordInfo::operator==(const RecordInfo& other) const
+{
+    return recwhat == other.recwhat && stop == other.stop && date == other.date && length == other.length
+        && loop == other.loop && nloop == other.nloop && completedtask == other.completedtask;
+}
+
+bool TaskInfo::operator==(const TaskInfo& other) const
+{
+    return name == other.name && enable == other.enable && repeat == other.repeat && week == other.week
+        && date == other.date && recInfo == other.recInfo;
+}
+
+QString week2Str(short week)
+{
+    QStringList digits;
+    for (int day = 0; day < kDaysPerWeek; ++day)
+        digits << QString::number((week >> day) & 1);
+    return digits.join(QLatin1Char(','));
+}
+
+short str2week(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < kDaysPerWeek)
+        return kEveryDay;
+    short week = 0;
+    for (int day = 0; day < kDaysPerWeek; ++day) {
+        if (parts.at(day) == QLatin1String("1"))
+            week |= short(1 << day);
+    }
+    return week;
+}
