@@ -20,6 +20,15 @@ constexpr int kBlockingCallTimeoutMs = 3000;
 // Written when answers and failures arrive, read by the scheduler.
 std::atomic<bool> linkState { false };
 
+// A failed call takes the link down; a daemon the bus does not know at all (not installed) ends it
+// for good, as an invalidated connection does.
+void linkFailed(const QDBusMessage& reply)
+{
+    linkState = false;
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"))
+        Log(kTag, 1, "XPC connection invalidated");
+}
+
 QString bundleIdentifier()
 {
     return QStringLiteral("org.vuviro.") + RyProductInfo::productNativeName();
@@ -76,7 +85,7 @@ bool TaskClientCall::doConnecting()
         setLinkState(accepted);
     } else {
         Log(kTag, 1, "connectUsebundleid err: %s", qUtf8Printable(reply.errorMessage()));
-        setLinkState(false);
+        linkFailed(reply);
     }
     return isConnecting();
 }
@@ -92,7 +101,7 @@ bool TaskClientCall::checkVersion()
         = m_connection.call(daemonCall(QStringLiteral("getVersion")), QDBus::Block, kBlockingCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         Log(kTag, 1, "getVersion err: %s", qUtf8Printable(reply.errorMessage()));
-        setLinkState(false);
+        linkFailed(reply);
         return false;
     }
     const QString version = reply.arguments().value(0).toString();
@@ -199,7 +208,7 @@ QDBusMessage TaskClientCall::callBlocking(const QString& method, const char* err
         setLinkState(true);
     } else {
         Log(kTag, 1, errorLine, qUtf8Printable(reply.errorMessage()));
-        setLinkState(false);
+        linkFailed(reply);
     }
     return reply;
 }

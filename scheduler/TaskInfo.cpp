@@ -21,10 +21,15 @@ bool TaskInfo::operator==(const TaskInfo& other) const
 
 QString week2Str(short week)
 {
-    QStringList digits;
-    for (int day = 0; day < kDaysPerWeek; ++day)
-        digits << QString::number((week >> day) & 1);
-    return digits.join(QLatin1Char(','));
+    const auto day = [week](int bit) { return (week >> bit) & 1; };
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+        .arg(day(0))
+        .arg(day(1))
+        .arg(day(2))
+        .arg(day(3))
+        .arg(day(4))
+        .arg(day(5))
+        .arg(day(6));
 }
 
 short str2week(const QString& text)

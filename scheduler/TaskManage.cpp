@@ -83,7 +83,7 @@ void TaskManage::reConnectXPCServer()
 void TaskManage::loadTaskList()
 {
     const quint64 count = m_client->getTaskArrayCount();
-    Log(kTag, 1, "initTaskInfoList task count: %llu", static_cast<unsigned long long>(count));
+    Log(kTag, 1, "initTaskInfoList task count: %d", int(count));
     for (quint64 index = 0; index < count; ++index)
         m_tasks.append(m_client->getTaskInfo(index));
 }
@@ -263,16 +263,16 @@ void TaskManage::taskCompleted(QWidget* parent, RecStopEvent event)
     QString text;
     switch (action) {
     case RecStop_ShutDown:
-        text = tr("The recording is completed, and your computer will shut down automatically after 30 seconds. "
-                  "You can click the Cancel button to suspend.");
+        text = tr(
+            "The recording is completed, and your computer will shut down automatically after 30 seconds. You can click the Cancel button to suspend.");
         break;
     case RecStop_Sleep:
-        text = tr("The recording is completed, and your computer will sleep automatically after 30 seconds. You "
-                  "can click the Cancel button to suspend the sleep.");
+        text = tr(
+            "The recording is completed, and your computer will sleep automatically after 30 seconds. You can click the Cancel button to suspend the sleep.");
         break;
     case RecStop_Exit:
-        text = tr("The recording is completed, and your computer will exit automatically after 30 seconds. You can "
-                  "click the Cancel button to suspend the exit.");
+        text = tr(
+            "The recording is completed, and your computer will exit automatically after 30 seconds. You can click the Cancel button to suspend the exit.");
         break;
     default:
         return;
