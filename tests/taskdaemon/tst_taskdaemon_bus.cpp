@@ -4,6 +4,7 @@
 #include "StoredTask.h"
 #include "TaskDaemonConfig.h"
 #include "TaskDelivery.h"
+#include "TestFiles.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -77,17 +78,6 @@ QDateTime wholeSecondsAhead(int seconds)
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + seconds + 1);
 }
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 } // namespace
 
 class TestTaskDaemonBus : public QObject {
@@ -125,7 +115,8 @@ private slots:
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
             QFileInfo(QStringLiteral(TASK_DAEMON_PROGRAM)).canonicalFilePath());
         // Started by the bus, it was told which bus that is.
-        const QList<QByteArray> environment = contentOf(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0');
+        const QList<QByteArray> environment
+            = testfiles::readFile(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0');
         QVERIFY(std::any_of(environment.cbegin(), environment.cend(), [this](const QByteArray& variable) {
             return variable.startsWith("DBUS_STARTER_ADDRESS=" + m_bus.address().toUtf8());
         }));
@@ -135,7 +126,7 @@ private slots:
         validate.start(QStringLiteral("desktop-file-validate"), { autostartFile() });
         QVERIFY(validate.waitForFinished(callTimeoutMs));
         QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
-        QVERIFY(contentOf(autostartFile()).contains("\nNoDisplay=true\n"));
+        QVERIFY(testfiles::readFile(autostartFile()).contains("\nNoDisplay=true\n"));
     }
 
     // Both files carry the daemon's path so that the bus and the desktop start it from there.
@@ -195,8 +186,8 @@ private slots:
         QFETCH(QString, unwritableVariable);
         const QString home = QDir::homePath();
         if (!QFileInfo::exists(home + "/plain file")) {
-            QVERIFY(writeFile(home + "/plain file", "#!/bin/sh\n"));
-            QVERIFY(writeFile(home + "/line\nbreak", "#!/bin/sh\n"));
+            testfiles::writeFile(home + "/plain file", "#!/bin/sh\n");
+            testfiles::writeFile(home + "/line\nbreak", "#!/bin/sh\n");
             QVERIFY(QFile::setPermissions(home + "/line\nbreak", QFile::ReadOwner | QFile::ExeOwner));
         }
 
@@ -207,7 +198,7 @@ private slots:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.filePath(QStringLiteral("config")));
         if (!unwritableVariable.isEmpty()) {
             // A path under a plain file cannot be written, not even by root.
-            QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("file")), "x"));
+            testfiles::writeFile(elsewhere.filePath(QStringLiteral("file")), "x");
             environment.insert(unwritableVariable, elsewhere.filePath(QStringLiteral("file/under")));
         }
         const ScriptResult result = runScript(QStringLiteral("install_TaskXPC.sh"), { service, program }, environment);
@@ -222,7 +213,7 @@ private slots:
         QVERIFY(callDaemon(QStringLiteral("getVersion")).type() == QDBusMessage::ReplyMessage);
         const qint64 first = daemonPid();
         // The file is the first daemon's: the second must not even read it, or it would move it aside.
-        QVERIFY(writeFile(TaskDaemonConfig::tasksFilePath(), "not the second daemon's business"));
+        testfiles::writeFile(TaskDaemonConfig::tasksFilePath(), "not the second daemon's business");
         QProcess second;
         second.setProcessEnvironment(m_bus.sessionEnvironment());
         second.start(QStringLiteral(TASK_DAEMON_PROGRAM), QStringList());
@@ -286,16 +277,16 @@ private slots:
     {
         const QByteArray damaged = "[{\"name\": \"half written";
         QVERIFY(QDir().mkpath(TaskDaemonConfig::dataFolder()));
-        QVERIFY(writeFile(TaskDaemonConfig::tasksFilePath(), damaged));
+        testfiles::writeFile(TaskDaemonConfig::tasksFilePath(), damaged);
 
         QCOMPARE(readTasks(), QVector<StoredTask>());
-        QCOMPARE(contentOf(TaskDaemonConfig::tasksFilePath() + ".damaged"), damaged);
+        QCOMPARE(testfiles::readFile(TaskDaemonConfig::tasksFilePath() + ".damaged"), damaged);
         QVERIFY(logText().contains(QStringLiteral("is damaged")));
         const StoredTask fresh { QStringLiteral("fresh"), true, false, QString(), QStringLiteral("06-10-2030 14:00:00"),
             QStringLiteral("{}") };
         sendAdd(fresh);
         QCOMPARE(readTasks(), QVector<StoredTask>({ fresh }));
-        QCOMPARE(contentOf(TaskDaemonConfig::tasksFilePath() + ".damaged"), damaged);
+        QCOMPARE(testfiles::readFile(TaskDaemonConfig::tasksFilePath() + ".damaged"), damaged);
     }
 
     void dueTaskReachesRegisteredClient()
@@ -344,7 +335,7 @@ private slots:
         sendAdd({ QStringLiteral("launch"), true, false, QString(), startText(wholeSecondsAhead(2)), recinfo });
         QTRY_VERIFY_WITH_TIMEOUT(callDaemon(QStringLiteral("getWaitTaskStart")).arguments().value(0).toBool(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_fakeClientOutput), 5000);
-        QCOMPARE(QString::fromUtf8(contentOf(m_fakeClientOutput)), recinfo);
+        QCOMPARE(QString::fromUtf8(testfiles::readFile(m_fakeClientOutput)), recinfo);
         QCOMPARE(callDaemon(QStringLiteral("getWaitTaskStart")).arguments().value(0), QVariant(false));
         QCOMPARE(callDaemon(QStringLiteral("getbundleid")).arguments().value(0).toString(),
             QStringLiteral("org.vuviro.FakeClient"));
@@ -411,7 +402,7 @@ private slots:
         QVERIFY(logText().contains(QStringLiteral("asked to quit")));
         QVERIFY(!QFileInfo::exists(serviceFile()));
         QVERIFY(!QFileInfo::exists(autostartFile()));
-        QVERIFY(contentOf(TaskDaemonConfig::tasksFilePath()).contains("\"kept\""));
+        QVERIFY(testfiles::readFile(TaskDaemonConfig::tasksFilePath()).contains("\"kept\""));
 
         // Installed but not running: asking it to quit must not start it.
         const ScriptResult installed
@@ -439,7 +430,7 @@ private:
             + serviceName() + QStringLiteral(".desktop");
     }
 
-    static QString logText() { return QString::fromUtf8(contentOf(TaskDaemonConfig::logFilePath())); }
+    static QString logText() { return QString::fromUtf8(testfiles::readFile(TaskDaemonConfig::logFilePath())); }
 
     QDBusConnection testBus() { return m_bus.connect(QStringLiteral("test")); }
 

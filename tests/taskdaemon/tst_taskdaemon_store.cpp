@@ -1,4 +1,5 @@
 #include "TaskStore.h"
+#include "TestFiles.h"
 
 #include <QtTest>
 
@@ -16,17 +17,6 @@ QStringList namesOf(const TaskStore& store)
     return names;
 }
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 } // namespace
 
 class TestTaskStore : public QObject {
@@ -92,11 +82,11 @@ private slots:
         QCOMPARE(store.remove(QStringLiteral("b")), TaskStore::EditResult::Saved);
         QCOMPARE(namesOf(store), QStringList({ "c2", "a" }));
 
-        const QByteArray saved = contentOf(m_path);
+        const QByteArray saved = testfiles::readFile(m_path);
         QCOMPARE(store.change(QStringLiteral("b"), task(QStringLiteral("x"))), TaskStore::EditResult::UnknownName);
         QCOMPARE(store.remove(QStringLiteral("zz")), TaskStore::EditResult::UnknownName);
         QCOMPARE(namesOf(store), QStringList({ "c2", "a" }));
-        QCOMPARE(contentOf(m_path), saved);
+        QCOMPARE(testfiles::readFile(m_path), saved);
 
         TaskStore reloaded(m_path);
         reloaded.load();
@@ -121,29 +111,29 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
-        QVERIFY(writeFile(m_path, content));
+        testfiles::writeFile(m_path, content);
 
         TaskStore store(m_path);
         const TaskStore::LoadResult loaded = store.load();
         QCOMPARE(loaded.outcome, TaskStore::LoadResult::Outcome::Damaged);
         QVERIFY(!loaded.problem.isEmpty());
         QCOMPARE(loaded.setAsidePath, m_path + ".damaged");
-        QCOMPARE(contentOf(loaded.setAsidePath), content);
+        QCOMPARE(testfiles::readFile(loaded.setAsidePath), content);
         QVERIFY(store.tasks().isEmpty());
 
         // The store goes on empty, and a later damaged file does not replace the copy kept before.
         QCOMPARE(store.add(task(QStringLiteral("fresh"))), TaskStore::EditResult::Saved);
-        QVERIFY(writeFile(m_path, "garbage"));
+        testfiles::writeFile(m_path, "garbage");
         TaskStore again(m_path);
         QCOMPARE(again.load().setAsidePath, m_path + ".damaged.2");
-        QCOMPARE(contentOf(m_path + ".damaged"), content);
+        QCOMPARE(testfiles::readFile(m_path + ".damaged"), content);
     }
 
     // The edit still holds while the daemon runs, and the failure is reported rather than lost.
     void unwritableFileIsReported()
     {
         const QString plain = m_dir->filePath(QStringLiteral("plain"));
-        QVERIFY(writeFile(plain, "a file, not a folder"));
+        testfiles::writeFile(plain, "a file, not a folder");
         TaskStore store(plain + QStringLiteral("/tasks.json"));
         store.load();
         QCOMPARE(store.add(task(QStringLiteral("a"))), TaskStore::EditResult::NotSaved);
