@@ -74,18 +74,14 @@ bool TaskClientCall::createConnection()
 
 bool TaskClientCall::doConnecting()
 {
-    const QString path = QCoreApplication::applicationFilePath();
     const QString id = bundleIdentifier();
     Log(kTag, 1, "doConnecting get bid: %s", qUtf8Printable(id));
-    const QDBusMessage reply = m_connection.call(
-        daemonCall(QStringLiteral("connectUsebundleid"), { id, path }), QDBus::Block, kBlockingCallTimeoutMs);
+    const QDBusMessage reply = callBlocking(QStringLiteral("connectUsebundleid"), "connectUsebundleid err: %s",
+        { id, QCoreApplication::applicationFilePath() });
     if (reply.type() == QDBusMessage::ReplyMessage) {
         const bool accepted = reply.arguments().value(0).toBool();
         Log(kTag, 1, "connectUsebundleid: %d", int(accepted));
         setLinkState(accepted);
-    } else {
-        Log(kTag, 1, "connectUsebundleid err: %s", qUtf8Printable(reply.errorMessage()));
-        linkFailed(reply);
     }
     return isConnecting();
 }
@@ -98,12 +94,9 @@ bool TaskClientCall::isConnecting() const
 bool TaskClientCall::checkVersion()
 {
     const QDBusMessage reply
-        = m_connection.call(daemonCall(QStringLiteral("getVersion")), QDBus::Block, kBlockingCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        Log(kTag, 1, "getVersion err: %s", qUtf8Printable(reply.errorMessage()));
-        linkFailed(reply);
+        = callBlocking(QStringLiteral("getVersion"), "getVersion err: %s", {}, LinkOnReply::Unchanged);
+    if (reply.type() != QDBusMessage::ReplyMessage)
         return false;
-    }
     const QString version = reply.arguments().value(0).toString();
     Log(kTag, 1, "getVersion: %s,  local:%s", qUtf8Printable(version),
         qUtf8Printable(TaskDaemonConfig::protocolVersion()));
@@ -201,11 +194,13 @@ QDBusMessage TaskClientCall::daemonCall(const QString& method, const QVariantLis
     return message;
 }
 
-QDBusMessage TaskClientCall::callBlocking(const QString& method, const char* errorLine, const QVariantList& arguments)
+QDBusMessage TaskClientCall::callBlocking(
+    const QString& method, const char* errorLine, const QVariantList& arguments, LinkOnReply onReply)
 {
     const QDBusMessage reply = m_connection.call(daemonCall(method, arguments), QDBus::Block, kBlockingCallTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
-        setLinkState(true);
+        if (onReply == LinkOnReply::Up)
+            setLinkState(true);
     } else {
         Log(kTag, 1, errorLine, qUtf8Printable(reply.errorMessage()));
         linkFailed(reply);

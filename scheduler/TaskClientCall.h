@@ -53,8 +53,11 @@ public slots:
 
 private:
     QDBusMessage daemonCall(const QString& method, const QVariantList& arguments = {}) const;
+    // Whether an answer brings the link up; the version's answer leaves it as it is.
+    enum class LinkOnReply { Up, Unchanged };
     // A blocking call; an error is logged under errorLine and takes the link down.
-    QDBusMessage callBlocking(const QString& method, const char* errorLine, const QVariantList& arguments = {});
+    QDBusMessage callBlocking(const QString& method, const char* errorLine, const QVariantList& arguments = {},
+        LinkOnReply onReply = LinkOnReply::Up);
     void callOneWay(const QString& method, const QVariantList& arguments);
     void callWithErrorLog(const QString& method, const char* errorLine);
 

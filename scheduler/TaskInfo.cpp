@@ -1,11 +1,6 @@
 #include "TaskInfo.h"
 
-#include <QStringList>
-
-namespace {
-constexpr int kDaysPerWeek = 7;
-constexpr short kEveryDay = 0x7f;
-} // namespace
+#include "platform/taskdaemon/TaskDaemonConfig.h"
 
 bool RecordInfo::operator==(const RecordInfo& other) const
 {
@@ -34,13 +29,5 @@ QString week2Str(short week)
 
 short str2week(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() < kDaysPerWeek)
-        return kEveryDay;
-    short week = 0;
-    for (int day = 0; day < kDaysPerWeek; ++day) {
-        if (parts.at(day) == QLatin1String("1"))
-            week |= short(1 << day);
-    }
-    return week;
+    return short(TaskDaemonConfig::weekdayMask(text));
 }

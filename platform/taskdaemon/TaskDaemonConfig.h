@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 // What the task daemon and the program agree on: names on the session bus, the protocol's
 // version and the daemon's files. The program's native name comes from the build
@@ -90,6 +91,24 @@ inline QString installScript()
 inline QString uninstallScript()
 {
     return QStringLiteral("TaskXPC/uninstall_TaskXPC.sh");
+}
+
+// The weekday text of a task read as a mask, bit 0 Sunday to bit 6 Saturday. Fewer than seven parts
+// mean every day; otherwise part i sets bit i when it is exactly "1", and parts after the seventh
+// are ignored.
+inline int weekdayMask(const QString& week)
+{
+    constexpr int daysPerWeek = 7;
+    constexpr int everyDay = 0x7f;
+    const QStringList parts = week.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() < daysPerWeek)
+        return everyDay;
+    int mask = 0;
+    for (int bit = 0; bit < daysPerWeek; ++bit) {
+        if (parts.at(bit) == QLatin1String("1"))
+            mask |= 1 << bit;
+    }
+    return mask;
 }
 
 } // namespace TaskDaemonConfig

@@ -1,6 +1,6 @@
 #include "TaskSchedule.h"
 
-#include <QStringList>
+#include "TaskDaemonConfig.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,7 +10,6 @@ namespace TaskSchedule {
 namespace {
 
 constexpr qint64 secondsPerDay = 24 * 60 * 60;
-constexpr int everyDay = 0x7f;
 
 // A local date and time as written in a task, not yet placed on the time line.
 struct WallClockTime {
@@ -79,19 +78,6 @@ bool isChosenWeekday(int mask, const QDate& day)
 
 } // namespace
 
-int weekdayMask(const QString& week)
-{
-    const QStringList parts = week.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (parts.size() < 7)
-        return everyDay;
-    int mask = 0;
-    for (int bit = 0; bit < 7; ++bit) {
-        if (parts.at(bit) == QLatin1String("1"))
-            mask |= 1 << bit;
-    }
-    return mask;
-}
-
 QDateTime nextStart(const StoredTask& task, const QDateTime& after)
 {
     if (!task.enable)
@@ -105,7 +91,7 @@ QDateTime nextStart(const StoredTask& task, const QDateTime& after)
     }
 
     // A repeating task keeps only the time of day of its date: the program shows nothing else of it.
-    const int mask = weekdayMask(task.week);
+    const int mask = TaskDaemonConfig::weekdayMask(task.week);
     if (mask == 0)
         return {};
     // From the day before (an earlier start that day may still lie after `after` across a transition)

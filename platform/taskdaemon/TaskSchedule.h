@@ -11,10 +11,6 @@ namespace TaskSchedule {
 // A start found this late is still fired; a later one is skipped rather than fired late.
 constexpr qint64 lateStartLimitMs = 5000;
 
-// The weekday text read as a mask, bit 0 Sunday to bit 6 Saturday. Fewer than seven parts mean every
-// day; otherwise part i sets bit i when it is exactly "1", and parts after the seventh are ignored.
-int weekdayMask(const QString& week);
-
 // The first start of the task strictly after `after`; invalid when it never starts again (disabled,
 // a one-time start already past, no weekday chosen, a malformed date text).
 QDateTime nextStart(const StoredTask& task, const QDateTime& after);

@@ -39,8 +39,6 @@ QString recinfo(int stop, qint64 length, const QDateTime& stopTime, int complete
 }
 } // namespace
 
-Q_DECLARE_METATYPE(TaskInfo)
-
 // The scheduler over a fake daemon and a fixed clock.
 class TstTaskManage : public QObject {
     Q_OBJECT
@@ -85,7 +83,6 @@ private slots:
     void noticeRejects();
 
 private:
-    void connectTo(FakeDaemon& daemon);
     void fire(const QString& recinfoText, int secondsLate = 0);
 
     QTemporaryDir m_work;
@@ -96,7 +93,6 @@ private:
 
 void TstTaskManage::initTestCase()
 {
-    qRegisterMetaType<TaskInfo>();
     RySettings::setStorePath(m_work.filePath(QStringLiteral("settings.ini")));
 }
 
@@ -123,12 +119,6 @@ void TstTaskManage::cleanup()
     Clock::setFixedNow(std::nullopt);
     RecordParameter::instance()->m_bRecording = false;
     RecordParameter::instance()->m_bPreviewing = false;
-}
-
-void TstTaskManage::connectTo(FakeDaemon& daemon)
-{
-    Q_UNUSED(daemon);
-    TaskManage::instance()->connectXPCServer();
 }
 
 void TstTaskManage::fire(const QString& recinfoText, int secondsLate)
@@ -241,7 +231,7 @@ void TstTaskManage::equalityLooksAtEveryField()
 void TstTaskManage::connectingLoadsTheListInOrder()
 {
     m_daemon.tasks = { task("b"), task("a"), task("c", false) };
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     QStringList names;
     for (const TaskInfo& info : tasks->getLstTaskInfo())
@@ -257,7 +247,7 @@ void TstTaskManage::unreachableDaemonLeavesNoTasks()
 {
     m_daemon.tasks = { task("a") };
     m_daemon.reachable = false;
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     QVERIFY(tasks->getLstTaskInfo().isEmpty());
     QVERIFY(!tasks->isConnected());
@@ -268,7 +258,7 @@ void TstTaskManage::isConnectedAsksTheVersion()
 {
     m_daemon.tasks = { task("a") };
     m_daemon.version = QStringLiteral("5.0");
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     QVERIFY(!TaskManage::instance()->isConnected());
     QVERIFY(!TaskManage::instance()->isOpenTask());
     // Without a connection at all nothing is asked.
@@ -279,7 +269,7 @@ void TstTaskManage::isConnectedAsksTheVersion()
 
 void TstTaskManage::freeNames()
 {
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     QCOMPARE(tasks->getNoRepeatName("New task", 0), QString("New task"));
     for (const char* name : { "New task", "New task(1)", "New task(3)" })
@@ -291,7 +281,7 @@ void TstTaskManage::freeNames()
 
 void TstTaskManage::editsChangeTheListAndReachTheDaemon()
 {
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     tasks->addTaskInfo(task("a"));
     tasks->addTaskInfo(task("b"));
@@ -307,7 +297,7 @@ void TstTaskManage::editsChangeTheListAndReachTheDaemon()
 void TstTaskManage::editsOfUnknownNamesDoNothing()
 {
     m_daemon.tasks = { task("a") };
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     tasks->changeTaskInfo("x", task("y"));
     tasks->deleteTaskInfo("x");
@@ -342,7 +332,7 @@ void TstTaskManage::replaySkipsWhatTheDaemonShows()
     QFETCH(QStringList, daemonTasks);
 
     m_daemon.tasks = { task("a"), task("b") };
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     // The daemon went away unseen: the one-way edit is lost.
     m_daemon.reachable = !lostOnTheWay;
@@ -377,7 +367,7 @@ void TstTaskManage::replaySkipsWhatTheDaemonShows()
 void TstTaskManage::renameKeepsOneTask()
 {
     m_daemon.tasks = { task("a") };
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     tasks->changeTaskInfo("a", task("renamed"));
     tasks->reConnectXPCServer();
@@ -514,7 +504,7 @@ void TstTaskManage::completion()
     QFETCH(QString, noticeText);
     QFETCH(QStringList, calls);
 
-    connectTo(m_daemon);
+    TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     fire(recinfo(2, 5, kNow, taskAction));
     tasks->m_bTaskRecording = byTask;

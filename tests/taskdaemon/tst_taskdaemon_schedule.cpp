@@ -1,3 +1,4 @@
+#include "TaskDaemonConfig.h"
 #include "TaskSchedule.h"
 
 #include <QtTest>
@@ -6,9 +7,9 @@
 
 Q_DECLARE_METATYPE(StoredTask)
 
+using TaskDaemonConfig::weekdayMask;
 using TaskSchedule::decideStart;
 using TaskSchedule::nextStart;
-using TaskSchedule::weekdayMask;
 
 namespace {
 // An instant written with its offset, so that a time in a repeated hour is unambiguous.
