@@ -4,11 +4,14 @@
 #include "foundation/widgets/FfSwitchButton.h"
 #include "ui_FfTaskItemWidget.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QSignalBlocker>
 
 namespace {
 constexpr int kColumnWidth = 120;
+constexpr int kStampPadding = 8;
 // Above this zoom the fixed columns grow with the fonts.
 constexpr double kColumnZoomThreshold = 1.25;
 // Room kept free beside an elided name.
@@ -37,7 +40,10 @@ FfTaskItemWidget::~FfTaskItemWidget() = default;
 int FfTaskItemWidget::columnWidth()
 {
     const double zoom = RyResourceMgr::getZoomDPI();
-    return zoom > kColumnZoomThreshold ? int(kColumnWidth * zoom) : kColumnWidth;
+    const int least = zoom > kColumnZoomThreshold ? int(kColumnWidth * zoom) : kColumnWidth;
+    // A whole stop time must fit in the program's font, which is wider here than the design's.
+    const int stamp = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("12-31-2026 23:59:59"));
+    return qMax(least, stamp + kStampPadding);
 }
 
 void FfTaskItemWidget::setTaskInfo(const TaskInfo& task)

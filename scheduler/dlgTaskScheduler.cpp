@@ -21,7 +21,7 @@
 namespace {
 const QString kDateTimeFormat = QStringLiteral("MM-dd-yyyy hh:mm:ss");
 const QString kTimeOfDayFormat = QStringLiteral("HH:mm:ss");
-const QDateTime kLatestDateTime(QDate(7999, 12, 31), QTime(23, 59, 59));
+const QDateTime kLatestDateTime = QDateTime::fromString(QStringLiteral("12-31-7999 23:59:59"), kDateTimeFormat);
 constexpr int kNameMaxLength = 64;
 constexpr int kNewTaskStartDelaySeconds = 180;
 constexpr int kLeastStopSeconds = 3;
@@ -150,7 +150,8 @@ void dlgTaskScheduler::addTaskItem(const TaskInfo& task)
     item->setData(Qt::UserRole, task.name);
     auto* row = new FfTaskItemWidget(m_ui->taskList);
     row->setTaskInfo(task);
-    item->setSizeHint(row->sizeHint());
+    row->ensurePolished(); // the skin sets the row's height
+    item->setSizeHint(row->sizeHint().expandedTo(row->minimumSize()));
     m_ui->taskList->setItemWidget(item, row);
     connect(row, &FfTaskItemWidget::checked, this, &dlgTaskScheduler::onSetTaskEnable);
     connect(row, &FfTaskItemWidget::edited, this, &dlgTaskScheduler::onEdit);
