@@ -1,28 +1,36 @@
-// A scheduled recording through the real task daemon, main window and engine: the daemon fires
-// the task, the program records sound for the task's length, saves it straight into the output
-// folder and quits after the completion notice.
+// A scheduled recording as a new user makes one: the task window installs the real task daemon,
+// a sound task is added in its editor, the daemon fires it, the program records for the task's
+// length, saves the file straight into the output folder and quits after the completion notice.
 #include "PrivateBus.h"
 #include "RoadTestSupport.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "app/AppStartup.h"
-#include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "scheduler/TaskClientCall.h"
 #include "scheduler/TaskManage.h"
+#include "scheduler/dlgTaskScheduler.h"
 #include "screencast-audio/PulseTestTools.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 constexpr int kTaskLengthSeconds = 5;
-constexpr int kStartAheadSeconds = 3;
+constexpr int kStartAheadSeconds = 4;
+// The installer, the half-second wait and the daemon's activation.
+constexpr int kInstallTimeoutMs = 8000;
 // Start, recording, direct save and the notice's exit, with room for a slow machine.
 constexpr int kRoadTimeoutMs = 45000;
 constexpr int kDidNotEnd = 99;
@@ -57,7 +65,6 @@ void TstTaskRoadX11::initTestCase()
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
     const QDBusConnection connection = m_bus->connect(QStringLiteral("program"));
     TaskManage::setClientFactory([connection] { return std::make_unique<TaskClientCall>(connection); });
-    QCOMPARE(OSServiceUtils::UserExecute(m_work.path(), 1, false), 0);
 }
 
 void TstTaskRoadX11::cleanupTestCase()
@@ -70,10 +77,10 @@ void TstTaskRoadX11::cleanupTestCase()
 
 void TstTaskRoadX11::scheduledSoundRecordingIsSavedAndTheProgramQuits()
 {
-    // As at start-up: the scheduler links up before the frame window exists.
+    // As at start-up: the scheduler tries to link up before the frame window exists.
     TaskManage* tasks = TaskManage::instance();
     tasks->connectXPCServer();
-    QVERIFY(tasks->isConnected());
+    QVERIFY(!tasks->isConnected());
     auto frame = std::make_unique<MainWindowBase>();
     frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -83,6 +90,8 @@ void TstTaskRoadX11::scheduledSoundRecordingIsSavedAndTheProgramQuits()
 
     RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
         m_asked << (request.dialogClass.isEmpty() ? request.text : request.dialogClass);
+        if (request.kind == RyModalRequest::InputText)
+            return RyModalAnswer { int(QDialog::Accepted), QStringLiteral("Evening sound"), {} };
         if (request.dialogClass == QLatin1String("DlgAutoShutdownTips"))
             return RyModalAnswer { int(QDialog::Accepted), QString(), {} };
         // A short temporary disk only warns: go on.
@@ -91,16 +100,32 @@ void TstTaskRoadX11::scheduledSoundRecordingIsSavedAndTheProgramQuits()
         return std::nullopt;
     });
 
-    TaskInfo task;
-    task.name = QStringLiteral("Evening sound");
-    task.enable = true;
-    task.date = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + kStartAheadSeconds)
-                    .toString(QStringLiteral("MM-dd-yyyy hh:mm:ss"));
-    task.recInfo.recwhat = 2;
-    task.recInfo.stop = 2;
-    task.recInfo.length = kTaskLengthSeconds;
-    task.recInfo.completedtask = RecStop_Exit;
-    tasks->addTaskInfo(task);
+    // Nothing is installed: the task window installs the daemon on opening.
+    {
+        dlgTaskScheduler window(frame.get());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto child = [&window](const char* name) { return window.findChild<QWidget*>(name); };
+        auto* connectPages = window.findChild<QStackedWidget*>("stkConnect");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            connectPages->currentIndex(), int(dlgTaskScheduler::ConnectWorking), kInstallTimeoutMs);
+        QTest::mouseClick(child("btnConnectOk"), Qt::LeftButton);
+        QTest::mouseClick(child("btnAdd"), Qt::LeftButton);
+        auto* pages = window.findChild<QStackedWidget*>("stackedWidget");
+        QCOMPARE(pages->currentIndex(), int(dlgTaskScheduler::PageSetting));
+
+        window.findChild<QComboBox*>("cmbRecSet")->setCurrentIndex(1);
+        window.findChild<QRadioButton*>("rdbDuration")->click();
+        window.findChild<QTimeEdit*>("dtEdtStopDuraion")->setTime(QTime(0, 0).addSecs(kTaskLengthSeconds));
+        window.findChild<QComboBox*>("cbTaskStopEvent")->setCurrentIndex(RecStop_Exit);
+        window.findChild<QDateTimeEdit*>("dtEdtStartTime")
+            ->setDateTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + kStartAheadSeconds));
+        QTest::mouseClick(child("btnOK"), Qt::LeftButton);
+        QCOMPARE(pages->currentIndex(), int(dlgTaskScheduler::PageList));
+        QTest::mouseClick(child("btnSaveAndBack"), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    }
+    QCOMPARE(tasks->getTaskInfo(QStringLiteral("Evening sound")).recInfo.recwhat, 2);
     pulsetest::playTone(QStringLiteral("rec_sink"), 440, (kStartAheadSeconds + kTaskLengthSeconds + 4) * 1000);
 
     QEventLoop road;
