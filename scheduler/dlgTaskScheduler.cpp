@@ -41,16 +41,12 @@ dlgTaskScheduler::dlgTaskScheduler(QWidget* parent)
 
     m_ui->label_2->setFixedWidth(FfTaskItemWidget::columnWidth());
     m_ui->label_3->setFixedWidth(FfTaskItemWidget::columnWidth());
-    for (QWidget* hidden : { static_cast<QWidget*>(m_ui->chbLoop), static_cast<QWidget*>(m_ui->sbLoop),
-             static_cast<QWidget*>(m_ui->rdbSize), static_cast<QWidget*>(m_ui->spbStopSize),
-             static_cast<QWidget*>(m_ui->label_21) }) {
+    using Widgets = std::initializer_list<QWidget*>;
+    for (QWidget* hidden : Widgets { m_ui->chbLoop, m_ui->sbLoop, m_ui->rdbSize, m_ui->spbStopSize, m_ui->label_21 })
         hidden->hide();
-    }
-    for (QWidget* edit : { static_cast<QWidget*>(m_ui->taskList), static_cast<QWidget*>(m_ui->edtName),
-             static_cast<QWidget*>(m_ui->dtEdtStartTime), static_cast<QWidget*>(m_ui->dtEdtStopDuraion),
-             static_cast<QWidget*>(m_ui->dtEdtStopTime), static_cast<QWidget*>(m_ui->spbStopSize) }) {
+    for (QWidget* edit : Widgets { m_ui->taskList, m_ui->edtName, m_ui->dtEdtStartTime, m_ui->dtEdtStopDuraion,
+             m_ui->dtEdtStopTime, m_ui->spbStopSize })
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    }
     m_ui->scrollArea->verticalScrollBar()->setSingleStep(kEditorScrollStep);
     m_ui->dtEdtStopDuraion->setMinimumTime(QTime(0, 0, kLeastStopSeconds));
     m_ui->dtEdtStartTime->setMaximumDateTime(kLatestDateTime);
@@ -109,22 +105,15 @@ dlgTaskScheduler::~dlgTaskScheduler() = default;
 
 void dlgTaskScheduler::initComboboxes()
 {
-    const auto delegateFor = [this](QComboBox* box) {
-        auto* delegate = new RyComboboxViewItemDelegate(box);
-        // Colours the skin left unset keep the delegate's own.
-        if (m_colorHover.isValid())
-            delegate->setTextColorH(m_colorHover);
-        if (m_colorNormal.isValid())
-            delegate->setTextColorN(m_colorNormal);
-        if (m_colorBacHover.isValid())
-            delegate->setBacColorH(m_colorBacHover);
-        if (m_colorBacNormal.isValid())
-            delegate->setBacColorN(m_colorBacNormal);
-        box->setItemDelegate(delegate);
-        return delegate;
-    };
-    m_recSetDelegate = delegateFor(m_ui->cmbRecSet);
-    m_stopEventDelegate = delegateFor(m_ui->cbTaskStopEvent);
+    // The popup rows in the skin's colours; each delegate belongs to its combo box.
+    for (QComboBox* combo : { m_ui->cmbRecSet, m_ui->cbTaskStopEvent }) {
+        auto* delegate = new RyComboboxViewItemDelegate(combo);
+        delegate->setTextColorH(m_colorHover);
+        delegate->setTextColorN(m_colorNormal);
+        delegate->setBacColorH(m_colorBacHover);
+        delegate->setBacColorN(m_colorBacNormal);
+        combo->setItemDelegate(delegate);
+    }
 }
 
 void dlgTaskScheduler::showReInstallLink()
@@ -417,11 +406,9 @@ bool dlgTaskScheduler::askSaveing()
 
 void dlgTaskScheduler::onChangeStop(QAbstractButton* btn)
 {
-    for (QWidget* editor : { static_cast<QWidget*>(m_ui->dtEdtStopDuraion), static_cast<QWidget*>(m_ui->dtEdtStopTime),
-             static_cast<QWidget*>(m_ui->spbStopSize), static_cast<QWidget*>(m_ui->chbLoop),
-             static_cast<QWidget*>(m_ui->sbLoop) }) {
+    for (QWidget* editor : std::initializer_list<QWidget*> {
+             m_ui->dtEdtStopDuraion, m_ui->dtEdtStopTime, m_ui->spbStopSize, m_ui->chbLoop, m_ui->sbLoop })
         editor->setEnabled(false);
-    }
     if (btn == m_ui->rdbDuration) {
         m_ui->dtEdtStopDuraion->setEnabled(true);
         m_ui->chbLoop->setEnabled(true);

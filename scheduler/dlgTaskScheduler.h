@@ -14,7 +14,6 @@ class QButtonGroup;
 class QCheckBox;
 class QListWidgetItem;
 class QMovie;
-class RyComboboxViewItemDelegate;
 
 namespace Ui {
 class dlgTaskScheduler;
@@ -86,8 +85,6 @@ private:
 
     std::unique_ptr<Ui::dlgTaskScheduler> m_ui;
     QButtonGroup* m_stopGroup;
-    RyComboboxViewItemDelegate* m_recSetDelegate = nullptr;
-    RyComboboxViewItemDelegate* m_stopEventDelegate = nullptr;
     QMovie* m_waitMovie = nullptr;
     // The editor shows a task that was never saved.
     bool m_newTask = false;
