@@ -356,10 +356,7 @@ void MainWindow::updateComboBox()
 {
     if (!m_displayDelegate)
         return;
-    m_displayDelegate->setTextColorH(m_colorHover);
-    m_displayDelegate->setTextColorN(m_colorNormal);
-    m_displayDelegate->setBacColorH(m_colorBacHover);
-    m_displayDelegate->setBacColorN(m_colorBacNormal);
+    m_displayDelegate->setColors(m_colorHover, m_colorNormal, m_colorBacHover, m_colorBacNormal);
 }
 
 void MainWindow::closeEvent(QCloseEvent*) { }

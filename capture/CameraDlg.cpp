@@ -545,10 +545,7 @@ void CameraDlg::showEvent(QShowEvent* event)
     RyDialogBase::showEvent(event);
     if (!m_delegate)
         return;
-    m_delegate->setTextColorH(m_colorHover);
-    m_delegate->setTextColorN(m_colorNormal);
-    m_delegate->setBacColorH(m_colorBacHover);
-    m_delegate->setBacColorN(m_colorBacNormal);
+    m_delegate->setColors(m_colorHover, m_colorNormal, m_colorBacHover, m_colorBacNormal);
 }
 
 void CameraDlg::changeEvent(QEvent* event)

@@ -392,10 +392,7 @@ void OptionDialog::initCmbDelegate()
         m_ui->cbAudioQuality, m_ui->cbVideoFrameRate, m_ui->cbVideoQuality, m_ui->cmbImgFormat };
     for (size_t i = 0; i < lists.size(); ++i) {
         auto* delegate = new RyComboboxViewItemDelegate(lists[i]);
-        delegate->setTextColorH(m_colorHover);
-        delegate->setTextColorN(m_colorNormal);
-        delegate->setBacColorH(m_colorBacHover);
-        delegate->setBacColorN(m_colorBacNormal);
+        delegate->setColors(m_colorHover, m_colorNormal, m_colorBacHover, m_colorBacNormal);
         lists[i]->setItemDelegate(delegate);
         m_delegates[i] = delegate;
     }

@@ -108,10 +108,7 @@ void dlgTaskScheduler::initComboboxes()
     // The popup rows in the skin's colours; each delegate belongs to its combo box.
     for (QComboBox* combo : { m_ui->cmbRecSet, m_ui->cbTaskStopEvent }) {
         auto* delegate = new RyComboboxViewItemDelegate(combo);
-        delegate->setTextColorH(m_colorHover);
-        delegate->setTextColorN(m_colorNormal);
-        delegate->setBacColorH(m_colorBacHover);
-        delegate->setBacColorN(m_colorBacNormal);
+        delegate->setColors(m_colorHover, m_colorNormal, m_colorBacHover, m_colorBacNormal);
         combo->setItemDelegate(delegate);
     }
 }

@@ -111,10 +111,7 @@ DlgWatermarkManage::DlgWatermarkManage(QWidget* parent)
     // The popup rows in the skin's colours; each delegate belongs to its combo box.
     for (QComboBox* combo : { m_ui->cbFontName, m_ui->cbFontSize }) {
         auto* delegate = new RyComboboxViewItemDelegate(combo);
-        delegate->setTextColorH(m_colorHover);
-        delegate->setTextColorN(m_colorNormal);
-        delegate->setBacColorH(m_colorBacHover);
-        delegate->setBacColorN(m_colorBacNormal);
+        delegate->setColors(m_colorHover, m_colorNormal, m_colorBacHover, m_colorBacNormal);
         combo->setItemDelegate(delegate);
     }
     // A scrolling list rather than a menu covering the screen: the box holds 372 sizes.

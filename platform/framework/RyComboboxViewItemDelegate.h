@@ -26,6 +26,14 @@ public:
     void setTextColorN(const QColor& color) { m_textColorNormal = color; }
     void setBacColorH(const QColor& color) { m_backColorHover = color; }
     void setBacColorN(const QColor& color) { m_backColorNormal = color; }
+    // The four colours at once, as the skin gives them to a dialog.
+    void setColors(const QColor& textHover, const QColor& textNormal, const QColor& backHover, const QColor& backNormal)
+    {
+        setTextColorH(textHover);
+        setTextColorN(textNormal);
+        setBacColorH(backHover);
+        setBacColorN(backNormal);
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
