@@ -60,10 +60,10 @@ dlgTaskScheduler::dlgTaskScheduler(QWidget* parent)
 
     initComboboxes();
     if (!m_waitImg.isEmpty()) {
-        m_waitMovie = new QMovie(m_waitImg, QByteArray(), this);
+        auto* waitMovie = new QMovie(m_waitImg, QByteArray(), this);
         m_ui->lblWaitting->setScaledContents(true);
-        m_ui->lblWaitting->setMovie(m_waitMovie);
-        m_waitMovie->start();
+        m_ui->lblWaitting->setMovie(waitMovie);
+        waitMovie->start();
     }
     showReInstallLink();
 

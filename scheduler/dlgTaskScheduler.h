@@ -13,7 +13,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QListWidgetItem;
-class QMovie;
 
 namespace Ui {
 class dlgTaskScheduler;
@@ -85,7 +84,6 @@ private:
 
     std::unique_ptr<Ui::dlgTaskScheduler> m_ui;
     QButtonGroup* m_stopGroup;
-    QMovie* m_waitMovie = nullptr;
     // The editor shows a task that was never saved.
     bool m_newTask = false;
     QColor m_colorHover;
