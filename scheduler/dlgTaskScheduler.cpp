@@ -18,6 +18,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 const QString kDateTimeFormat = QStringLiteral("MM-dd-yyyy hh:mm:ss");
 const QString kTimeOfDayFormat = QStringLiteral("HH:mm:ss");
@@ -29,6 +32,23 @@ constexpr int kEditorScrollStep = 200;
 // The daemon answers only once its script has registered it.
 constexpr int kCheckAfterScriptMs = 500;
 enum StopButton { StopDuration = 0, StopTime = 1, StopManually = 2, StopSize = 3 };
+// The stop rule (RecordInfo::stop) of each stop button, by button id.
+constexpr std::array<int, 4> kStopRuleOfButton = { 2, 1, 0, 3 };
+// What each entry of the recording-set box records (RecordInfo::recwhat).
+constexpr std::array<int, 3> kRecWhatOfEntry = { 1, 2, 4 };
+
+// The position of value in table, or fallback when it is not there.
+template <size_t N> int positionIn(const std::array<int, N>& table, int value, int fallback)
+{
+    const auto found = std::find(table.cbegin(), table.cend(), value);
+    return found == table.cend() ? fallback : int(found - table.cbegin());
+}
+
+// The entry at position, or fallback outside the table.
+template <size_t N> int entryAt(const std::array<int, N>& table, int position, int fallback)
+{
+    return position >= 0 && size_t(position) < N ? table[size_t(position)] : fallback;
+}
 } // namespace
 
 dlgTaskScheduler::dlgTaskScheduler(QWidget* parent)
@@ -220,8 +240,7 @@ void dlgTaskScheduler::loadTask(const TaskInfo& task)
         m_ui->taskList->setCurrentItem(item);
 
     m_ui->edtName->setText(task.name);
-    const int recWhat = task.recInfo.recwhat;
-    m_ui->cmbRecSet->setCurrentIndex(recWhat == 2 ? 1 : recWhat == 4 ? 2 : 0);
+    m_ui->cmbRecSet->setCurrentIndex(positionIn(kRecWhatOfEntry, task.recInfo.recwhat, 0));
 
     const short week = task.repeat ? task.week : 0;
     {
@@ -247,18 +266,7 @@ void dlgTaskScheduler::loadTask(const TaskInfo& task)
     if (task.recInfo.completedtask >= 0 && task.recInfo.completedtask < m_ui->cbTaskStopEvent->count())
         m_ui->cbTaskStopEvent->setCurrentIndex(task.recInfo.completedtask);
 
-    QAbstractButton* stopButton = m_ui->rdbTime;
-    switch (task.recInfo.stop) {
-    case 0:
-        stopButton = m_ui->rdbManually;
-        break;
-    case 2:
-        stopButton = m_ui->rdbDuration;
-        break;
-    case 3:
-        stopButton = m_ui->rdbSize;
-        break;
-    }
+    QAbstractButton* stopButton = m_stopGroup->button(positionIn(kStopRuleOfButton, task.recInfo.stop, StopTime));
     stopButton->setChecked(true);
     onChangeStop(stopButton);
 }
@@ -280,22 +288,8 @@ TaskInfo dlgTaskScheduler::readEditor(const QString& key) const
     task.date = m_ui->dtEdtStartTime->dateTime().toString(kDateTimeFormat);
 
     RecordInfo info;
-    const int recSet = m_ui->cmbRecSet->currentIndex();
-    info.recwhat = recSet == 1 ? 2 : recSet == 2 ? 4 : 1;
-    switch (m_stopGroup->checkedId()) {
-    case StopManually:
-        info.stop = 0;
-        break;
-    case StopDuration:
-        info.stop = 2;
-        break;
-    case StopSize:
-        info.stop = 3;
-        break;
-    default:
-        info.stop = 1;
-        break;
-    }
+    info.recwhat = entryAt(kRecWhatOfEntry, m_ui->cmbRecSet->currentIndex(), kRecWhatOfEntry[0]);
+    info.stop = entryAt(kStopRuleOfButton, m_stopGroup->checkedId(), kStopRuleOfButton[StopTime]);
     info.date = m_ui->dtEdtStopTime->dateTime();
     info.length = QTime(0, 0).secsTo(m_ui->dtEdtStopDuraion->time());
     info.loop = false;
