@@ -1,32 +1,90 @@
 #include "RecordHistoryTool.h"
 
-#include "Log.h"
+#include "FfTimeSetting.h"
 #include "RecordHistoryDlg.h"
+#include "RyMessageBox.h"
 #include "RyProductInfo.h"
+#include "RyResourceMgr.h"
+#include "RySettings.h"
+#include "SettingsKeys.h"
 #include "app/MainWindowBase.h"
 #include "foundation/SignalsTransfer.h"
+#include "foundation/Utils.h"
+#include "foundation/widgets/CustomMenu.h"
 #include "foundation/widgets/UIHelper.h"
 #include "recorder/RecordParameter.h"
+#include "scheduler/TaskManage.h"
+#include "scheduler/dlgTaskScheduler.h"
+#include "ui_RecordHistoryTool.h"
+#include "watermark/DlgWatermarkManage.h"
+#include "watermark/WaterMarkDataManage.h"
+#include "watermark/WhaterMarkMenuDlg.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidgetAction>
 
 namespace {
-const char* const kLogTag = "RecordHistoryTool";
+// Room the watermark button keeps beside its text, in unscaled pixels.
+constexpr int kElideMargin = 35;
+// The render of a chosen watermark waits for the drop-down to close.
+constexpr int kRenderDelayMs = 1;
+
+void showPair(QPushButton* on, QPushButton* off, bool isOn)
+{
+    // Hide first: showing a child lays its window out at once, and with both buttons shown for
+    // a moment the window would widen and stay wide.
+    (isOn ? off : on)->hide();
+    (isOn ? on : off)->show();
 }
+} // namespace
 
 RecordHistoryTool::RecordHistoryTool(QWidget* parent)
     : QFrame(parent)
-    , m_historyDlg(new RecordHistoryDlg(this))
+    , m_ui(std::make_unique<Ui::RecordHistoryTool>())
 {
+    m_ui->setupUi(this);
+    m_timeSetting = new FfTimeSetting(this);
+    connect(m_timeSetting, &FfTimeSetting::statusChanged, this, &RecordHistoryTool::onCheckDurationState);
+
     SignalsTransfer* hub = SignalsTransfer::instance();
     connect(hub, &SignalsTransfer::showHistory, this, &RecordHistoryTool::onShowHistory);
+
+    m_durationMenu = new CustomMenu(this);
+    auto* action = new QWidgetAction(m_durationMenu);
+    action->setDefaultWidget(m_timeSetting);
+    m_durationMenu->addAction(action);
+
+    connect(m_ui->btnTimeDuration, &QPushButton::clicked, this, &RecordHistoryTool::onShowDurationMenu);
+    connect(m_ui->btnTimeDurationOff, &QPushButton::clicked, this, &RecordHistoryTool::onShowDurationMenu);
+    connect(m_ui->btnTask, &QPushButton::clicked, this, &RecordHistoryTool::onShowTaskDlg);
+    connect(m_ui->btnTaskOff, &QPushButton::clicked, this, &RecordHistoryTool::onShowTaskDlg);
+    connect(m_ui->btnWatermark, &QPushButton::clicked, this, &RecordHistoryTool::onShowWhaterMarkMenuDlg);
+    connect(m_ui->btnWatermarkOff, &QPushButton::clicked, this, &RecordHistoryTool::onShowWhaterMarkMenuDlg);
+    m_ui->label->installEventFilter(this);
+    // Laid-out widths arrive late, and change with the window: elide again each time.
+    m_ui->btnWatermark->installEventFilter(this);
+    m_ui->btnWatermarkOff->installEventFilter(this);
+
+    m_historyDlg = new RecordHistoryDlg(this);
     connect(hub, &SignalsTransfer::onAddHistoryFile, m_historyDlg, [this] { m_historyDlg->isAddedHistory(); });
     m_historyDlg->setWindowTitle(RyProductInfo::productName());
+
+    onCheckDurationState(true);
+    onCheckTaskState(true);
 }
 
-RecordHistoryTool::~RecordHistoryTool() = default;
+RecordHistoryTool::~RecordHistoryTool()
+{
+    // The popup may still hide while the strip's children go.
+    disconnect(m_timeSetting, &FfTimeSetting::statusChanged, this, &RecordHistoryTool::onCheckDurationState);
+}
 
 void RecordHistoryTool::setMainWindowBase(MainWindowBase* frame)
 {
     m_frame = frame;
+    onInitWaterMark();
 }
 
 void RecordHistoryTool::setChooseWhat(int mode)
@@ -37,6 +95,41 @@ void RecordHistoryTool::setChooseWhat(int mode)
 bool RecordHistoryTool::isShowHistory() const
 {
     return m_historyShown;
+}
+
+void RecordHistoryTool::onCheckDurationState(bool /*init*/)
+{
+    showPair(m_ui->btnTimeDuration, m_ui->btnTimeDurationOff, RecordParameter::instance()->timerEnable());
+}
+
+void RecordHistoryTool::onCheckTaskState(bool /*init*/)
+{
+    showPair(m_ui->btnTask, m_ui->btnTaskOff, TaskManage::instance()->isOpenTask());
+}
+
+bool RecordHistoryTool::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->label) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            setLabelSelected(true);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            onShowHistory();
+            setLabelSelected(false);
+        }
+    } else if (event->type() == QEvent::Resize && !m_watermarkText.isEmpty()
+        && (watched == m_ui->btnWatermark || watched == m_ui->btnWatermarkOff)) {
+        auto* button = static_cast<QPushButton*>(watched);
+        if (button->isVisibleTo(this))
+            onElideText(button, m_watermarkText);
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void RecordHistoryTool::setLabelSelected(bool selected)
+{
+    m_ui->label->setProperty("selected", selected);
+    // A style sheet of its own makes the skin look at the property again.
+    m_ui->label->setStyleSheet(QStringLiteral("/* */"));
 }
 
 void RecordHistoryTool::onShowHistory()
@@ -52,7 +145,161 @@ void RecordHistoryTool::onShowHistory()
         emit sigShowChildeDlg(true);
 }
 
-void RecordHistoryTool::onCheckDurationState(bool afterStop)
+void RecordHistoryTool::onShowDurationMenu()
 {
-    Log(kLogTag, 1, "onCheckDurationState(%d): no record-length display yet", afterStop);
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button || (button != m_ui->btnTimeDuration && button != m_ui->btnTimeDurationOff))
+        return;
+    const QPoint position = button->mapToGlobal(QPoint(0, button->height()));
+    if (!m_durationMenu || position.isNull())
+        return;
+    m_timeSetting->updateComboBox();
+    m_durationMenu->exec(position);
+}
+
+void RecordHistoryTool::onShowTaskDlg()
+{
+    if (!TaskManage::instance()->isConnected() && !askToSetUpTaskDaemon()) {
+        onCheckTaskState(false);
+        return;
+    }
+    emit sigShowChildeDlg(false);
+    {
+        dlgTaskScheduler taskDlg(m_frame);
+        taskDlg.show();
+        taskDlg.exec();
+    }
+    RySettings::setApplicationParam(SettingsKeys::kShowTaskDlg, false);
+    onCheckTaskState(false);
+    emit sigShowChildeDlg(true);
+}
+
+bool RecordHistoryTool::askToSetUpTaskDaemon()
+{
+    const bool firstTime = RySettings::applicationParam(SettingsKeys::kShowTaskDlg, true).toBool();
+    RyMessageBox box(m_frame, false);
+    Utils::setTopWindowLevel(&box, false);
+    if (firstTime) {
+        box.addButton(QObject::tr("Install later"), QDialogButtonBox::Ok);
+        box.addButton(QObject::tr("Install now"), QDialogButtonBox::Cancel);
+        box.setLabelInfo(
+            tr("If it's your first time using Task Schedule, please click the Install now button to configure it."));
+    } else {
+        box.addButton(QObject::tr("Fix later"), QDialogButtonBox::Ok);
+        box.addButton(QObject::tr("Fix now"), QDialogButtonBox::Cancel);
+        box.setLabelInfo(tr(
+            "Detected that the Task Schedule configuration is abnormal now, and you can't use this function usually. Please fix it right away. If you select Fix later, the currently scheduled task will be turned off. Please select whether to fix it right away."));
+    }
+    box.setDefaultButton(QDialogButtonBox::Cancel);
+    // A dismissed prompt means "later": it must not set anything up.
+    box.setEscapeButton(QDialogButtonBox::Ok);
+    box.setMsgTitle(RyProductInfo::productName());
+    box.setIcon(RyMessageBox::Warning);
+    box.adjustSize();
+    box.show();
+    return box.exec() != QDialogButtonBox::Ok;
+}
+
+void RecordHistoryTool::onInitWaterMark()
+{
+    if (!m_waterMarkMenu) {
+        WaterMarkDataManage::instance();
+        m_waterMarkMenu = new WhaterMarkMenuDlg(this);
+        connect(m_waterMarkMenu, &WhaterMarkMenuDlg::sigBtnAMWaterMarkClicked, this,
+            &RecordHistoryTool::onAMWaterMarkClicked);
+        connect(m_waterMarkMenu, &WhaterMarkMenuDlg::sigPopViewListItemClicked, this,
+            &RecordHistoryTool::onPopViewListItemClicked);
+    }
+    applyCurrentWatermark();
+}
+
+void RecordHistoryTool::applyCurrentWatermark()
+{
+    const WaterMarkDataManage* manager = WaterMarkDataManage::instance();
+    onPopViewListItemClicked(manager->m_nCurIndex, manager->getWatermarkName(manager->m_nCurIndex), -1);
+}
+
+void RecordHistoryTool::onShowWhaterMarkMenuDlg()
+{
+    if (!m_waterMarkMenu)
+        return;
+    auto* button = qobject_cast<QPushButton*>(sender());
+    if (!button)
+        button = m_ui->btnWatermark->isVisibleTo(this) ? m_ui->btnWatermark : m_ui->btnWatermarkOff;
+    m_waterMarkMenu->onLoadData(WaterMarkDataManage::instance()->m_nCurIndex);
+    button->clearFocus();
+    WaterMarkDataManage::setPosShowDlg(m_waterMarkMenu, button, button->rect());
+    m_waterMarkMenu->show();
+    m_waterMarkMenu->activateWindow();
+}
+
+void RecordHistoryTool::onPopViewListItemClicked(int index, const QString& qsName, int /*oldIndex*/)
+{
+    WaterMarkDataManage::instance()->m_nCurIndex = index;
+    const bool off = index == -1;
+    showPair(m_ui->btnWatermark, m_ui->btnWatermarkOff, !off);
+    m_watermarkText = off ? tr("Record Watermark (OFF)") : qsName + tr(" (ON)");
+    onElideText(off ? m_ui->btnWatermarkOff : m_ui->btnWatermark, m_watermarkText);
+    if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
+        m_waterMarkMenu->accept();
+    RySettings::setApplicationParam(SettingsKeys::kWatermarkIndex, index);
+    if (m_waterMarkMenu && sender() == m_waterMarkMenu) {
+        QTimer::singleShot(
+            kRenderDelayMs, this, [index] { WaterMarkDataManage::instance()->saveCurWaterMarkEditImg(index); });
+    }
+}
+
+void RecordHistoryTool::onElideText(QPushButton* button, const QString& text)
+{
+    const QFontMetrics metrics(font());
+    const int room = int(button->width() - kElideMargin * RyResourceMgr::getZoomDPI());
+    if (metrics.boundingRect(text).width() > room) {
+        button->setText(metrics.elidedText(text, Qt::ElideMiddle, room));
+        button->setToolTip(text);
+    } else {
+        button->setText(text);
+        // A tool tip left from a longer name would name the wrong watermark.
+        button->setToolTip(QString());
+    }
+}
+
+void RecordHistoryTool::onAMWaterMarkClicked()
+{
+    // The dialog's exec() returns early while it hides for a region pick: one at a time.
+    if (m_watermarkManage)
+        return;
+    emit sigShowChildeDlg(false);
+    if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
+        m_waterMarkMenu->accept();
+    m_watermarkManage = new DlgWatermarkManage(m_frame);
+    m_watermarkManage->onInitUI();
+    connect(m_watermarkManage, &QDialog::finished, this, &RecordHistoryTool::onWatermarkManageFinished);
+    m_watermarkManage->show();
+    m_watermarkManage->exec();
+}
+
+void RecordHistoryTool::onWatermarkManageFinished()
+{
+    if (!m_watermarkManage)
+        return;
+    if (m_watermarkManage->result() == QDialog::Accepted || m_watermarkManage->isLibraryChanged()) {
+        WaterMarkDataManage* manager = WaterMarkDataManage::instance();
+        const int index = m_watermarkManage->isApplied() ? m_watermarkManage->appliedIndex() : manager->m_nCurIndex;
+        m_waterMarkMenu->onLoadData(index);
+        // Also without Apply: a saved library may have renamed or removed the chosen watermark.
+        onPopViewListItemClicked(index, manager->getWatermarkName(index), -1);
+        manager->saveWaterMarkDataFile();
+    }
+    m_watermarkManage->deleteLater();
+    m_watermarkManage = nullptr;
+    emit sigShowChildeDlg(true);
+}
+
+void RecordHistoryTool::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        m_ui->retranslateUi(this);
+        applyCurrentWatermark();
+    }
 }

@@ -82,6 +82,9 @@ inline constexpr const char* kTimerDuration = "TimerDuration";
 inline constexpr const char* kTimerStopEvent = "TimerStopEvent";
 inline constexpr const char* kTimerRepeat = "TimerRepeat";
 
+// Scheduled recordings: true until the task-schedule window has been opened once.
+inline constexpr const char* kShowTaskDlg = "ShowTaskDlg";
+
 // Preferences for what happens around a recording.
 inline constexpr const char* kBeep = "beep";
 inline constexpr const char* kExcludeFloatBar = "excludeFloatBar";
