@@ -70,6 +70,8 @@ RecordHistoryTool::RecordHistoryTool(QWidget* parent)
     m_historyDlg = new RecordHistoryDlg(this);
     connect(hub, &SignalsTransfer::onAddHistoryFile, m_historyDlg, [this] { m_historyDlg->isAddedHistory(); });
     m_historyDlg->setWindowTitle(RyProductInfo::productName());
+    // Dialogs shown before exec() would not be modal: the modality goes first.
+    m_historyDlg->setWindowModality(Qt::WindowModal);
 
     onCheckDurationState(true);
     onCheckTaskState(true);
@@ -166,6 +168,7 @@ void RecordHistoryTool::onShowTaskDlg()
     emit sigShowChildeDlg(false);
     {
         dlgTaskScheduler taskDlg(m_frame);
+        taskDlg.setWindowModality(Qt::WindowModal);
         taskDlg.show();
         taskDlg.exec();
     }
@@ -178,6 +181,7 @@ bool RecordHistoryTool::askToSetUpTaskDaemon()
 {
     const bool firstTime = RySettings::applicationParam(SettingsKeys::kShowTaskDlg, true).toBool();
     RyMessageBox box(m_frame, false);
+    box.setWindowModality(Qt::WindowModal);
     Utils::setTopWindowLevel(&box, false);
     if (firstTime) {
         box.addButton(QObject::tr("Install later"), QDialogButtonBox::Ok);
@@ -272,6 +276,7 @@ void RecordHistoryTool::onAMWaterMarkClicked()
     if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
         m_waterMarkMenu->accept();
     m_watermarkManage = new DlgWatermarkManage(m_frame);
+    m_watermarkManage->setWindowModality(Qt::WindowModal);
     m_watermarkManage->onInitUI();
     connect(m_watermarkManage, &QDialog::finished, this, &RecordHistoryTool::onWatermarkManageFinished);
     m_watermarkManage->show();

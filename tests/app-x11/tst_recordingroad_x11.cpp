@@ -7,6 +7,7 @@
 #include "foundation/Utils.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "library/DlgVideoClip.h"
+#include "library/FfTimeSetting.h"
 #include "library/HistoryFileListItemWidget.h"
 #include "library/HistoryFileListWidget.h"
 #include "recorder/VideoRecCtlWdg.h"
@@ -14,8 +15,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -45,6 +49,7 @@ private slots:
     void regionRecordingIsSavedWhole();
     void trimmedSaveHasTheTrimmedLength();
     void soundRecordingIsSaved();
+    void timedRecordingStopsByItself();
 
 private:
     void build();
@@ -244,6 +249,39 @@ void TstRecordingRoadX11::soundRecordingIsSaved()
     checkSavedEntry(file, QStringLiteral("Audio_"), QStringLiteral("mp3"));
     const double durationS = Utils::getMediaDuration(file);
     QVERIFY2(qAbs(durationS - kRecordMs / 1000.0) < 1.0, qPrintable(QString::number(durationS)));
+}
+
+void TstRecordingRoadX11::timedRecordingStopsByItself()
+{
+    const QTime length(0, 0, 5);
+    build();
+    chooseRegion();
+    // The length is set in the menu under the strip's "(OFF)" button, for this recording only.
+    QTimer::singleShot(500, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        auto* panel = menu->findChild<FfTimeSetting*>();
+        QVERIFY(panel);
+        QTest::mouseClick(child<QCheckBox>(panel, "cbRecordLenth"), Qt::LeftButton, {}, QPoint(5, 5));
+        child<QTimeEdit>(panel, "timeEdit")->setTime(length);
+        QVERIFY(child<QRadioButton>(panel, "rbtOnce")->isChecked());
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QVERIFY(clickIfEnabled(find("btnTimeDurationOff")));
+    QVERIFY(find("btnTimeDuration")->isVisible());
+    QVERIFY(!find("btnTimeDurationOff")->isVisible());
+
+    QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
+    QVERIFY(topLevel<VideoRecCtlWdg>());
+    // No Stop: the length ends the recording, and a timed recording is saved without asking.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !topLevel<VideoRecCtlWdg>() && !topLevel<DlgVideoClip>() && !savedFile().isEmpty(), kSaveTimeoutMs);
+    const double durationS = Utils::getMediaDuration(savedFile());
+    QVERIFY2(qAbs(durationS - 5.0) < 1.0, qPrintable(QString::number(durationS)));
+    // "Only for this time": the timer is off again, and so is the strip's pair.
+    QCOMPARE(RySettings::applicationParam(QStringLiteral("TimerEnable")).toBool(), false);
+    QTRY_VERIFY(find("btnTimeDurationOff")->isVisible());
+    QVERIFY(!find("btnTimeDuration")->isVisible());
 }
 
 QTEST_MAIN(TstRecordingRoadX11)
