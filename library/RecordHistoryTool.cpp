@@ -153,7 +153,7 @@ void RecordHistoryTool::onShowDurationMenu()
     if (!button || (button != m_ui->btnTimeDuration && button != m_ui->btnTimeDurationOff))
         return;
     const QPoint position = button->mapToGlobal(QPoint(0, button->height()));
-    if (!m_durationMenu || position.isNull())
+    if (position.isNull())
         return;
     m_timeSetting->updateComboBox();
     m_durationMenu->exec(position);
@@ -241,8 +241,9 @@ void RecordHistoryTool::onPopViewListItemClicked(int index, const QString& qsNam
 {
     WaterMarkDataManage::instance()->m_nCurIndex = index;
     const bool off = index == -1;
-    showPair(m_ui->btnWatermark, m_ui->btnWatermarkOff, !off);
+    // Set before the swap: showing the button resizes it, which elides this text.
     m_watermarkText = off ? tr("Record Watermark (OFF)") : qsName + tr(" (ON)");
+    showPair(m_ui->btnWatermark, m_ui->btnWatermarkOff, !off);
     onElideText(off ? m_ui->btnWatermarkOff : m_ui->btnWatermark, m_watermarkText);
     if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
         m_waterMarkMenu->accept();
