@@ -516,8 +516,10 @@ void TstRecordHistoryTool::watermarkChoice()
     build();
     QCOMPARE(shownOfPair("btnWatermark"), part("btnWatermark"));
     QCOMPARE(part("btnWatermark")->text(), QStringLiteral("Mine (ON)"));
+    const int frameWidth = m_frame->width();
 
     strip()->onPopViewListItemClicked(index, WaterMarkDataManage::instance()->getWatermarkName(index), 2);
+    QCOMPARE(m_frame->width(), frameWidth); // both buttons of the pair never show at once
     QCOMPARE(shownOfPair("btnWatermark"), part(qPrintable(shown)));
     QCOMPARE(part(qPrintable(shown))->text(), text);
     QCOMPARE(part(qPrintable(shown))->toolTip(), QString());
