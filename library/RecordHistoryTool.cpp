@@ -207,7 +207,6 @@ bool RecordHistoryTool::askToSetUpTaskDaemon()
 void RecordHistoryTool::onInitWaterMark()
 {
     if (!m_waterMarkMenu) {
-        WaterMarkDataManage::instance();
         m_waterMarkMenu = new WhaterMarkMenuDlg(this);
         connect(m_waterMarkMenu, &WhaterMarkMenuDlg::sigBtnAMWaterMarkClicked, this,
             &RecordHistoryTool::onAMWaterMarkClicked);
@@ -225,11 +224,9 @@ void RecordHistoryTool::applyCurrentWatermark()
 
 void RecordHistoryTool::onShowWhaterMarkMenuDlg()
 {
-    if (!m_waterMarkMenu)
-        return;
     auto* button = qobject_cast<QPushButton*>(sender());
-    if (!button)
-        button = m_ui->btnWatermark->isVisibleTo(this) ? m_ui->btnWatermark : m_ui->btnWatermarkOff;
+    if (!m_waterMarkMenu || !button)
+        return;
     m_waterMarkMenu->onLoadData(WaterMarkDataManage::instance()->m_nCurIndex);
     button->clearFocus();
     WaterMarkDataManage::setPosShowDlg(m_waterMarkMenu, button, button->rect());

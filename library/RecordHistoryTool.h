@@ -33,6 +33,7 @@ public:
     // True while the strip's recordings dialog is open.
     bool isShowHistory() const;
 
+    // Opens the watermark drop-down under the watermark button that was clicked.
     void onShowWhaterMarkMenuDlg();
     // The one place where a watermark choice takes effect; -1 is none. oldIndex is unused.
     void onPopViewListItemClicked(int index, const QString& qsName, int oldIndex);
