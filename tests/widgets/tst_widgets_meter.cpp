@@ -1,3 +1,4 @@
+#include "RyResourceMgr.h"
 #include "foundation/widgets/CustomLEDFrame.h"
 
 #include <QtTest>
@@ -127,6 +128,7 @@ private slots:
     void shortArrayFillsOnlyBarsWithData_data();
     void shortArrayFillsOnlyBarsWithData();
     void finishedFlagHidesBarsOnce();
+    void skinColoursBarsGreenToRed();
 };
 
 void TstWidgetsMeter::init()
@@ -381,6 +383,23 @@ void TstWidgetsMeter::finishedFlagHidesBarsOnce()
     CustomLEDFrame::startRecord();
     setAll(*meter, 0.0f);
     QCOMPARE(redRows(meter->grab().toImage(), 6), (Span { -1, -1 }));
+}
+
+void TstWidgetsMeter::skinColoursBarsGreenToRed()
+{
+    Q_INIT_RESOURCE(resources);
+    QVERIFY(RyResourceMgr::setCurrentSkin("default"));
+    CustomLEDFrame meter;
+    meter.resize(kMeterWidth, kMeterHeight);
+    meter.ensurePolished();
+    qApp->setStyleSheet(QString()); // the other tests set their own colours
+    setAll(meter, 1.0f);
+
+    const QImage image = meter.grab().toImage();
+    const QColor bottom = image.pixelColor(6, kFullBarBottom);
+    QVERIFY2(near(bottom, QColor("#2ecc40")), qPrintable(bottom.name()));
+    const QColor top = image.pixelColor(6, 0);
+    QVERIFY2(near(top, QColor("#ff4136")), qPrintable(top.name()));
 }
 
 QTEST_MAIN(TstWidgetsMeter)
