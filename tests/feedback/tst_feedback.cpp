@@ -362,8 +362,8 @@ private slots:
         QCOMPARE(result.exitCode, 1);
     }
 
-    // The launcher returns while the sender still runs, and the sender is in a session of its own,
-    // so it outlives the program that asked for it.
+    // The launcher returns while the sender still runs, and the sender is in a session of its own
+    // and writes to none of its caller's pipes, so it outlives the program that asked for it.
     void launcherStartsSenderDetached()
     {
         QTemporaryDir dir;
@@ -371,7 +371,7 @@ private slots:
         testfiles::writeFile(sender,
             "#!/bin/sh\n"
             "dir=$(dirname \"$1\")\n"
-            "echo \"$1 $(cut -d' ' -f6 /proc/$$/stat)\" > \"$dir/started.tmp\"\n"
+            "echo \"$1 $(cut -d' ' -f6 /proc/$$/stat) $(readlink /proc/$$/fd/1)\" > \"$dir/started.tmp\"\n"
             "mv \"$dir/started.tmp\" \"$dir/started\"\n"
             "n=0\n"
             "while [ ! -e \"$dir/release\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
@@ -386,9 +386,10 @@ private slots:
 
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("started")); }, 5000));
         const QStringList started = QString::fromUtf8(testfiles::readFile(dir.filePath("started"))).split(' ');
-        QCOMPARE(started.size(), 2);
+        QCOMPARE(started.size(), 3);
         QCOMPARE(started[0], request);
-        QVERIFY(started[1].trimmed().toInt() != ::getsid(0));
+        QVERIFY(started[1].toInt() != ::getsid(0));
+        QCOMPARE(started[2].trimmed(), "/dev/null");
 
         testfiles::writeFile(dir.filePath("release"), "go");
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("finished")); }, 5000));
