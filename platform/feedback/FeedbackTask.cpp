@@ -255,7 +255,10 @@ bool FeedbackTask::sendFeedback()
         Log(logTag, 1, "send feedback OK: %d %d %ld", transfer, codeRead, httpCode);
         return true;
     }
-    Log(logTag, 2, "send feedback fail: %d %d %ld, %s", transfer, codeRead, httpCode,
-        errorText[0] ? errorText : curl_easy_strerror(transfer));
+    const char* reason = errorText[0] ? errorText
+        : transfer != CURLE_OK        ? curl_easy_strerror(transfer)
+        : codeRead != CURLE_OK        ? curl_easy_strerror(codeRead)
+                                      : "the endpoint did not accept the request";
+    Log(logTag, 2, "send feedback fail: %d %d %ld, %s", transfer, codeRead, httpCode, reason);
     return false;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ public:
     ScopedFd& operator=(const ScopedFd&) = delete;
 
     int get() const { return m_fd; }
+    void release() { m_fd = -1; }
     void reset()
     {
         if (m_fd >= 0)
@@ -68,11 +70,16 @@ const char* stepName(ChildFailure::Step step)
 // with SIGPIPE at its first line of output.
 void detachStandardStreams()
 {
-    const ScopedFd devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    ScopedFd devNull(::open("/dev/null", O_RDWR));
     if (devNull.get() < 0)
         return;
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        ::dup2(devNull.get(), fd);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fd != devNull.get())
+            ::dup2(devNull.get(), fd);
+    }
+    // Opened where a standard stream was closed, it has become that stream.
+    if (devNull.get() <= STDERR_FILENO)
+        devNull.release();
 }
 
 // Runs in the first child: a new session, then a grandchild that execs the sender. The first
@@ -88,6 +95,8 @@ void detachStandardStreams()
         ::_exit(0);
 
     detachStandardStreams();
+    // Nor any other descriptor it inherited; the report pipe stays open up to the exec.
+    ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     char* const arguments[] = { const_cast<char*>(senderPath), const_cast<char*>(requestPath), nullptr };
     ::execv(senderPath, arguments);
     failInChild(reportFd, ChildFailure::Exec);
