@@ -1,5 +1,6 @@
 #include "FeedBackDialog.h"
 
+#include "FeedbackFiles.h"
 #include "FeedbackTask.h"
 #include "Log.h"
 #include "RyProductInfo.h"
@@ -69,14 +70,16 @@ FeedBackDialog::FeedBackDialog(QWidget* parent)
 {
     m_ui->setupUi(this);
     m_ui->leFeedbackEmail->setAttribute(Qt::WA_MacShowFocusRect, false);
-    setWindowFlags(Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // A title bar with only the close button.
+    setWindowFlags(
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     m_ui->chkAttachLog->setChecked(true);
     m_ui->lblLog->setText(QStringLiteral("log.log"));
     m_ui->lblAddAttach->setText(tr("<a href=\"#\">Add attachment</a>"));
     m_ui->leFeedbackEmail->setTipText(tr("Enter your email address here"));
-    m_ui->txtFeedbackContentsEdit->setTipText(
-        tr("Tips:") + QLatin1Char('\n')
-        + tr("Please leave any comment, suggestion or error you encountered here. The more information you provide, the more likely we will solve the problem."));
+    m_ui->txtFeedbackContentsEdit->setTipText(tr("Tips:") + QLatin1Char('\n')
+        + tr(
+            "Please leave any comment, suggestion or error you encountered here. The more information you provide, the more likely we will solve the problem."));
 
     connect(m_ui->btnSubmit, &QPushButton::clicked, this, &FeedBackDialog::onSubmit);
     connect(m_ui->leFeedbackEmail, &QLineEdit::textEdited, this, &FeedBackDialog::onEmailChanged);
@@ -84,6 +87,8 @@ FeedBackDialog::FeedBackDialog(QWidget* parent)
     connect(m_ui->chkAttachLog, &QCheckBox::stateChanged, this, &FeedBackDialog::onLogStateChanged);
 
     m_task = std::make_unique<FeedbackTask>();
+    // The address comes first: it is the one field that must be filled.
+    m_ui->leFeedbackEmail->setFocus();
     postCreateDerivedDialog(true, false, nullptr);
     Utils::setTopWindowLevel(this, false);
 }
@@ -116,10 +121,9 @@ void FeedBackDialog::onEmailChanged(const QString& text)
 
 void FeedBackDialog::onAddAttachment()
 {
-    const QString startFolder
-        = RySettings::applicationParam(SettingsKeys::kAttachmentDir,
-                                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-              .toString();
+    const QString startFolder = RySettings::applicationParam(
+        SettingsKeys::kAttachmentDir, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                    .toString();
     QStringList chosen;
     Utils::showNativeFileDialogGetFiles(startFolder, chosen, tr("Attach File(s)."), this);
     if (chosen.isEmpty())
@@ -132,8 +136,7 @@ void FeedBackDialog::onAddAttachment()
     for (const QString& path : chosen)
         totalBytes += QFileInfo(path).size();
     if (totalBytes > kMaxAttachmentBytes) {
-        Utils::showMacWindowMessage(
-            MsgType_Info, this,
+        Utils::showMacWindowMessage(MsgType_Info, this,
             tr("The maximum size of the attachment is 15MB. Your file size is larger than 15 MB."), MsgButton_Ok);
         return;
     }
@@ -216,7 +219,7 @@ bool FeedBackDialog::make7zFile(const QString& archivePath)
         return false;
     }
     const bool packed = process.exitStatus() == QProcess::NormalExit && process.exitCode() <= kArchiverWarningExit
-                        && QFileInfo::exists(archivePath);
+        && QFileInfo::exists(archivePath);
     if (!packed) {
         Log(kTag, 2, "the archiver failed (exit %d): %s", process.exitCode(),
             process.readAll().simplified().constData());
@@ -229,9 +232,9 @@ bool FeedBackDialog::startProcess()
 {
     QProcess launcher;
     launcher.start(programBesideUs(QStringLiteral("Launcher")),
-                   { programBesideUs(QStringLiteral("Feedback")), QDir::toNativeSeparators(m_feedbackFilePath) });
+        { programBesideUs(QStringLiteral("Feedback")), QDir::toNativeSeparators(m_feedbackFilePath) });
     bool started = launcher.waitForFinished(kLauncherTimeoutMs) && launcher.exitStatus() == QProcess::NormalExit
-                   && launcher.exitCode() == 0;
+        && launcher.exitCode() == 0;
     if (launcher.state() != QProcess::NotRunning) {
         launcher.kill();
         launcher.waitForFinished();
@@ -256,7 +259,7 @@ void FeedBackDialog::submit()
     m_task->setAffiliateId(RyProductInfo::affiliateID());
 
     QStringList nodes { QStringLiteral("brand_id"), QStringLiteral("product_id"), QStringLiteral("product_version"),
-                        QStringLiteral("product_name"), QStringLiteral("affiliate_id"), QStringLiteral("os") };
+        QStringLiteral("product_name"), QStringLiteral("affiliate_id"), QStringLiteral("os") };
     m_task->setType(3);
     m_task->setLevel(2);
     nodes << QStringLiteral("type") << QStringLiteral("level");
@@ -265,7 +268,7 @@ void FeedBackDialog::submit()
     nodes << QStringLiteral("email") << QStringLiteral("content");
 
     m_feedbackFilePath = getFeedbackFilePath();
-    const QString archivePath = m_feedbackFilePath + QStringLiteral(".log.7z");
+    const QString archivePath = FeedbackFiles::archivePath(m_feedbackFilePath);
     if (m_ui->chkAttachLog->isChecked() || m_ui->cmbAttachs->count() > 0) {
         // Without an archive the message still goes, only without its logs and attachments.
         if (make7zFile(archivePath)) {

@@ -114,6 +114,7 @@ private:
     std::unique_ptr<FeedBackDialog> m_form;
     QList<RyModalRequest> m_asked;
     QStringList m_chosenFiles;
+    int m_storeNumber = 0;
 };
 
 void TstFeedbackDialog::initTestCase()
@@ -130,6 +131,8 @@ void TstFeedbackDialog::init()
     QVERIFY(m_server->port() != 0);
     m_server->setReply(kFeedbackPath, HttpReply {});
     RyProductInfo::setExtendParamOverride("feedbackUrl", m_server->url(kFeedbackPath));
+    // Each test starts from a fresh settings store.
+    RySettings::setStorePath(m_files.filePath(QString("settings-%1.ini").arg(++m_storeNumber)));
     QDir(feedbackFolder()).removeRecursively();
     QFile::remove(feedbackFolder());
     m_asked.clear();
@@ -248,14 +251,14 @@ void TstFeedbackDialog::attachmentLimit_data()
     QTest::addColumn<QList<qint64>>("secondChoice");
     QTest::addColumn<int>("kept");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("8 MB, then 8 MB more") << QList<qint64> { 8 * kMegabyte } << QList<qint64> { 8 * kMegabyte } << 1
-                                          << true;
+    QTest::newRow("8 MB, then 8 MB more")
+        << QList<qint64> { 8 * kMegabyte } << QList<qint64> { 8 * kMegabyte } << 1 << true;
     QTest::newRow("exactly 15 MB in one choice")
         << QList<qint64> { 10 * kMegabyte, 5 * kMegabyte } << QList<qint64> {} << 2 << false;
     QTest::newRow("one byte over in one choice")
         << QList<qint64> { 10 * kMegabyte, 5 * kMegabyte + 1 } << QList<qint64> {} << 0 << true;
-    QTest::newRow("15 MB over two choices") << QList<qint64> { 7 * kMegabyte } << QList<qint64> { 8 * kMegabyte } << 2
-                                            << false;
+    QTest::newRow("15 MB over two choices")
+        << QList<qint64> { 7 * kMegabyte } << QList<qint64> { 8 * kMegabyte } << 2 << false;
 }
 
 void TstFeedbackDialog::attachmentLimit()
@@ -270,8 +273,8 @@ void TstFeedbackDialog::attachmentLimit()
             continue;
         QStringList files;
         for (qint64 size : choice)
-            files << sparseFile(m_files.filePath(QString("%1/%2.bin").arg(QTest::currentDataTag()).arg(++fileNumber)),
-                                size);
+            files << sparseFile(
+                m_files.filePath(QString("%1/%2.bin").arg(QTest::currentDataTag()).arg(++fileNumber)), size);
         chooseFiles(files);
         child<QLabel>("lblAddAttach")->linkActivated("#");
     }
@@ -296,7 +299,7 @@ void TstFeedbackDialog::attachmentFolderRemembered()
     QCOMPARE(RySettings::applicationParam(SettingsKeys::kAttachmentDir).toString(), m_files.filePath("remembered"));
     // The list shows names and keeps full paths; a file chosen twice is listed twice.
     QCOMPARE(chosenAttachments(), QStringList({ file, file }));
-    QCOMPARE(child<CustomCombox>("cmbAttachs")->itemText(0), QString("notes.txt"));
+    QCOMPARE(child<CustomCombox>("cmbAttachs")->getAllText(), QStringList({ "notes.txt", "notes.txt" }));
 
     chooseFiles({});
     child<QLabel>("lblAddAttach")->linkActivated("#");
@@ -315,10 +318,10 @@ void TstFeedbackDialog::oneFormAtATime()
             return std::nullopt;
         ++forms;
         shownModalOverParent = request.dialog->windowModality() == Qt::WindowModal && request.dialog->isVisible()
-                               && request.dialog->parentWidget() == &parent;
+            && request.dialog->parentWidget() == &parent;
         // A second request while the form is up does nothing.
         FeedBackDialog::showFeedBack(&parent);
-        return RyModalAnswer { 0 };
+        return RyModalAnswer {};
     });
     FeedBackDialog::showFeedBack(&parent);
     QCOMPARE(forms, 1);
@@ -361,10 +364,11 @@ void TstFeedbackDialog::archiveArguments()
     QVERIFY(QFile::remove(vanished));
 
     const QStringList head { "a", "/x/fb.cnf.log.7z", "-spf2", "--" };
-    QCOMPARE(m_form->archiveArguments("/x/fb.cnf.log.7z"),
-             head + QStringList { Utils::getAppLogPath(), core3, first, second });
+    const QStringList withLogs = head + QStringList { Utils::getAppLogPath(), core3, first, second };
+    QCOMPARE(m_form->archiveArguments("/x/fb.cnf.log.7z"), withLogs);
     child<QCheckBox>("chkAttachLog")->click();
-    QCOMPARE(m_form->archiveArguments("/x/fb.cnf.log.7z"), head + QStringList { first, second });
+    const QStringList withoutLogs = head + QStringList { first, second };
+    QCOMPARE(m_form->archiveArguments("/x/fb.cnf.log.7z"), withoutLogs);
     QVERIFY(QFile::remove(core3));
 }
 
@@ -432,8 +436,8 @@ void TstFeedbackDialog::submitUploads()
     for (const HttpFormPart& part : upload.parts)
         names << part.name;
     const bool archived = !expectedEntries.isEmpty();
-    QStringList expectedNames { "brand_id", "product_id",     "product_version", "product_name", "affiliate_id",
-                                "os",       "type",           "level",           "email",        "content" };
+    QStringList expectedNames { "brand_id", "product_id", "product_version", "product_name", "affiliate_id", "os",
+        "type", "level", "email", "content" };
     if (archived)
         expectedNames << "log_file[]";
     QCOMPARE(names, expectedNames);
@@ -458,8 +462,10 @@ void TstFeedbackDialog::noAddressKeepsForm()
     typeAddress("someone@example.org");
     QTest::mouseClick(child<QPushButton>("btnSubmit"), Qt::LeftButton);
     QVERIFY(m_form->isVisible());
-    QCOMPARE(messages(),
-             QStringList { "Feedback cannot be sent from this copy of the program: it has no address to send it to." });
+    const QStringList expected {
+        "Feedback cannot be sent from this copy of the program: it has no address to send it to."
+    };
+    QCOMPARE(messages(), expected);
     QVERIFY(!QFileInfo::exists(feedbackFolder()));
 }
 
