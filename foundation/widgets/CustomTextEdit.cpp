@@ -18,6 +18,7 @@ CustomTextEdit::CustomTextEdit(QWidget* parent)
     // Clicks on the hint reach the edit beneath, so the user can click it to start typing.
     m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tip->installEventFilter(this);
+    connect(this, &QTextEdit::textChanged, this, &CustomTextEdit::placeTip);
     ensurePolished(); // the skin's colours are there at once
 }
 
@@ -26,22 +27,38 @@ void CustomTextEdit::setTipText(const QString& text)
     m_tipText = text;
     m_tip->setText(text);
     m_tip->ensurePolished();
-    update();
-    viewport()->update();
+    placeTip();
+    m_tip->update();
 }
 
-void CustomTextEdit::paintEvent(QPaintEvent* event)
+void CustomTextEdit::setTipTextClr(const QColor& color)
 {
-    QTextEdit::paintEvent(event);
-    if (!toPlainText().isEmpty() || m_tipText.isEmpty()) {
-        m_tip->hide();
-        return;
-    }
+    m_tipTextClr = color;
+    m_tip->setTipTextClr(color);
+    m_tip->update();
+}
+
+void CustomTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    placeTip();
+}
+
+void CustomTextEdit::showEvent(QShowEvent* event)
+{
+    QTextEdit::showEvent(event);
+    placeTip();
+}
+
+// Shown or hidden outside painting: a child shown while its parent paints is not drawn until
+// something paints the parent again, so the hint of a fresh form would stay invisible.
+void CustomTextEdit::placeTip()
+{
+    const bool wanted = toPlainText().isEmpty() && !m_tipText.isEmpty();
     m_tip->setGeometry(QRect(kTipTopLeft, QPoint(width() - 1, height() - 1)));
-    if (m_tipTextClr.isValid())
-        m_tip->setTipTextClr(m_tipTextClr);
-    m_tip->show();
-    m_tip->raise();
+    m_tip->setVisible(wanted);
+    if (wanted)
+        m_tip->raise();
 }
 
 bool CustomTextEdit::eventFilter(QObject* watched, QEvent* event)

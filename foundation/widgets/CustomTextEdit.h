@@ -17,13 +17,16 @@ public:
 
     void setTipText(const QString& text);
     QColor tipTextClr() const { return m_tipTextClr; }
-    void setTipTextClr(const QColor& color) { m_tipTextClr = color; }
+    void setTipTextClr(const QColor& color);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void placeTip();
+
     QString m_tipText;
     QColor m_tipTextClr;
     TextWidget* m_tip = nullptr;

@@ -3,6 +3,7 @@
 #include "Framework.h"
 
 #include <QFile>
+#include <QMutexLocker>
 
 namespace {
 const char* const kProductFile = ":/product/product.ini";
@@ -94,7 +95,28 @@ QString RyProductInfo::defaultSkin(const QString& defaultValue)
 
 QString RyProductInfo::extendParam(const QString& key, const QString& defaultValue)
 {
-    return instance()->value(QLatin1String(kExtendGroup) + key, defaultValue);
+    RyProductInfo* info = instance();
+    {
+        QMutexLocker lock(&info->m_overridesMutex);
+        const auto found = info->m_extendOverrides.constFind(key);
+        if (found != info->m_extendOverrides.cend())
+            return *found;
+    }
+    return info->value(QLatin1String(kExtendGroup) + key, defaultValue);
+}
+
+void RyProductInfo::setExtendParamOverride(const QString& key, const QString& value)
+{
+    RyProductInfo* info = instance();
+    QMutexLocker lock(&info->m_overridesMutex);
+    info->m_extendOverrides.insert(key, value);
+}
+
+void RyProductInfo::clearExtendParamOverrides()
+{
+    RyProductInfo* info = instance();
+    QMutexLocker lock(&info->m_overridesMutex);
+    info->m_extendOverrides.clear();
 }
 
 bool RyProductInfo::isM1Chip()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QMutex>
 #include <QSettings>
 #include <QString>
 
@@ -25,6 +27,10 @@ public:
     static QString defaultSkin(const QString& defaultValue = QString());
     // A product parameter of the [ExtendParam] group by key.
     static QString extendParam(const QString& key, const QString& defaultValue = QString());
+    // Tests give a product parameter a value of their own, which extendParam returns instead of
+    // the product file's; clearing drops every such value.
+    static void setExtendParamOverride(const QString& key, const QString& value);
+    static void clearExtendParamOverrides();
     // Apple-silicon machines only; never true on Linux.
     static bool isM1Chip();
 
@@ -34,4 +40,6 @@ private:
 
     std::unique_ptr<QSettings> m_product;
     bool m_missingLogged = false;
+    QMutex m_overridesMutex;
+    QMap<QString, QString> m_extendOverrides;
 };

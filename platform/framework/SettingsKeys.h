@@ -85,6 +85,9 @@ inline constexpr const char* kTimerRepeat = "TimerRepeat";
 // Scheduled recordings: true until the task-schedule window has been opened once.
 inline constexpr const char* kShowTaskDlg = "ShowTaskDlg";
 
+// The feedback form: the folder its last attachment came from.
+inline constexpr const char* kAttachmentDir = "Recover/attachmentDir";
+
 // Preferences for what happens around a recording.
 inline constexpr const char* kBeep = "beep";
 inline constexpr const char* kExcludeFloatBar = "excludeFloatBar";
