@@ -8,10 +8,12 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
 const char* const logTag = "Feedback";
+const char* const readTag = "FEEDBACK";
 
 const QString rootElement = QStringLiteral("feedback");
 const QString urlNode = QStringLiteral("url");
@@ -60,7 +62,7 @@ bool addFilePart(curl_mime* mime, const QString& name, const QString& path)
     const QByteArray fileName = QFileInfo(path).fileName().toUtf8();
     Log(logTag, 1, "post key: %s", nameBytes.constData());
     Log(logTag, 1, "post   file name: %s", fileName.constData());
-    Log(logTag, 1, "post   data size: %lld", static_cast<long long>(file.size()));
+    Log(logTag, 1, "post   data size: %d", int(qMin<qint64>(file.size(), INT_MAX)));
     curl_mimepart* part = curl_mime_addpart(mime);
     return part && curl_mime_name(part, nameBytes.constData()) == CURLE_OK
         && curl_mime_filedata(part, QFile::encodeName(path).constData()) == CURLE_OK
@@ -166,8 +168,7 @@ bool FeedbackTask::loadFrom(const QByteArray& data)
     int line = 0;
     int column = 0;
     if (!document.setContent(data, &problem, &line, &column)) {
-        Log(logTag, 2, "the request is not well-formed XML (line %d, column %d): %s", line, column,
-            qUtf8Printable(problem));
+        Log(readTag, 2, "XML file analysis error !!! (line %d, column %d: %s)", line, column, qUtf8Printable(problem));
         return false;
     }
 
@@ -200,7 +201,7 @@ QString FeedbackTask::buildOSName()
 bool FeedbackTask::buildPostData(curl_mime* mime)
 {
     m_osName = buildOSName();
-    Log(logTag, 1, "OS name: %s", qUtf8Printable(m_osName));
+    Log(logTag, 1, "OSName: %s", qUtf8Printable(m_osName));
 
     QList<XmlNodeMap> nodes;
     getNeededNode(nodes, false, false);
@@ -252,13 +253,13 @@ bool FeedbackTask::sendFeedback()
     const CURLcode codeRead = curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &httpCode);
     if (transfer == CURLE_OK && codeRead == CURLE_OK && httpCode >= firstAcceptedHttpCode
         && httpCode <= lastAcceptedHttpCode) {
-        Log(logTag, 1, "send feedback OK: %d %d %ld", transfer, codeRead, httpCode);
+        Log(logTag, 1, "send feedback OK: %d %d %d", transfer, codeRead, int(httpCode));
         return true;
     }
     const char* reason = errorText[0] ? errorText
         : transfer != CURLE_OK        ? curl_easy_strerror(transfer)
         : codeRead != CURLE_OK        ? curl_easy_strerror(codeRead)
                                       : "the endpoint did not accept the request";
-    Log(logTag, 2, "send feedback fail: %d %d %ld, %s", transfer, codeRead, httpCode, reason);
+    Log(logTag, 2, "send feedback fail: %d %d %d, %s", transfer, codeRead, int(httpCode), reason);
     return false;
 }
