@@ -571,14 +571,19 @@ void TstDlgVideoClip::playerFailure()
     FakeEngine& engine = FakeEngine::instance();
     DlgVideoClip dialog(source, nullptr, nullptr, video, false);
     QSignalSpy finished(&dialog, &QDialog::finished);
-    expectReplies({ box(feedbackAnswer), box(saveAnswer) });
+    // OK opens the feedback form, closed here unsent.
+    const bool feedback = feedbackAnswer == kOk;
+    expectReplies(feedback ? QList<Reply> { box(feedbackAnswer), prompt(0), box(saveAnswer) }
+                           : QList<Reply> { box(feedbackAnswer), box(saveAnswer) });
     fire([](const FakeEngine::Callbacks& c) { c.player->OnStatueChanged(AVPlayerItemStatus_Failed); });
-    QTRY_VERIFY(m_asked.size() == 2);
+    QTRY_VERIFY(m_asked.size() == (feedback ? 3 : 2));
     QVERIFY(allRepliesUsed());
     QCOMPARE(m_asked.at(0).text,
         QStringLiteral("Previewing error! (Error code: 5001), you can click OK to give feedback on this issue."));
     QCOMPARE(m_asked.at(0).buttons, kOk | kCancel);
-    QCOMPARE(m_asked.at(1).buttons, kYes | kNo);
+    if (feedback)
+        QCOMPARE(m_asked.at(1).dialogClass, QStringLiteral("FeedBackDialog"));
+    QCOMPARE(m_asked.constLast().buttons, kYes | kNo);
 
     if (saveAnswer == kNo) {
         QCOMPARE(finished.size(), 1);
