@@ -18,7 +18,8 @@ class QFile;
 // server has answered it with 200 or 206, so an interrupted download can go on later.
 //
 // result(): 0 done (HTTP 200 or 206), 1 cancelled, 2 transfer error, 3 any other HTTP status,
-// 4 writing failed with under 5 MiB free, -1 the target file could not be opened, 5 not run.
+// 4 writing failed with under 5 MiB free, -1 the target file could not be opened (or, for a
+// download that is not resumable, put in place), 5 not run.
 class CurWrapper {
 public:
     // Called as data arrives with the bytes of the whole file held so far and its full length;
