@@ -1,5 +1,6 @@
 #include "Utils.h"
 
+#include "CurWrapper.h"
 #include "Log.h"
 #include "RyMessageBox.h"
 #include "RyModalAnswerer.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QPalette>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -513,6 +516,113 @@ qint64 Utils::freeDiskSize(const QString& path, bool& ok)
         return 0;
     ok = true;
     return freeBytes;
+}
+
+namespace {
+
+const char* const kDownloadTag = "downloadFile";
+// An ".md5" file holds one digest and a file name; more is not read.
+constexpr qint64 kDigestFileReadBytes = 4096;
+// checkHash reads the file in pieces of this size, never whole.
+constexpr int kHashChunkBytes = 1024 * 1024;
+
+// The digest an ".md5" file holds; empty when it cannot be read.
+QString digestInFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return Utils::getMD5FromFileContents(QString::fromLatin1(file.read(kDigestFileReadBytes)));
+}
+
+void removeDownload(const QString& localPath)
+{
+    QFile::remove(localPath);
+    QFile::remove(localPath + QStringLiteral(".total"));
+}
+
+} // namespace
+
+int Utils::downloadFile(const QString& localPath, const QString& url, const QString& md5,
+    bool (*callback)(long long done, long long total, void* userData), void* data)
+{
+    if (url.isEmpty()) {
+        Log(kDownloadTag, 2, "download file, but url is empty.");
+        return 1;
+    }
+    int failure = 1;
+    QString digest = md5;
+    if (digest.isEmpty()) {
+        const QString digestPath = localPath + QStringLiteral(".md5");
+        const QString oldDigest = digestInFile(digestPath);
+        CurWrapper digestDownload;
+        digestDownload.download(url + QStringLiteral(".md5"), digestPath, false);
+        QString newDigest;
+        if (digestDownload.result() == 0)
+            newDigest = digestInFile(digestPath);
+        else
+            failure = digestDownload.result() == 4 ? 2 : 1;
+        if (!oldDigest.isEmpty() && !newDigest.isEmpty() && oldDigest.compare(newDigest, Qt::CaseInsensitive) != 0) {
+            Log(kDownloadTag, 1, "%s changed on the server: its earlier download is dropped", qUtf8Printable(url));
+            removeDownload(localPath);
+        }
+        // Without a digest from the server now, the one kept from the last time still verifies.
+        digest = newDigest.isEmpty() ? oldDigest : newDigest;
+        if (digest.isEmpty()) {
+            Log(kDownloadTag, 2, "no digest to verify %s against", qUtf8Printable(url));
+            return failure;
+        }
+    }
+
+    if (QFile::exists(localPath)) {
+        if (checkHash(localPath, digest))
+            return 0;
+        // Only a file with its length beside it is a partial download worth continuing.
+        if (!QFile::exists(localPath + QStringLiteral(".total")))
+            QFile::remove(localPath);
+    }
+    CurWrapper download;
+    download.setDownloadProgressCallback(callback, data);
+    download.download(url, localPath, true);
+    if (download.result() != 0)
+        return download.result() == 4 ? 2 : failure;
+    if (checkHash(localPath, digest))
+        return 0;
+    removeDownload(localPath);
+    Log(kDownloadTag, 2, "download ok, but check hash failed. why ?");
+    Log(kDownloadTag, 2, "url: %s", qUtf8Printable(url));
+    Log(kDownloadTag, 2, "md5: %s", qUtf8Printable(digest));
+    return failure;
+}
+
+bool Utils::checkHash(const QString& path, const QString& md5)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Log("checkHash", 2, "open file failed, so check hash failed: %s", qUtf8Printable(path));
+        return false;
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray chunk(kHashChunkBytes, Qt::Uninitialized);
+    qint64 readBytes = 0;
+    while ((readBytes = file.read(chunk.data(), chunk.size())) > 0)
+        hash.addData(chunk.constData(), int(readBytes));
+    if (readBytes < 0) {
+        Log("checkHash", 2, "reading %s failed: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    return QString::fromLatin1(hash.result().toHex()).compare(md5, Qt::CaseInsensitive) == 0;
+}
+
+QString Utils::getMD5FromFileContents(const QString& text)
+{
+    static const QRegularExpression kWhiteSpace(QStringLiteral("\\s+"));
+    const QStringList words = text.split(kWhiteSpace, Qt::SkipEmptyParts);
+    if (words.isEmpty()) {
+        Log("ParseMD5", 2, "read md5 failed");
+        return QString();
+    }
+    return words.first();
 }
 
 QString Utils::getUtilOfSize(qint64 bytes, double& value)

@@ -40,6 +40,19 @@ public:
     // when they cannot be measured.
     static qint64 freeDiskSize(const QString& path, bool& ok);
 
+    // Downloads url to localPath, resuming an earlier partial download (one with localPath +
+    // ".total" beside it), and verifies the file against the MD5 digest md5; an empty md5 is
+    // fetched from url + ".md5" into localPath + ".md5". A file already there that matches is
+    // kept without any transfer. Returns 0 when the file is there and verified, 1 on failure, 2
+    // when it failed for lack of disk space. The callback, when not null, gets the bytes held and
+    // the full length as they grow; false from it cancels.
+    static int downloadFile(const QString& localPath, const QString& url, const QString& md5,
+        bool (*callback)(long long done, long long total, void* userData), void* data);
+    // Whether the file's MD5 digest is md5 (hexadecimal, either case).
+    static bool checkHash(const QString& path, const QString& md5);
+    // The digest in the text of an ".md5" file: its first word ("<digest>  <file name>").
+    static QString getMD5FromFileContents(const QString& text);
+
     // Sizes and numbers. The unit is "KB", "MB" or "GB" (binary multiples); value gets the count
     // in that unit.
     static QString getUtilOfSize(qint64 bytes, double& value);
