@@ -307,7 +307,7 @@ bool CurWrapper::writeToTarget(const char* data, qint64 byteCount)
 {
     if (m_targetFile->write(data, byteCount) == byteCount)
         return true;
-    Log(kTag, 2, "write content to file failed: %s: %s", qUtf8Printable(m_targetFile->fileName()),
+    Log(kTag, 2, "write content to file faild: %s: %s", qUtf8Printable(m_targetFile->fileName()),
         qUtf8Printable(m_targetFile->errorString()));
     bool measured = false;
     if (Utils::freeDiskSize(m_partPath, measured) < kLowDiskBytes)

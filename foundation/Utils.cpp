@@ -599,7 +599,7 @@ bool Utils::checkHash(const QString& path, const QString& md5)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        Log("checkHash", 2, "open file failed, so check hash failed: %s", qUtf8Printable(path));
+        Log("checkHash", 2, "open file failed, so check hash faild: %s", qUtf8Printable(path));
         return false;
     }
     QCryptographicHash hash(QCryptographicHash::Md5);
