@@ -138,7 +138,7 @@ void CurWrapper::reportStoredLength()
 {
     if (!m_callback)
         return;
-    QFile lengthFile(lengthPath());
+    QFile lengthFile(lengthPathOf(m_localPath));
     if (!lengthFile.open(QIODevice::ReadOnly))
         return;
     bool ok = false;
@@ -195,7 +195,7 @@ void CurWrapper::finish(CURLcode code)
         } else if (isSuccess(status)) {
             m_result = 0;
             if (!m_localPath.isEmpty())
-                QFile::remove(lengthPath());
+                QFile::remove(lengthPathOf(m_localPath));
         } else {
             m_result = 3;
             // The stored part cannot be continued: the next attempt starts from nothing.
@@ -320,7 +320,7 @@ bool CurWrapper::writeToTarget(const char* data, qint64 byteCount)
 void CurWrapper::writeLengthFile(curl_off_t announcedLength)
 {
     m_lengthFileWritten = true;
-    QFile lengthFile(lengthPath());
+    QFile lengthFile(lengthPathOf(m_localPath));
     if (lengthFile.exists())
         return;
     if (!lengthFile.open(QIODevice::WriteOnly)) {
@@ -339,7 +339,7 @@ long CurWrapper::responseCode() const
     return status;
 }
 
-QString CurWrapper::lengthPath() const
+QString CurWrapper::lengthPathOf(const QString& localPath)
 {
-    return m_localPath + QStringLiteral(".total");
+    return localPath + QStringLiteral(".total");
 }

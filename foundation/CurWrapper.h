@@ -45,6 +45,9 @@ public:
 
     void setDownloadProgressCallback(ProgressCallback callback, void* data);
 
+    // The file beside a resumable download at localPath that holds its full length.
+    static QString lengthPathOf(const QString& localPath);
+
     // libcurl's write and progress functions; self is the CurWrapper.
     static size_t cbWrite(char* data, size_t size, size_t count, void* self);
     static int cbProgress(
@@ -69,7 +72,6 @@ private:
     bool writeToTarget(const char* data, qint64 byteCount);
     void writeLengthFile(curl_off_t announcedLength);
     long responseCode() const;
-    QString lengthPath() const;
 
     QString m_url;
     QString m_localPath;

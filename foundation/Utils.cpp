@@ -538,7 +538,7 @@ QString digestInFile(const QString& path)
 void removeDownload(const QString& localPath)
 {
     QFile::remove(localPath);
-    QFile::remove(localPath + QStringLiteral(".total"));
+    QFile::remove(CurWrapper::lengthPathOf(localPath));
 }
 
 } // namespace
@@ -578,7 +578,7 @@ int Utils::downloadFile(const QString& localPath, const QString& url, const QStr
         if (checkHash(localPath, digest))
             return 0;
         // Only a file with its length beside it is a partial download worth continuing.
-        if (!QFile::exists(localPath + QStringLiteral(".total")))
+        if (!QFile::exists(CurWrapper::lengthPathOf(localPath)))
             QFile::remove(localPath);
     }
     CurWrapper download;

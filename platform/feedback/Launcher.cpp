@@ -2,6 +2,7 @@
 // one argument, detached in a session of its own, so that it outlives the program that asked.
 // Exits 0 once the sender's program has been executed, 1 when it could not be.
 
+#include "FileDescriptor.h"
 #include "Log.h"
 
 #include <cerrno>
@@ -14,30 +15,6 @@
 namespace {
 const char* const logTag = "Launcher";
 constexpr int childFailedStatus = 127;
-
-// Owns one file descriptor and closes it when it goes.
-class ScopedFd {
-public:
-    explicit ScopedFd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~ScopedFd() { reset(); }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-
-    int get() const { return m_fd; }
-    void release() { m_fd = -1; }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 // What a child reports through the pipe when it fails: the step and errno.
 struct ChildFailure {
@@ -70,7 +47,7 @@ const char* stepName(ChildFailure::Step step)
 // with SIGPIPE at its first line of output.
 void detachStandardStreams()
 {
-    ScopedFd devNull(::open("/dev/null", O_RDWR));
+    FileDescriptor devNull(::open("/dev/null", O_RDWR));
     if (devNull.get() < 0)
         return;
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -137,8 +114,8 @@ int main(int argc, char** argv)
         Log(logTag, 2, "cannot make a pipe: %s", std::strerror(errno));
         return 1;
     }
-    const ScopedFd readEnd(pipeFds[0]);
-    ScopedFd writeEnd(pipeFds[1]);
+    const FileDescriptor readEnd(pipeFds[0]);
+    FileDescriptor writeEnd(pipeFds[1]);
 
     const pid_t child = ::fork();
     if (child < 0) {

@@ -151,15 +151,14 @@ private:
     {
         const QByteArray path
             = request.path.left(request.path.indexOf('?') < 0 ? request.path.size() : request.path.indexOf('?'));
-        HttpReply reply = m_server->replyFor(path);
-        m_reply = reply;
-        const qint64 size = reply.generatedSize >= 0 ? reply.generatedSize : reply.body.size();
-        int status = reply.status;
+        m_reply = m_server->replyFor(path);
+        const qint64 size = m_reply.generatedSize >= 0 ? m_reply.generatedSize : m_reply.body.size();
+        int status = m_reply.status;
         QByteArray extraHeaders;
         m_offset = 0;
         m_end = size;
         const QByteArray range = request.headers.value("range");
-        if (status == 200 && reply.honourRange && range.startsWith("bytes=")) {
+        if (status == 200 && m_reply.honourRange && range.startsWith("bytes=")) {
             const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
             if (from >= size) {
                 status = 416;
@@ -274,12 +273,13 @@ LocalHttpServer::LocalHttpServer(Transport transport)
     : m_thread(std::make_unique<QThread>())
     , m_transport(transport)
 {
-    m_listener = new HttpListener(this, transport);
-    m_listener->moveToThread(m_thread.get());
-    QObject::connect(m_thread.get(), &QThread::finished, m_listener, &QObject::deleteLater);
+    // Lives in the server's thread and is deleted there when it ends.
+    auto* listener = new HttpListener(this, transport);
+    listener->moveToThread(m_thread.get());
+    QObject::connect(m_thread.get(), &QThread::finished, listener, &QObject::deleteLater);
     m_thread->start();
     QMetaObject::invokeMethod(
-        m_listener, [this] { m_port = m_listener->startListening(); }, Qt::BlockingQueuedConnection);
+        listener, [this, listener] { m_port = listener->startListening(); }, Qt::BlockingQueuedConnection);
 }
 
 LocalHttpServer::~LocalHttpServer()

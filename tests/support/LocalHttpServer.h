@@ -9,7 +9,6 @@
 #include <memory>
 
 class QThread;
-class HttpListener;
 
 // What the server answers for one path. Paths without a reply get 404.
 struct HttpReply {
@@ -79,7 +78,6 @@ private:
     QMap<QByteArray, HttpReply> m_replies;
     QList<HttpRequestRecord> m_requests;
     std::unique_ptr<QThread> m_thread;
-    HttpListener* m_listener = nullptr; // lives in m_thread, deleted there
     quint16 m_port = 0;
     Transport m_transport;
 };
