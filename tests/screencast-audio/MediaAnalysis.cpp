@@ -3,10 +3,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -189,40 +191,73 @@ double mediaanalysis::pictureStreamSeconds(const QString& path)
     return streamSeconds(path, AVMEDIA_TYPE_VIDEO);
 }
 
-double mediaanalysis::firstBrightPictureSeconds(const QString& path)
+namespace {
+
+// Decodes the file's pictures in order and hands each, converted to grey, to
+// look, with its time in seconds, until look says it has seen enough.
+void lookAtPictures(const QString& path, const std::function<bool(double, const QImage&)>& look)
 {
     const auto input = openMedia(path);
     const AVCodec* codec = nullptr;
     const int index = input ? av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0) : -1;
     if (index < 0)
-        return -1.0;
+        return;
     std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return -1.0;
+        return;
     const AVRational timeBase = input->streams[index]->time_base;
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    double brightAt = -1.0;
-    const auto look = [&] {
-        while (brightAt < 0.0 && avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            // The first plane of the recorder's formats is luma.
-            double sum = 0.0;
-            for (int y = 0; y < frame->height; ++y) {
-                const uint8_t* row = frame->data[0] + y * frame->linesize[0];
-                for (int x = 0; x < frame->width; ++x)
-                    sum += row[x];
-            }
-            if (sum / (double(frame->width) * frame->height) > 128.0)
-                brightAt = frame->best_effort_timestamp * av_q2d(timeBase);
+    bool done = false;
+    const auto receive = [&] {
+        while (!done && avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            // swscale writes whole SIMD blocks past a row's end: a wider picture takes them.
+            QImage grey(FFALIGN(frame->width, 64), frame->height + 1, QImage::Format_Grayscale8);
+            std::unique_ptr<SwsContext, decltype(&sws_freeContext)> scaler(
+                sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
+                    AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr),
+                &sws_freeContext);
+            uint8_t* target[1] = { grey.bits() };
+            const int targetStride[1] = { int(grey.bytesPerLine()) };
+            sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
+            done = look(frame->best_effort_timestamp * av_q2d(timeBase), grey.copy(0, 0, frame->width, frame->height));
         }
     };
-    while (brightAt < 0.0 && av_read_frame(input.get(), packet.get()) >= 0) {
+    while (!done && av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) == 0)
-            look();
+            receive();
         av_packet_unref(packet.get());
     }
     avcodec_send_packet(decoder.get(), nullptr);
-    look();
+    receive();
+}
+
+} // namespace
+
+double mediaanalysis::firstBrightPictureSeconds(const QString& path)
+{
+    double brightAt = -1.0;
+    lookAtPictures(path, [&brightAt](double seconds, const QImage& grey) {
+        double sum = 0.0;
+        for (int y = 0; y < grey.height(); ++y) {
+            const uint8_t* row = grey.constScanLine(y);
+            for (int x = 0; x < grey.width(); ++x)
+                sum += row[x];
+        }
+        if (sum / (double(grey.width()) * grey.height()) > 128.0)
+            brightAt = seconds;
+        return brightAt >= 0.0;
+    });
     return brightAt;
+}
+
+std::vector<mediaanalysis::TimedPicture> mediaanalysis::greyPictures(const QString& path)
+{
+    std::vector<TimedPicture> pictures;
+    lookAtPictures(path, [&pictures](double seconds, const QImage& grey) {
+        pictures.push_back({ seconds, grey });
+        return false;
+    });
+    return pictures;
 }

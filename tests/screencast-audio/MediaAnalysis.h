@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -45,5 +46,12 @@ double pictureStreamSeconds(const QString& path);
 // When the picture first turns bright (mean luma above half), in seconds of the
 // file; negative when it never does.
 double firstBrightPictureSeconds(const QString& path);
+
+// Every picture of the file in grey, with its time in seconds, in the order shown.
+struct TimedPicture {
+    double seconds = 0.0;
+    QImage grey;
+};
+std::vector<TimedPicture> greyPictures(const QString& path);
 
 } // namespace mediaanalysis

@@ -6,8 +6,12 @@
 #include "ScheduledBeep.h"
 #include "SoundChecks.h"
 #include "engine/ScreenCast.h"
+#include "support/RecordingTiming.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -16,8 +20,14 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <string>
 
 using namespace mediaanalysis;
 using namespace soundchecks;
@@ -27,6 +37,8 @@ namespace {
 // The recorded area, covered by a window of one colour.
 const QRect Area(0, 0, 160, 120);
 constexpr int FrameRate = 30;
+// The speaker delay the program passes when the user set none.
+constexpr int NoSpeakerDelayMs = -85;
 
 class ColourWindow : public QWidget {
 public:
@@ -46,11 +58,11 @@ public:
     }
 };
 
-VideoOpt videoOpt(int codec, int frameRate = FrameRate)
+VideoOpt videoOpt(int codec, int frameRate = FrameRate, QRect area = Area)
 {
     VideoOpt video;
     video.capture
-        = CRect { double(Area.left()), double(Area.top()), double(Area.right() + 1), double(Area.bottom() + 1) };
+        = CRect { double(area.left()), double(area.top()), double(area.right() + 1), double(area.bottom() + 1) };
     video.frameRate = frameRate;
     video.codec = codec;
     video.quality = RP_Quality_Middle;
@@ -68,13 +80,97 @@ AudioOpt audioOpt(bool systemSound, bool microphone, int codec = AudioCodec_AAC,
     return audio;
 }
 
-// Sound and picture end together, within a frame or so.
-void verifyLengthsMatch(const QString& path)
+// Sound and picture end together.
+void verifyLengthsMatch(const QString& path, int frameRate = FrameRate)
 {
     const double sound = soundStreamSeconds(path);
     const double picture = pictureStreamSeconds(path);
-    QVERIFY2(
-        qAbs(sound - picture) < 0.1, qPrintable(QStringLiteral("sound %1 s, picture %2 s").arg(sound).arg(picture)));
+    QVERIFY2(qAbs(sound - picture) <= recordingtiming::streamEndsApartS(frameRate),
+        qPrintable(QStringLiteral("sound %1 s, picture %2 s").arg(sound).arg(picture)));
+}
+
+// Shows the milliseconds since it was made as 16 bars, white for a one, so
+// that every recorded picture tells when it was captured; all white once it
+// flashed.
+class TimeCodeWindow : public QWidget {
+public:
+    static constexpr int Bits = 16;
+    static constexpr int Flashed = (1 << Bits) - 1;
+    static inline const QRect Area { 400, 0, 160, 120 };
+
+    TimeCodeWindow()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(Area);
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, [this] { repaint(); });
+        m_timer.start(5);
+    }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    void flash()
+    {
+        m_flashed = true;
+        repaint();
+    }
+
+    // What a recorded picture of the window (in grey) shows.
+    static int read(const QImage& grey)
+    {
+        int code = 0;
+        for (int bit = 0; bit < Bits; ++bit)
+            code |= int(qGray(grey.pixel(bit * barWidth() + barWidth() / 2, grey.height() / 2)) > 128) << bit;
+        return code;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int code = m_flashed ? Flashed : int(m_clock.elapsed()) & Flashed;
+        for (int bit = 0; bit < Bits; ++bit)
+            painter.fillRect(bit * barWidth(), 0, barWidth(), height(), (code >> bit) & 1 ? Qt::white : Qt::black);
+    }
+
+private:
+    static int barWidth() { return Area.width() / Bits; }
+
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    bool m_flashed = false;
+};
+
+// The child of the held-up recording test: records the time code window's area
+// until a line comes on its standard input, then tells how long it recorded
+// (the wall time from start to stop, which is never shorter) and how many errors came.
+int recordUntilAsked(const QString& path, int fileType, int codec, int frameRate, bool sound)
+{
+    if (scInitialize(nullptr) != 0)
+        return 1;
+    ErrorLog errors;
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(&errors, fileType, path, videoOpt(codec, frameRate, TimeCodeWindow::Area),
+            sound ? audioOpt(true, false, AudioCodec_AAC, NoSpeakerDelayMs) : AudioOpt(), MouseOpt(), false,
+            WindowListOption_None);
+    if (!recorder)
+        return 1;
+    QElapsedTimer wall;
+    wall.start();
+    recorder->start();
+    std::printf("started\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    recorder = nullptr;
+    std::printf("%.6f %d\n", double(wall.nsecsElapsed()) / 1e9, errors.count.load());
+    std::fflush(stdout);
+    scUninitialize();
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -171,8 +267,8 @@ private slots:
     {
         QTest::addColumn<int>("speakerDelayMs");
         QTest::addColumn<int>("shiftMs");
-        QTest::newRow("no speaker delay") << -85 << 0;
-        QTest::newRow("sound 300 ms earlier") << -385 << -300;
+        QTest::newRow("no speaker delay") << NoSpeakerDelayMs << 0;
+        QTest::newRow("sound 300 ms earlier") << NoSpeakerDelayMs - 300 << -300;
     }
 
     void beepAndFlashLineUp()
@@ -206,6 +302,92 @@ private slots:
         const double offsetMs = (beepSeconds - flashSeconds) * 1000.0 - shiftMs;
         QVERIFY2(qAbs(offsetMs) < 40.0,
             qPrintable(QStringLiteral("beep at %1 s, flash at %2 s").arg(beepSeconds).arg(flashSeconds)));
+    }
+
+    // The recording process is stopped for a moment, as a busy machine would
+    // hold it up, in another process than the time code it records.
+    void heldUpRecordingStaysOnTheClock_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("frameRate");
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<int>("heldUpMs");
+        QTest::newRow("mp4 with sound, held up 0.7 s") << int(OutputVideo_MP4) << int(RP_H264) << 30 << true << 700;
+        QTest::newRow("mp4 with sound, held up 1.5 s") << int(OutputVideo_MP4) << int(RP_H264) << 30 << true << 1500;
+        QTest::newRow("gif, held up 0.7 s") << int(OutputVideo_GIF) << int(RP_GIFCodec) << 10 << false << 700;
+    }
+
+    void heldUpRecordingStaysOnTheClock()
+    {
+        QFETCH(int, fileType);
+        QFETCH(int, codec);
+        QFETCH(int, frameRate);
+        QFETCH(bool, sound);
+        QFETCH(int, heldUpMs);
+        TimeCodeWindow timeCode;
+        timeCode.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&timeCode));
+        ScheduledBeep beeper(QStringLiteral("rec_sink"));
+        QVERIFY(beeper.isOpen());
+        const QString path = m_dir.filePath(QStringLiteral("held-up-%1-%2.%3").arg(heldUpMs).arg(codec).arg(fileType));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--record-until-asked"), path, QString::number(fileType), QString::number(codec),
+                QString::number(frameRate), QString::number(int(sound)) });
+        QVERIFY(child.waitForReadyRead(10'000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("started"));
+        QTest::qWait(1000);
+        const qint64 heldFromMs = timeCode.elapsedMs();
+        ::kill(pid_t(child.processId()), SIGSTOP);
+        QTest::qWait(heldUpMs);
+        ::kill(pid_t(child.processId()), SIGCONT);
+        const qint64 heldUntilMs = timeCode.elapsedMs();
+        QTest::qWait(1000);
+        // The window flashes the moment the beep is heard.
+        const int64_t beepAtUs = beeper.beep(1000, 300);
+        QTest::qWait(int((beepAtUs - av_gettime_relative()) / 1000) - 5);
+        while (av_gettime_relative() < beepAtUs) { }
+        timeCode.flash();
+        QTest::qWait(500);
+        child.write("stop\n");
+        QVERIFY(child.waitForFinished(10'000));
+        const QList<QByteArray> report = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        QCOMPARE(report.size(), 2);
+        const double recordedS = report.at(0).toDouble();
+        QCOMPARE(report.at(1).toInt(), 0);
+
+        // Where each picture lies in the file against when it was captured, before and after the hold-up.
+        std::vector<double> before;
+        std::vector<double> after;
+        double flashS = -1.0;
+        for (const TimedPicture& picture : greyPictures(path)) {
+            const int shownMs = TimeCodeWindow::read(picture.grey);
+            if (shownMs == TimeCodeWindow::Flashed && flashS < 0.0)
+                flashS = picture.seconds;
+            const double offsetS = shownMs / 1000.0 - picture.seconds;
+            if (shownMs < heldFromMs)
+                before.push_back(offsetS);
+            else if (shownMs > heldUntilMs + 200 && shownMs != TimeCodeWindow::Flashed)
+                after.push_back(offsetS);
+        }
+        QVERIFY2(before.size() >= 5 && after.size() >= 5,
+            qPrintable(QStringLiteral("%1 pictures before, %2 after").arg(before.size()).arg(after.size())));
+        const double movedS = median(after) - median(before);
+        QVERIFY2(qAbs(movedS) <= recordingtiming::pictureOffsetS(frameRate),
+            qPrintable(QStringLiteral("the pictures moved by %1 s against the time they show").arg(movedS)));
+        const double pictureS = pictureStreamSeconds(path);
+        QVERIFY2(pictureS <= recordedS + recordingtiming::pictureEndSlackS(frameRate),
+            qPrintable(QStringLiteral("%1 s of pictures in %2 s").arg(pictureS).arg(recordedS)));
+        QVERIFY(flashS > 0.0);
+        if (!sound)
+            return;
+        verifyLengthsMatch(path, frameRate);
+        const Sound recorded = readFirstChannel(path);
+        QVERIFY(onsetSeconds(recorded) >= 0.0);
+        const double beepS = recorded.startSeconds + onsetSeconds(recorded);
+        QVERIFY2(qAbs(beepS - flashS) <= recordingtiming::pictureOffsetS(frameRate),
+            qPrintable(QStringLiteral("beep at %1 s, flash at %2 s").arg(beepS).arg(flashS)));
     }
 
     void pauseCutsPictureAndSoundAlike()
@@ -260,5 +442,13 @@ private:
     std::unique_ptr<ColourWindow> m_window;
 };
 
-QTEST_MAIN(TestVideoSound)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 7 && QByteArray(argv[1]) == "--record-until-asked")
+        return recordUntilAsked(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+            std::atoi(argv[5]), std::atoi(argv[6]) != 0);
+    TestVideoSound test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_videosound.moc"

@@ -6,6 +6,7 @@
 #include "camera/CameraSources.h"
 #include "core/FfmpegPtr.h"
 #include "engine/ScreenCast.h"
+#include "support/RecordingTiming.h"
 
 #include <QSize>
 #include <QStringList>
@@ -19,9 +20,8 @@ const QString CameraId = QStringLiteral("test-picture");
 // The camera as a test plays it: 720p at 30 pictures a second, in real time.
 const QString LivePicture = QStringLiteral("testsrc2=size=1280x720:rate=30,realtime");
 
-// How far a file's pictures may end from the recorded time: the last picture
-// lasts a whole frame from the slot it rounds to.
-constexpr double PictureEndSlackS = 1.5 / 30;
+// How far a file's pictures may end from the recorded time.
+constexpr double PictureEndSlackS = recordingtiming::pictureEndSlackS(30);
 
 inline void playAsCamera(const QString& graph)
 {

@@ -3,11 +3,11 @@
 
 #include "camera/CameraModes.h"
 #include "camera/CameraSources.h"
-#include "camera/FrameSlots.h"
 #include "camera/PictureTimes.h"
 #include "camera/V4l2Devices.h"
 #include "core/DeviceMonitor.h"
 #include "engine/ScreenCast.h"
+#include "output/FrameSlots.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +15,7 @@
 #include <linux/videodev2.h>
 
 using namespace screencast::camera;
+using screencast::FrameSlots;
 
 namespace {
 

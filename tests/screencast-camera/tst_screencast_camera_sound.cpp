@@ -59,8 +59,7 @@ private slots:
         QCOMPARE(facts.codec, QStringLiteral("h264"));
         QCOMPARE(facts.size, QSize(1280, 720));
         // The frame of sound an AAC track starts early moves the pictures after the first.
-        const double aacLeadS = 1024.0 / 48000;
-        QVERIFY2(qAbs(facts.seconds - recordedS) <= PictureEndSlackS + aacLeadS + 1e-3,
+        QVERIFY2(qAbs(facts.seconds - recordedS) <= PictureEndSlackS + recordingtiming::AacFrameS + 1e-3,
             qPrintable(QStringLiteral("%1 s of pictures, %2 s recorded").arg(facts.seconds).arg(recordedS)));
 
         QCOMPARE(mediaanalysis::soundCodec(path), QStringLiteral("aac"));

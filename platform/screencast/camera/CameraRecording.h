@@ -1,8 +1,8 @@
 #pragma once
 
-#include "camera/FrameSlots.h"
 #include "camera/PictureScaler.h"
 #include "core/FfmpegPtr.h"
+#include "output/FrameSlots.h"
 #include "output/RecordingClock.h"
 #include "video/PictureQueue.h"
 

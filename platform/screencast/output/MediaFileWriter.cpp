@@ -4,6 +4,13 @@
 
 #include <QFile>
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
 using screencast::MediaFileWriter;
 
 namespace {
@@ -101,6 +108,8 @@ void MediaFileWriter::write(AVPacket* packet, int streamIndex, AVRational timeBa
     AVStream* stream = m_context->streams[streamIndex];
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
+    m_lastDuration = packet->duration;
+    m_lastTimeBase = stream->time_base;
     int result = av_interleaved_write_frame(m_context.get(), packet);
     if (result >= 0 && std::chrono::steady_clock::now() - m_lastCut >= fragmentInterval)
         result = cutFragmentLocked();
@@ -136,12 +145,24 @@ bool MediaFileWriter::finish()
     m_finished = true;
     if (m_failed || !m_headerWritten)
         return false;
+    timeLastGifPictureLocked();
     const int result = av_write_trailer(m_context.get());
     if (result < 0 || (m_context->pb && m_context->pb->error < 0)) {
         failLocked("end", result < 0 ? result : m_context->pb->error);
         return false;
     }
     return true;
+}
+
+void MediaFileWriter::timeLastGifPictureLocked()
+{
+    // The GIF muxer writes a picture's delay once the next one comes, and gives
+    // the last one the delay of the one before unless told otherwise: a picture
+    // held over missed slots would make the file longer than the recording.
+    if (std::strcmp(m_context->oformat->name, "gif") != 0 || m_lastDuration <= 0)
+        return;
+    const int64_t centiseconds = av_rescale_q(m_lastDuration, m_lastTimeBase, AVRational { 1, 100 });
+    av_opt_set_int(m_context->priv_data, "final_delay", std::clamp<int64_t>(centiseconds, 1, 65535), 0);
 }
 
 int MediaFileWriter::cutFragmentLocked()

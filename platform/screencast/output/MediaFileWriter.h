@@ -51,6 +51,7 @@ private:
     MediaFileWriter() = default;
     void failLocked(const char* what, int error);
     int cutFragmentLocked();
+    void timeLastGifPictureLocked();
     // Reports a failed write or cut once, calling the failure handler unlocked.
     void afterWriteLocked(std::unique_lock<std::mutex>& lock, const char* what, int result);
 
@@ -64,6 +65,9 @@ private:
     QString m_path;
     std::function<void()> m_onFailure;
     std::chrono::steady_clock::time_point m_lastCut;
+    // Of the packet written last, in its stream's time base.
+    int64_t m_lastDuration = 0;
+    AVRational m_lastTimeBase { 1, 1 };
     bool m_created = false; // the file was opened for writing
     bool m_headerWritten = false;
     bool m_failed = false;

@@ -45,9 +45,6 @@ namespace {
 // later pictures come. A killed recording loses no more than this (and the
 // time until the file is cut next, MediaFileWriter).
 constexpr double maxFileLagSeconds = 0.5;
-// Reads that fall this far behind the clock are given up, so that the picture
-// keeps in step with the sound.
-constexpr double maxLagSeconds = 0.5;
 
 // Moves a picture's content by (dx, dy) in place and blacks out what comes in
 // from outside: the part of a window off the screen.
@@ -111,6 +108,7 @@ VideoRecorder::VideoRecorder(CRecoderCallback* callback, VideoRecordingRequest r
     , m_request(std::move(request))
     , m_queue(std::make_unique<PictureQueue>())
     , m_currentArea(m_request.area)
+    , m_slots(m_request.frameRate)
 {
 }
 
@@ -193,8 +191,10 @@ void VideoRecorder::release()
     const char* file = "removed";
     if (pictures > 0)
         file = m_writer->finish() ? "complete" : "incomplete";
-    Log("Screencast", 1, "recording ended: %lld pictures, %lld unchanged, %lld missed, %lld dropped, file %s",
-        qint64(pictures), qint64(m_unchangedPictures), qint64(m_missedSlots), qint64(m_droppedPictures), file);
+    Log("Screencast", 1,
+        "recording ended: %lld pictures, %lld unchanged, %lld slots missed, %lld late, %lld dropped, file %s",
+        qint64(pictures), qint64(m_unchangedPictures), qint64(m_missedSlots), qint64(m_latePictures),
+        qint64(m_droppedPictures), file);
     delete this;
 }
 
@@ -212,8 +212,7 @@ void VideoRecorder::stopThreads()
     m_converter->pushEnd();
     while (AVFramePtr picture = m_converter->pull())
         m_queue->push({ std::move(picture), 0 }, PictureQueue::Wait);
-    const int64_t endSlot = std::max(m_lastSlot + 1, exactSlot(endUs));
-    m_queue->push({ nullptr, endSlot }, PictureQueue::Wait);
+    m_queue->push({ nullptr, m_slots.endSlot(endUs) }, PictureQueue::Wait);
     m_encodeThread.join();
 }
 
@@ -225,30 +224,6 @@ void VideoRecorder::reportError(SRErrorCode code)
     Log("Screencast", 2, "recording error %d", code);
     if (m_callback)
         m_callback->OnError(code);
-}
-
-int64_t VideoRecorder::exactSlot(int64_t timelineUs) const
-{
-    return std::llround(double(timelineUs) * m_request.frameRate / 1e6);
-}
-
-int64_t VideoRecorder::nextGrabSlot(int64_t timelineUs)
-{
-    // x11grab reads on a fixed grid of frame times and catches up after the X
-    // server answered late: each picture belongs to the next slot, however late
-    // it came. Only after a start or a pause, or when the reads fell behind for
-    // good, does the grab time decide (and slots in between are held).
-    const int64_t exact = exactSlot(timelineUs);
-    int64_t slot = m_grabSlot + 1;
-    if (!m_slotAnchored) {
-        m_slotAnchored = true;
-        slot = std::max(slot, exact);
-    } else if (exact - slot > int64_t(maxLagSeconds * m_request.frameRate)) {
-        m_missedSlots += exact - slot;
-        slot = exact;
-    }
-    m_grabSlot = slot;
-    return slot;
 }
 
 void VideoRecorder::encode()
@@ -344,6 +319,22 @@ void VideoRecorder::capture()
             m_clock.start(grab.us);
             firstPicture = false;
         }
+        // A picture takes the time it was read, whatever x11grab's own frame
+        // count says: after the reads were held up, x11grab hands out the
+        // pictures it owes at once, and they share a slot. What changed
+        // meanwhile stays in the X server's reports for the next picture.
+        const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grab.us);
+        std::optional<int64_t> slot;
+        if (timelineUs) {
+            slot = m_slots.place(*timelineUs);
+            if (!slot) {
+                ++m_latePictures;
+                continue;
+            }
+            if (m_grabSlot >= 0)
+                m_missedSlots += std::max<int64_t>(0, *slot - m_grabSlot - 1);
+            m_grabSlot = *slot;
+        }
         session->watcher->look();
         if (session->watcher->connectionBroken()) {
             reportError(SRError_Unknown);
@@ -353,15 +344,13 @@ void VideoRecorder::capture()
             session->boundary->showPaused(m_clock.paused());
 
         const bool windowGone = !placeNextGrab(*session, grab.area);
-        const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grab.us);
         if (!timelineUs) {
             // After a pause everything may have changed.
             session->forceNext = true;
-            m_slotAnchored = false;
+            m_slots.restart();
             continue;
         }
-        const int64_t slot = nextGrabSlot(*timelineUs);
-        const std::optional<Change> change = possibleChange(*session, grab, slot, *timelineUs, windowGone);
+        const std::optional<Change> change = possibleChange(*session, grab, *slot, *timelineUs, windowGone);
         if (!change) {
             ++m_unchangedPictures;
             continue;
@@ -375,7 +364,7 @@ void VideoRecorder::capture()
             ++m_unchangedPictures;
             continue;
         }
-        switch (queue(*session, std::move(picture), slot, changed)) {
+        switch (queue(*session, std::move(picture), *slot, changed)) {
         case Queued::Failed:
             reportError(SRError_Unknown);
             return;
@@ -386,7 +375,7 @@ void VideoRecorder::capture()
             session->forceNext = true;
             continue;
         case Queued::Yes:
-            m_lastSlot = slot;
+            m_lastSlot = *slot;
             session->lastSentArea = sentArea;
             session->forceNext = false;
             break;

@@ -20,6 +20,7 @@
 
 #include "engine/EngineCallbacks.h"
 #include "engine/EngineObjects.h"
+#include "output/FrameSlots.h"
 #include "output/RecordingClock.h"
 #include "output/RecordingTrack.h"
 #include "video/CaptureArea.h"
@@ -128,8 +129,6 @@ private:
     // Where the canvas draws: the recorded area, or the whole screen when the area moves.
     QRect canvasArea() const;
     void stopThreads();
-    int64_t exactSlot(int64_t timelineUs) const;
-    int64_t nextGrabSlot(int64_t timelineUs);
 
     CRecoderCallback* m_callback;
     VideoRecordingRequest m_request;
@@ -156,11 +155,12 @@ private:
     std::optional<QPoint> m_requestedTopLeft;
 
     // Frame slots and counts, capture thread only until the threads are joined.
+    FrameSlots m_slots;
     int64_t m_grabSlot = -1; // of the newest picture read
     int64_t m_lastSlot = -1; // of the newest picture queued
-    bool m_slotAnchored = false;
     int64_t m_unchangedPictures = 0;
-    int64_t m_missedSlots = 0; // given up because the reads fell behind
+    int64_t m_missedSlots = 0; // no picture was read in them
+    int64_t m_latePictures = 0; // read after their slot had one: the reads caught up
     int64_t m_droppedPictures = 0; // the encoder fell behind
 };
 

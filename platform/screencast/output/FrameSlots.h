@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace screencast::camera {
+namespace screencast {
 
 // The frame slots (1 / frame rate each) of pictures that come at the
 // recording's own rate. A picture takes the slot its capture time, moved by a
@@ -34,4 +34,4 @@ private:
     bool m_anchored = false;
 };
 
-} // namespace screencast::camera
+} // namespace screencast

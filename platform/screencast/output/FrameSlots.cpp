@@ -1,9 +1,9 @@
-#include "camera/FrameSlots.h"
+#include "output/FrameSlots.h"
 
 #include <algorithm>
 #include <cmath>
 
-using screencast::camera::FrameSlots;
+using screencast::FrameSlots;
 
 FrameSlots::FrameSlots(int frameRate)
     : m_frameRate(frameRate)
