@@ -179,11 +179,14 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     request.motion = windowOption == WindowListOption_Single ? CaptureArea::Motion::Fixed : motionOf(mouse);
     switch (windowOption) {
     case WindowListOption_Include:
-        request.maskedWindows = settings.includedWindows;
+        if (!settings.includedWindows.isEmpty())
+            request.maskedWindows = [windows = settings.includedWindows] { return windows; };
         request.maskKeep = WindowMasks::Keep::OnlyListed;
         break;
     case WindowListOption_Exclude:
-        request.maskedWindows = settings.excludedWindows + screencast::OwnWindows(settings.includedWindows);
+        // The program's windows shown once the recording runs (the control bar, the size tip) are left out too.
+        request.maskedWindows = [excluded = settings.excludedWindows, kept = settings.includedWindows,
+                                    own = screencast::OwnWindows::follow()] { return excluded + own->windows(kept); };
         request.maskKeep = WindowMasks::Keep::AllButListed;
         break;
     default:

@@ -8,32 +8,33 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
-// The picture shown at second atS of the file, as RGB32.
-inline QImage pictureAt(const QString& path, double atS)
+// Hands each picture of the file, as RGB32, with its time in seconds to visit, in order, until
+// visit returns false.
+inline void visitPictures(const QString& path, const std::function<bool(QImage, double)>& visit)
 {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return QImage();
+        return;
     screencast::AVInputPtr input(raw);
     avformat_find_stream_info(input.get(), nullptr);
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0)
-        return QImage();
+        return;
     screencast::AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return QImage();
+        return;
     const AVRational timeBase = input->streams[index]->time_base;
     screencast::AVPacketPtr packet(av_packet_alloc());
     screencast::AVFramePtr frame(av_frame_alloc());
-    QImage picture;
+    // False once visit wants no more.
     auto take = [&]() {
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-            if (!picture.isNull() && frame->best_effort_timestamp * av_q2d(timeBase) > atS)
-                return true;
             // swscale writes whole SIMD blocks past a row's end: convert into a
             // wider picture with a spare row, then cut it to size.
             QImage padded(FFALIGN(frame->width, 64), frame->height + 1, QImage::Format_RGB32);
@@ -42,21 +43,34 @@ inline QImage pictureAt(const QString& path, double atS)
             uint8_t* target[1] = { padded.bits() };
             const int targetStride[1] = { int(padded.bytesPerLine()) };
             sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
-            picture = padded.copy(0, 0, frame->width, frame->height);
+            if (!visit(padded.copy(0, 0, frame->width, frame->height), frame->best_effort_timestamp * av_q2d(timeBase)))
+                return false;
         }
-        return false;
+        return true;
     };
     while (av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == index) {
             avcodec_send_packet(decoder.get(), packet.get());
-            if (take())
-                return picture;
+            if (!take())
+                return;
         }
         av_packet_unref(packet.get());
     }
     avcodec_send_packet(decoder.get(), nullptr);
     take();
-    return picture;
+}
+
+// The picture shown at second atS of the file, as RGB32.
+inline QImage pictureAt(const QString& path, double atS)
+{
+    QImage shown;
+    visitPictures(path, [&](QImage picture, double timeS) {
+        if (!shown.isNull() && timeS > atS)
+            return false;
+        shown = std::move(picture);
+        return true;
+    });
+    return shown;
 }
 
 // The last picture of the file, as RGB32; null when it cannot be read.

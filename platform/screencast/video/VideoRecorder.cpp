@@ -274,7 +274,7 @@ std::unique_ptr<VideoRecorder::CaptureSession> VideoRecorder::openCapture() cons
     if (!watcher)
         return nullptr;
     auto session = std::make_unique<CaptureSession>(request, watcher->screenArea());
-    if (!request.maskedWindows.isEmpty())
+    if (request.maskedWindows)
         session->masks.emplace(watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep);
 
     // An area that goes with the pointer starts where the pointer is: its first

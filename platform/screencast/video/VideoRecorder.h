@@ -60,7 +60,7 @@ struct VideoRecordingRequest {
     CaptureArea::Motion motion = CaptureArea::Motion::Fixed;
     quint32 singleWindow = 0; // a window recorded alone, following it
     QRect singleWindowArea; // where that window was, whole: a change of its size is a resize
-    QVector<quint32> maskedWindows;
+    MaskedWindows maskedWindows; // none: nothing is masked
     WindowMasks::Keep maskKeep = WindowMasks::Keep::AllButListed;
     MouseOpt mouse;
     ColorRef highlightColor = 0;

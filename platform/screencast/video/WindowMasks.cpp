@@ -4,8 +4,7 @@
 
 #include <QPainter>
 
-#include <cstdlib>
-#include <memory>
+#include <utility>
 
 using screencast::WindowMasks;
 using screencast::WindowPlace;
@@ -36,61 +35,95 @@ std::optional<WindowPlace> screencast::LocateWindow(
     return place;
 }
 
-WindowMasks::WindowMasks(xcb_connection_t* connection, xcb_window_t root, const QVector<quint32>& windows, Keep keep)
+WindowMasks::WindowMasks(xcb_connection_t* connection, xcb_window_t root, MaskedWindows windows, Keep keep)
     : m_connection(connection)
     , m_root(root)
+    , m_windows(std::move(windows))
     , m_keep(keep)
 {
-    for (quint32 window : windows) {
-        const xcb_window_t frame = frameOf(window);
-        if (frame != XCB_WINDOW_NONE && !m_frames.contains(frame))
-            m_frames.append(frame);
-    }
-}
-
-xcb_window_t WindowMasks::frameOf(xcb_window_t window) const
-{
-    // The frame is the window's ancestor just below the root; without a window
-    // manager it is the window itself.
-    xcb_window_t current = window;
-    for (;;) {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        if (tree->parent == m_root || tree->parent == XCB_WINDOW_NONE)
-            return current;
-        current = tree->parent;
-    }
 }
 
 bool WindowMasks::update()
 {
-    QVector<xcb_get_geometry_cookie_t> geometries;
+    const QRegion now = listedArea();
+    const QRegion before = m_lastListedArea.value_or(now);
+    m_lastListedArea = now;
+    // The picture was read between the two looks: a listed window is masked at
+    // both places, and only what stays inside kept windows at both is kept.
+    const QRegion masked = m_keep == Keep::AllButListed ? before | now : before & now;
+    const bool changed = masked != m_maskedListedArea;
+    m_maskedListedArea = masked;
+    return changed;
+}
+
+QRegion WindowMasks::listedArea()
+{
+    const QVector<quint32> windows = m_windows();
+    // Every window is asked at once: a look costs two round trips, not two per window.
+    QVector<xcb_query_tree_cookie_t> trees;
     QVector<xcb_get_window_attributes_cookie_t> attributes;
-    for (xcb_window_t frame : m_frames) {
-        geometries.append(xcb_get_geometry(m_connection, frame));
-        attributes.append(xcb_get_window_attributes(m_connection, frame));
+    for (const xcb_window_t window : windows) {
+        trees.append(xcb_query_tree(m_connection, window));
+        attributes.append(xcb_get_window_attributes(m_connection, window));
     }
-    QRegion listedArea;
-    for (int i = 0; i < m_frames.size(); ++i) {
-        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometries[i], nullptr));
+    QHash<xcb_window_t, Ancestry> ancestry;
+    QVector<xcb_window_t> shown; // the outermost windows of the listed windows on screen
+    for (int i = 0; i < windows.size(); ++i) {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, trees[i], nullptr));
         XcbReply<xcb_get_window_attributes_reply_t> attribute(
             xcb_get_window_attributes_reply(m_connection, attributes[i], nullptr));
-        if (!geometry || !attribute || attribute->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (!tree || !attribute)
             continue;
-        const int border = geometry->border_width;
-        listedArea += QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+        Ancestry known = m_ancestry.value(windows[i]);
+        if (known.parent != tree->parent || known.outermost == XCB_WINDOW_NONE)
+            known = Ancestry { tree->parent, outermostWindow(windows[i], tree->parent) };
+        ancestry.insert(windows[i], known);
+        // Viewable: mapped, and so are its ancestors.
+        if (attribute->map_state == XCB_MAP_STATE_VIEWABLE && known.outermost != XCB_WINDOW_NONE
+            && !shown.contains(known.outermost))
+            shown.append(known.outermost);
     }
-    const bool changed = listedArea != m_listedArea;
-    m_listedArea = listedArea;
-    return changed;
+    m_ancestry = std::move(ancestry);
+
+    QVector<xcb_get_geometry_cookie_t> geometries;
+    QVector<xcb_translate_coordinates_cookie_t> positions;
+    for (const xcb_window_t window : shown) {
+        geometries.append(xcb_get_geometry(m_connection, window));
+        positions.append(xcb_translate_coordinates(m_connection, window, m_root, 0, 0));
+    }
+    QRegion area;
+    for (int i = 0; i < shown.size(); ++i) {
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometries[i], nullptr));
+        XcbReply<xcb_translate_coordinates_reply_t> position(
+            xcb_translate_coordinates_reply(m_connection, positions[i], nullptr));
+        if (!geometry || !position)
+            continue;
+        // The position is the inside of the border.
+        const int border = geometry->border_width;
+        area += QRect(position->dst_x - border, position->dst_y - border, geometry->width + 2 * border,
+            geometry->height + 2 * border);
+    }
+    return area;
+}
+
+xcb_window_t WindowMasks::outermostWindow(xcb_window_t window, xcb_window_t parent) const
+{
+    xcb_window_t current = window;
+    while (parent != m_root && parent != XCB_WINDOW_NONE) {
+        current = parent;
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        parent = tree->parent;
+    }
+    return current;
 }
 
 void WindowMasks::paint(QPainter& painter, QRect pictureArea) const
 {
     const QRegion masked
-        = m_keep == Keep::AllButListed ? m_listedArea & pictureArea : QRegion(pictureArea) - m_listedArea;
+        = m_keep == Keep::AllButListed ? m_maskedListedArea & pictureArea : QRegion(pictureArea) - m_maskedListedArea;
     for (const QRect& rect : masked)
         painter.fillRect(rect.translated(-pictureArea.topLeft()), maskColour);
 }

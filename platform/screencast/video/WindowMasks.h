@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QRect>
 #include <QRegion>
 #include <QVector>
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -19,6 +21,10 @@ struct WindowPlace {
 };
 std::optional<WindowPlace> LocateWindow(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window);
 
+// The windows a recording masks, asked at every look: the program shows windows of its own
+// after a recording starts. Called on the capture thread.
+using MaskedWindows = std::function<QVector<quint32>()>;
+
 // Blacks out windows of a recording: either the listed windows (everything else
 // stays), or everything but the listed windows. A window counts with its
 // window-manager frame. X11 keeps no picture of covered windows: masking works
@@ -28,21 +34,35 @@ class WindowMasks {
 public:
     enum class Keep { AllButListed, OnlyListed };
 
-    WindowMasks(xcb_connection_t* connection, xcb_window_t root, const QVector<quint32>& windows, Keep keep);
+    WindowMasks(xcb_connection_t* connection, xcb_window_t root, MaskedWindows windows, Keep keep);
 
-    // Looks where the windows are now; true when that differs from the last look.
+    // Looks where the windows are now; true when the masks differ from the last look. Called
+    // after each grab: a window that moved in between may still stand at its former place in
+    // the picture, so the masks cover both places until the next look.
     bool update();
     // Paints the masks into a picture that shows pictureArea of the screen.
     void paint(QPainter& painter, QRect pictureArea) const;
 
 private:
-    xcb_window_t frameOf(xcb_window_t window) const;
+    // Where the listed windows stand now, in screen pixels.
+    QRegion listedArea();
+    // The window's outermost ancestor below the root (its window-manager frame,
+    // or the window itself when it has none); none when the window is gone.
+    xcb_window_t outermostWindow(xcb_window_t window, xcb_window_t parent) const;
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
+    MaskedWindows m_windows;
     Keep m_keep;
-    QVector<xcb_window_t> m_frames;
-    QRegion m_listedArea; // where the listed windows are, in screen pixels
+    struct Ancestry {
+        xcb_window_t parent = XCB_WINDOW_NONE;
+        xcb_window_t outermost = XCB_WINDOW_NONE;
+    };
+    // The outermost window of each listed window, kept while its parent stays: a
+    // window manager reparents a window when it maps it.
+    QHash<xcb_window_t, Ancestry> m_ancestry;
+    std::optional<QRegion> m_lastListedArea; // as the last look found it
+    QRegion m_maskedListedArea; // the listed area the masks treat as listed
 };
 
 } // namespace screencast

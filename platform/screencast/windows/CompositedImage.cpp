@@ -47,7 +47,7 @@ public:
         // As the recording does: this program's windows, the picker showing this picture among
         // them, are not recorded.
         const QVector<quint32> excluded = option == WindowListOption_Exclude
-            ? settings.excludedWindows + screencast::OwnWindows(settings.includedWindows)
+            ? settings.excludedWindows + screencast::OwnWindows::follow()->windows(settings.includedWindows)
             : settings.excludedWindows;
         m_view->setPicture(screencast::ComposeWindowPicture(screencast::GrabScreenArea(*x, x->screenArea()),
             display.isEmpty() ? x->screenArea() : display, windows.describe(windows.stackingOrder()), option,

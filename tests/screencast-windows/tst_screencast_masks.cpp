@@ -1,0 +1,399 @@
+// Windows left out of real full-screen recordings under Xvfb and the window manager: every
+// picture is black exactly where they stand, with their frames, and nowhere else.
+
+#include "XTestWindow.h"
+#include "engine/ScreenCast.h"
+#include "support/RecordedPictures.h"
+#include "support/Xdotool.h"
+#include "video/WindowMasks.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QRect screenArea(0, 0, 1920, 1080);
+const QColor windowColour(220, 30, 30);
+const QPoint firstPlace(300, 200);
+const QPoint secondPlace(1100, 600);
+const QSize windowSize(400, 300);
+
+// The test's own look at the X server: the root window covered with a light pattern, so that
+// every black pixel of a recording is a mask, and where the window manager put a window.
+class TestScreen {
+public:
+    TestScreen()
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_screen(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data)
+    {
+        const xcb_pixmap_t pattern = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, m_screen->root_depth, pattern, m_screen->root, 64, 64);
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        const uint32_t lightBlue = 0x5aaae6;
+        const uint32_t sand = 0xe6c85a;
+        xcb_create_gc(m_connection, gc, pattern, XCB_GC_FOREGROUND, &lightBlue);
+        const xcb_rectangle_t whole { 0, 0, 64, 64 };
+        xcb_poly_fill_rectangle(m_connection, pattern, gc, 1, &whole);
+        xcb_change_gc(m_connection, gc, XCB_GC_FOREGROUND, &sand);
+        const xcb_rectangle_t squares[2] { { 0, 0, 32, 32 }, { 32, 32, 32, 32 } };
+        xcb_poly_fill_rectangle(m_connection, pattern, gc, 2, squares);
+        setRootBackground(pattern);
+        xcb_free_gc(m_connection, gc);
+        xcb_free_pixmap(m_connection, pattern);
+        xcb_flush(m_connection);
+    }
+    ~TestScreen()
+    {
+        setRootBackground(XCB_BACK_PIXMAP_NONE); // the server's own again
+        xcb_disconnect(m_connection);
+    }
+
+    // The window with the frame the window manager announces around it, once the frame stays
+    // where it is, away from left; null when it does not settle.
+    QRect settledFrame(xcb_window_t window, const QRect& left = QRect())
+    {
+        QRect before;
+        for (int attempt = 0; attempt < 25; ++attempt) {
+            QTest::qWait(200);
+            const QRect now = frameOf(window);
+            if (!now.isNull() && now != left && now == before)
+                return now;
+            before = now;
+        }
+        return QRect();
+    }
+
+private:
+    void setRootBackground(xcb_pixmap_t pixmap)
+    {
+        xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(m_connection, 0, m_screen->root, 0, 0, 0, 0);
+        xcb_flush(m_connection);
+    }
+
+    QRect frameOf(xcb_window_t window)
+    {
+        const char extentsName[] = "_NET_FRAME_EXTENTS";
+        const auto atomCookie = xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(extentsName)), extentsName);
+        const auto geometryCookie = xcb_get_geometry(m_connection, window);
+        const auto positionCookie = xcb_translate_coordinates(m_connection, window, m_screen->root, 0, 0);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(m_connection, atomCookie, nullptr), &std::free);
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> position(
+            xcb_translate_coordinates_reply(m_connection, positionCookie, nullptr), &std::free);
+        if (!atom || !geometry || !position)
+            return QRect();
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> extents(
+            xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr),
+            &std::free);
+        if (!extents || xcb_get_property_value_length(extents.get()) != 16)
+            return QRect();
+        const auto* side = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+        const QRect client(position->dst_x, position->dst_y, geometry->width, geometry->height);
+        return client.adjusted(-int(side[0]), -int(side[2]), int(side[1]), int(side[3]));
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_screen_t* m_screen;
+};
+
+// A window of one colour, of another program or of this one, that the recording leaves out.
+class LeftOutWindow {
+public:
+    virtual ~LeftOutWindow() = default;
+    virtual quint32 id() = 0;
+    virtual void show() = 0;
+};
+
+class OtherProgramsWindow final : public LeftOutWindow {
+public:
+    OtherProgramsWindow()
+        : m_window(nullptr, QRect(firstPlace, windowSize), "left out", QByteArrayLiteral("leftout\0Leftout\0"), 4343,
+            windowColour.rgb() & 0xffffff)
+    {
+        ExcludeWindowAdd(m_window.id());
+    }
+    quint32 id() override { return m_window.id(); }
+    void show() override { m_window.map(); }
+
+private:
+    XTestWindow m_window;
+};
+
+// The program's own windows are left out without being listed.
+class OwnWindow final : public LeftOutWindow {
+public:
+    OwnWindow()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, windowColour);
+        m_widget.setPalette(palette);
+        m_widget.setAutoFillBackground(true);
+        m_widget.setGeometry(QRect(firstPlace, windowSize));
+    }
+    quint32 id() override { return quint32(m_widget.winId()); }
+    void show() override { m_widget.show(); }
+
+private:
+    QWidget m_widget;
+};
+
+struct PictureFacts {
+    int black = 0;
+    QRect blackBounds;
+    int strayBlack = 0; // outside every rectangle allowed
+    int windowPixels = 0; // of the window's own colour
+};
+
+// Looks at every second pixel of every second row.
+PictureFacts examine(const QImage& picture, const QVector<QRect>& blackAllowed)
+{
+    PictureFacts facts;
+    for (int y = 0; y < picture.height(); y += 2) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); x += 2) {
+            const QRgb pixel = row[x];
+            if (qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40) {
+                ++facts.black;
+                facts.blackBounds |= QRect(x, y, 1, 1);
+                const bool allowed = std::any_of(
+                    blackAllowed.begin(), blackAllowed.end(), [&](const QRect& r) { return r.contains(x, y); });
+                facts.strayBlack += allowed ? 0 : 1;
+            } else if (qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90) {
+                ++facts.windowPixels;
+            }
+        }
+    }
+    return facts;
+}
+
+// Black just fills the frame, give or take the codec's blur at its edges; a null frame: no black.
+bool blackJustAt(const PictureFacts& facts, const QRect& frame)
+{
+    if (frame.isNull())
+        return facts.black == 0;
+    const int slack = 3;
+    const QRect bounds = facts.blackBounds;
+    const bool edgesMatch = std::abs(bounds.left() - frame.left()) <= slack
+        && std::abs(bounds.top() - frame.top()) <= slack && std::abs(bounds.right() - frame.right()) <= slack
+        && std::abs(bounds.bottom() - frame.bottom()) <= slack;
+    return edgesMatch && facts.black >= 0.9 * (frame.width() / 2) * (frame.height() / 2);
+}
+
+QString describe(const PictureFacts& facts)
+{
+    const QRect& b = facts.blackBounds;
+    return QStringLiteral("%1 black pixels in %2,%3 %4x%5, %6 astray, %7 of the window's colour")
+        .arg(facts.black)
+        .arg(b.x())
+        .arg(b.y())
+        .arg(b.width())
+        .arg(b.height())
+        .arg(facts.strayBlack)
+        .arg(facts.windowPixels);
+}
+
+// A window the window manager leaves alone, so that it stands where it is put at once.
+class UnmanagedWindow {
+public:
+    UnmanagedWindow(xcb_connection_t* connection, xcb_window_t root, const QRect& geometry)
+        : m_connection(connection)
+        , m_window(xcb_generate_id(connection))
+    {
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, root, int16_t(geometry.x()),
+            int16_t(geometry.y()), uint16_t(geometry.width()), uint16_t(geometry.height()), 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(connection, m_window);
+        sync();
+    }
+    ~UnmanagedWindow()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        sync();
+    }
+    quint32 id() const { return m_window; }
+    void moveTo(QPoint place)
+    {
+        const uint32_t position[2] = { uint32_t(place.x()), uint32_t(place.y()) };
+        xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        sync();
+    }
+
+private:
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(screencast::WindowMasks::Keep)
+
+class TestWindowMasks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QCOMPARE(scInitialize(nullptr), 0);
+    }
+    void cleanupTestCase() { scUninitialize(); }
+    void init()
+    {
+        IncludeWindowClear();
+        ExcludeWindowClear();
+    }
+
+    void leftOutWindowIsBlackWhereItStands_data();
+    void leftOutWindowIsBlackWhereItStands();
+    void windowMovedBetweenLooksIsMaskedAtBothPlaces_data();
+    void windowMovedBetweenLooksIsMaskedAtBothPlaces();
+
+private:
+    QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/mask-test-XXXXXX") };
+};
+
+void TestWindowMasks::leftOutWindowIsBlackWhereItStands_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("madeAfterStart");
+    QTest::addColumn<bool>("shownAfterStart");
+    QTest::newRow("another program's window") << false << false << false;
+    QTest::newRow("another program's window mapped after the start") << false << false << true;
+    // As the control bar, made before the recording and shown once it runs.
+    QTest::newRow("own window shown after the start") << true << false << true;
+    QTest::newRow("own window made after the start") << true << true << true;
+}
+
+void TestWindowMasks::leftOutWindowIsBlackWhereItStands()
+{
+    QFETCH(bool, own);
+    QFETCH(bool, madeAfterStart);
+    QFETCH(bool, shownAfterStart);
+    TestScreen screen;
+    std::unique_ptr<LeftOutWindow> window;
+    const auto makeWindow = [&] {
+        if (own)
+            window = std::make_unique<OwnWindow>();
+        else
+            window = std::make_unique<OtherProgramsWindow>();
+    };
+    QVector<QRect> frames; // where the window stands, in order; null before it shows
+    if (!madeAfterStart)
+        makeWindow();
+    if (!shownAfterStart) {
+        window->show();
+        frames << screen.settledFrame(window->id());
+        QVERIFY(!frames.last().isNull());
+    } else {
+        frames << QRect();
+    }
+
+    const QString path = m_dir.filePath(QStringLiteral("%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
+    VideoOpt video;
+    video.capture = CRect { 0, 0, double(screenArea.width()), double(screenArea.height()) };
+    video.frameRate = 30;
+    video.codec = RP_H264;
+    video.quality = 3;
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(nullptr, OutputVideo_MP4, path, video, AudioOpt(), MouseOpt(), false, WindowListOption_Exclude);
+    QVERIFY(recorder);
+    recorder->start();
+    QTRY_VERIFY(recorder->size() > 0); // the first picture is taken
+    QTest::qWait(300);
+    if (madeAfterStart)
+        makeWindow();
+    if (shownAfterStart) {
+        window->show();
+        frames << screen.settledFrame(window->id());
+        QVERIFY(!frames.last().isNull());
+        QTest::qWait(500);
+    }
+    const QRect shownAt = frames.last();
+    QVERIFY(xdotool({ "windowmove", QString::number(window->id()), QString::number(secondPlace.x()),
+        QString::number(secondPlace.y()) }));
+    frames << screen.settledFrame(window->id(), shownAt);
+    QVERIFY(!frames.last().isNull());
+    QTest::qWait(500);
+    recorder = nullptr;
+
+    QVector<QRect> blackAllowed;
+    for (const QRect& frame : frames)
+        blackAllowed << frame.adjusted(-3, -3, 3, 3);
+    QVector<PictureFacts> pictures;
+    visitPictures(path, [&](const QImage& picture, double) {
+        pictures << examine(picture, blackAllowed);
+        return true;
+    });
+    QVERIFY(pictures.size() >= 2);
+    for (const PictureFacts& facts : pictures) {
+        QVERIFY2(facts.strayBlack == 0 && facts.windowPixels == 0, qPrintable(describe(facts)));
+    }
+    QVERIFY2(blackJustAt(pictures.first(), frames.first()), qPrintable(describe(pictures.first())));
+    QVERIFY2(
+        std::any_of(pictures.begin(), pictures.end(), [&](const PictureFacts& f) { return blackJustAt(f, shownAt); }),
+        "no picture shows the window left out where it was first shown");
+    QVERIFY2(blackJustAt(pictures.last(), frames.last()), qPrintable(describe(pictures.last())));
+}
+
+void TestWindowMasks::windowMovedBetweenLooksIsMaskedAtBothPlaces_data()
+{
+    // The places black at each look, of A (where the window was), B (where it went) and E
+    // (elsewhere): the picture was read between the looks, with the window at either place.
+    QTest::addColumn<screencast::WindowMasks::Keep>("keep");
+    QTest::addColumn<QStringList>("blackAtEachLook");
+    QTest::newRow("left out") << screencast::WindowMasks::Keep::AllButListed << QStringList { "A", "AB", "B" };
+    QTest::newRow("kept alone") << screencast::WindowMasks::Keep::OnlyListed << QStringList { "BE", "ABE", "AE" };
+}
+
+void TestWindowMasks::windowMovedBetweenLooksIsMaskedAtBothPlaces()
+{
+    QFETCH(screencast::WindowMasks::Keep, keep);
+    QFETCH(QStringList, blackAtEachLook);
+    const QRect a(20, 20, 60, 40);
+    const QRect b(200, 150, 60, 40);
+    const QMap<QChar, QPoint> places { { 'A', a.center() }, { 'B', b.center() }, { 'E', QPoint(300, 10) } };
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    {
+        UnmanagedWindow window(connection, root, a);
+        const quint32 id = window.id();
+        screencast::WindowMasks masks(
+            connection, root, [id] { return QVector<quint32> { id }; }, keep);
+        for (int look = 0; look < blackAtEachLook.size(); ++look) {
+            if (look == 1)
+                window.moveTo(b.topLeft());
+            QVERIFY(masks.update());
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            masks.paint(painter, picture.rect());
+            painter.end();
+            for (auto place = places.begin(); place != places.end(); ++place) {
+                const bool black = picture.pixelColor(place.value()) == QColor(Qt::black);
+                QVERIFY2(black == blackAtEachLook[look].contains(place.key()),
+                    qPrintable(QStringLiteral("look %1 at %2").arg(look).arg(place.key())));
+            }
+        }
+        QVERIFY2(!masks.update(), "nothing moved");
+    }
+    xcb_disconnect(connection);
+}
+
+QTEST_MAIN(TestWindowMasks)
+#include "tst_screencast_masks.moc"
