@@ -8,32 +8,39 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <limits>
 
-// The picture shown at second atS of the file, as RGB32.
-inline QImage pictureAt(const QString& path, double atS)
+// One decoded picture of a file.
+struct RecordedPicture {
+    QImage image; // RGB32
+    double seconds = 0.0; // when the file shows it
+    bool key = false; // decodable on its own
+};
+
+// Calls visit with each picture of the file's video stream in order, until it returns false.
+// False when the file cannot be read.
+inline bool forEachPicture(const QString& path, const std::function<bool(const RecordedPicture&)>& visit)
 {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return QImage();
+        return false;
     screencast::AVInputPtr input(raw);
     avformat_find_stream_info(input.get(), nullptr);
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0)
-        return QImage();
+        return false;
     screencast::AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return QImage();
+        return false;
     const AVRational timeBase = input->streams[index]->time_base;
     screencast::AVPacketPtr packet(av_packet_alloc());
     screencast::AVFramePtr frame(av_frame_alloc());
-    QImage picture;
+    // False once visit asked to stop.
     auto take = [&]() {
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-            if (!picture.isNull() && frame->best_effort_timestamp * av_q2d(timeBase) > atS)
-                return true;
             // swscale writes whole SIMD blocks past a row's end: convert into a
             // wider picture with a spare row, then cut it to size.
             QImage padded(FFALIGN(frame->width, 64), frame->height + 1, QImage::Format_RGB32);
@@ -42,21 +49,37 @@ inline QImage pictureAt(const QString& path, double atS)
             uint8_t* target[1] = { padded.bits() };
             const int targetStride[1] = { int(padded.bytesPerLine()) };
             sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
-            picture = padded.copy(0, 0, frame->width, frame->height);
+            const RecordedPicture picture { padded.copy(0, 0, frame->width, frame->height),
+                frame->best_effort_timestamp * av_q2d(timeBase), frame->pict_type == AV_PICTURE_TYPE_I };
+            if (!visit(picture))
+                return false;
         }
-        return false;
+        return true;
     };
     while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == index) {
+        const bool ours = packet->stream_index == index;
+        if (ours)
             avcodec_send_packet(decoder.get(), packet.get());
-            if (take())
-                return picture;
-        }
         av_packet_unref(packet.get());
+        if (ours && !take())
+            return true;
     }
     avcodec_send_packet(decoder.get(), nullptr);
     take();
-    return picture;
+    return true;
+}
+
+// The picture shown at second atS of the file, as RGB32.
+inline QImage pictureAt(const QString& path, double atS)
+{
+    QImage shown;
+    forEachPicture(path, [&](const RecordedPicture& picture) {
+        if (!shown.isNull() && picture.seconds > atS)
+            return false;
+        shown = picture.image;
+        return true;
+    });
+    return shown;
 }
 
 // The last picture of the file, as RGB32; null when it cannot be read.
