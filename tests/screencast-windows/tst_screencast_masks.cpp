@@ -336,8 +336,8 @@ void TestWindowMasks::leftOutWindowIsBlackWhereItStands()
     for (const QRect& frame : frames)
         blackAllowed << frame.adjusted(-3, -3, 3, 3);
     QVector<PictureFacts> pictures;
-    visitPictures(path, [&](const QImage& picture, double) {
-        pictures << examine(picture, blackAllowed);
+    forEachPicture(path, [&](const RecordedPicture& picture) {
+        pictures << examine(picture.image, blackAllowed);
         return true;
     });
     QVERIFY(pictures.size() >= 2);

@@ -10,29 +10,35 @@
 
 #include <functional>
 #include <limits>
-#include <utility>
 
-// Hands each picture of the file, as RGB32, with its time in seconds to visit, in order, until
-// visit returns false.
-inline void visitPictures(const QString& path, const std::function<bool(QImage, double)>& visit)
+// One decoded picture of a file.
+struct RecordedPicture {
+    QImage image; // RGB32
+    double seconds = 0.0; // when the file shows it
+    bool key = false; // decodable on its own
+};
+
+// Calls visit with each picture of the file's video stream in order, until it returns false.
+// False when the file cannot be read.
+inline bool forEachPicture(const QString& path, const std::function<bool(const RecordedPicture&)>& visit)
 {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return;
+        return false;
     screencast::AVInputPtr input(raw);
     avformat_find_stream_info(input.get(), nullptr);
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0)
-        return;
+        return false;
     screencast::AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return;
+        return false;
     const AVRational timeBase = input->streams[index]->time_base;
     screencast::AVPacketPtr packet(av_packet_alloc());
     screencast::AVFramePtr frame(av_frame_alloc());
-    // False once visit wants no more.
+    // False once visit asked to stop.
     auto take = [&]() {
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
             // swscale writes whole SIMD blocks past a row's end: convert into a
@@ -43,31 +49,34 @@ inline void visitPictures(const QString& path, const std::function<bool(QImage, 
             uint8_t* target[1] = { padded.bits() };
             const int targetStride[1] = { int(padded.bytesPerLine()) };
             sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
-            if (!visit(padded.copy(0, 0, frame->width, frame->height), frame->best_effort_timestamp * av_q2d(timeBase)))
+            const RecordedPicture picture { padded.copy(0, 0, frame->width, frame->height),
+                frame->best_effort_timestamp * av_q2d(timeBase), frame->pict_type == AV_PICTURE_TYPE_I };
+            if (!visit(picture))
                 return false;
         }
         return true;
     };
     while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == index) {
+        const bool ours = packet->stream_index == index;
+        if (ours)
             avcodec_send_packet(decoder.get(), packet.get());
-            if (!take())
-                return;
-        }
         av_packet_unref(packet.get());
+        if (ours && !take())
+            return true;
     }
     avcodec_send_packet(decoder.get(), nullptr);
     take();
+    return true;
 }
 
 // The picture shown at second atS of the file, as RGB32.
 inline QImage pictureAt(const QString& path, double atS)
 {
     QImage shown;
-    visitPictures(path, [&](QImage picture, double timeS) {
-        if (!shown.isNull() && timeS > atS)
+    forEachPicture(path, [&](const RecordedPicture& picture) {
+        if (!shown.isNull() && picture.seconds > atS)
             return false;
-        shown = std::move(picture);
+        shown = picture.image;
         return true;
     });
     return shown;

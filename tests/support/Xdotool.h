@@ -5,16 +5,25 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <optional>
+
 // Runs xdotool, which drives the real pointer and keyboard, while the event loop goes on, so the
-// program sees what it does. True when it ran and succeeded within ten seconds.
-inline bool xdotool(const QStringList& arguments)
+// program sees what it does. What it printed when it ran and succeeded within ten seconds.
+inline std::optional<QString> xdotoolOutput(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     if (!process.waitForStarted())
-        return false;
-    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return std::nullopt;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)
+        || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline bool xdotool(const QStringList& arguments)
+{
+    return xdotoolOutput(arguments).has_value();
 }
 
 // The pointer pressed at from, moved through the middle to to and let go, with a tenth of a second between the steps.

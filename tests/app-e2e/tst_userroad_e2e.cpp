@@ -1,0 +1,598 @@
+#include "BusyScene.h"
+#include "RecordedPictures.h"
+#include "RunningProgram.h"
+#include "Xdotool.h"
+#include "screencast-audio/MediaAnalysis.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The inside of the program's windows and where they take their clicks.
+const QSize FrameSize(720, 301);
+const QPoint VideoTile(96, 121);
+const QPoint FullScreenButton(62, 96);
+const QPoint RecordButton(631, 99);
+const QSize BarSize(714, 44);
+const QPoint StopButton(66, 21);
+const QSize PreviewSize(970, 570);
+const QPoint SaveButton(905, 545);
+const QPoint PlayButton(21, 502);
+const QPoint ClipButton(64, 545);
+// The row through the time line.
+const int TimelineY = 502;
+
+// Long enough for Stop (offered from the fourth second) and a few key pictures.
+const int RecordMs = 7000;
+// The first start in a fresh home builds the media framework's registry: slow.
+const int PreviewTimeoutMs = 60000;
+const int SaveTimeoutMs = 60000;
+
+// What the recording may differ from the time it took, and its sound from its picture.
+const double LengthToleranceS = 0.3;
+const double SoundToleranceS = 0.1;
+// Playing must be under way this soon after Play, and keep the pace of the clock.
+const int PlayStartsWithinMs = 2000;
+// A picture the preview shows matches the file's when it is this close.
+const double MatchingPsnrDb = 30.0;
+
+const QString WatermarkText = QStringLiteral("My Channel");
+const QColor WatermarkColour(255, 0, 255);
+
+QFont watermarkFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(40);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QString hostProgram()
+{
+    return QStringLiteral(VUDORAVE_HOST_PROGRAM);
+}
+
+QImage screenshot(const QRect& area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+double psnr(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0.0;
+    double squares = 0.0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (const int shift : { 0, 8, 16 }) {
+                const int d = int((rowA[x] >> shift) & 0xff) - int((rowB[x] >> shift) & 0xff);
+                squares += d * d;
+            }
+        }
+    }
+    const double mse = squares / (3.0 * a.width() * a.height());
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+bool nearBlack(QRgb pixel)
+{
+    return qRed(pixel) < 48 && qGreen(pixel) < 48 && qBlue(pixel) < 48;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40
+        && std::abs(qBlue(a) - qBlue(b)) < 40;
+}
+
+bool watermarkInk(QRgb pixel)
+{
+    return qGreen(pixel) < qRed(pixel) - 80 && qGreen(pixel) < qBlue(pixel) - 60;
+}
+
+// The box of the watermark's ink in a picture.
+QRect inkBox(const QImage& picture, bool (*ink)(QRgb))
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (ink(row[x]))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The ink of the whole text as drawn on a picture: what the recording must show.
+QSize wholeTextInk()
+{
+    QImage drawn(2000, 400, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setFont(watermarkFont());
+    painter.setPen(WatermarkColour);
+    painter.drawText(QRect(100, 100, 1800, 200), Qt::AlignLeft | Qt::AlignVCenter, WatermarkText);
+    painter.end();
+    return inkBox(drawn, [](QRgb pixel) { return qAlpha(pixel) > 100; }).size();
+}
+
+// Pieces of a recorded full-screen picture that the screen did not show: anything but the scene
+// outside the control bar, anything but black (the bar left out) or the scene where the bar stands.
+// Judged in tiles, so that the coding's blur at an edge is no finding. Returns their box.
+QRect strayTiles(const QImage& recorded, const QImage& scene, const QRect& bar, const QList<QRect>& ignored)
+{
+    constexpr int TilePx = 24;
+    const QRect band = BusyScene::band();
+    QRect stray;
+    for (int top = 0; top < recorded.height(); top += TilePx) {
+        for (int left = 0; left < recorded.width(); left += TilePx) {
+            const QRect tile(left, top, TilePx, TilePx);
+            if (std::any_of(ignored.begin(), ignored.end(), [&](const QRect& r) { return r.intersects(tile); }))
+                continue;
+            int wrong = 0;
+            for (int y = top; y < top + TilePx; ++y) {
+                for (int x = left; x < left + TilePx; ++x) {
+                    const QRgb pixel = recorded.pixel(x, y);
+                    bool right = false;
+                    if (bar.contains(x, y))
+                        right = nearBlack(pixel) || near(pixel, scene.pixel(x, y));
+                    else if (band.contains(x, y)) // moving: only its colours are known
+                        right = !nearBlack(pixel);
+                    else
+                        right = near(pixel, scene.pixel(x, y));
+                    wrong += !right;
+                }
+            }
+            if (wrong > TilePx * TilePx / 6)
+                stray |= tile;
+        }
+    }
+    return stray;
+}
+
+// The tray host's panel at the bottom left, as wide as a few icons.
+const QRect TrayStrip(0, BusyScene::Height - 24, 96, 24);
+
+// Where the pointer, drawn with its highlight, may cover the scene.
+QRect pointerBox(const QPoint& hotSpot)
+{
+    return QRect(hotSpot - QPoint(32, 32), QSize(64, 64));
+}
+
+// A trim handle reaches this far either side of its time.
+constexpr int HalfHandlePx = 5;
+
+// The run of the trimming colour along the row: the kept part with its handles.
+QRect keptPart(const QImage& shot, int y)
+{
+    QRect longest;
+    QRect run;
+    for (int x = 0; x < shot.width(); ++x) {
+        const QRgb pixel = shot.pixel(x, y);
+        if (qRed(pixel) > 200 && qGreen(pixel) > 140 && qGreen(pixel) < 230 && qBlue(pixel) < 90) {
+            run = run.isNull() ? QRect(x, y, 1, 1) : run.united(QRect(x, y, 1, 1));
+            if (run.width() > longest.width())
+                longest = run;
+        } else {
+            run = QRect();
+        }
+    }
+    return longest;
+}
+
+struct DatedPicture {
+    double seconds = 0.0;
+    int number = -1; // the scene's number it shows
+    bool key = false;
+};
+
+} // namespace
+
+// A user's road through the real program under X with a window manager, a tray and a sound
+// server, over a scene that dates every picture: full-screen recordings stopped from the control
+// bar and saved from the preview, read back picture by picture; the preview played and trimmed.
+class TstUserRoadE2e : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void fullScreenRecordingHoldsTheScreenAndTheWholeWatermark();
+    void recordingUnderLoadKeepsItsLength();
+    void previewPlaysAtOnceAndShowsTheHandlesPicture();
+
+private:
+    QString folder(const QString& name) const;
+    void presetFreshUser();
+    // Starts recording with the record button and waits for the control bar.
+    quint32 startRecording();
+    // Stops with the bar's Stop after RecordMs of recording; the preview, 0 when none came.
+    quint32 stopFromBar(quint32 bar);
+    QString saveFromPreview(quint32 preview);
+    QList<DatedPicture> datedPictures(const QString& file);
+    void checkLength(const QString& file);
+    // The recording the preview opened.
+    QString recordingInProgress() const;
+
+    std::unique_ptr<QProcess> m_tray;
+    std::unique_ptr<BusyScene> m_scene;
+    std::unique_ptr<RunningProgram> m_program;
+    quint32 m_frame = 0;
+    QPoint m_recordPressedAt;
+};
+
+void TstUserRoadE2e::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is needed");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty(), "trayer is needed");
+    QVERIFY2(QGuiApplication::primaryScreen()->size() == QSize(BusyScene::Width, BusyScene::Height),
+        "the scene needs a 1920x1080 screen");
+    // A desktop's tray at the bottom left, away from where the bar and the watermark go.
+    m_tray = std::make_unique<QProcess>();
+    m_tray->start(QStringLiteral("trayer"),
+        { "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height",
+            QString::number(TrayStrip.height()) });
+    QVERIFY(m_tray->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool({ "search", "--onlyvisible", "--class", "trayer" }), 10000);
+    m_scene = std::make_unique<BusyScene>();
+    m_scene->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_scene.get()));
+}
+
+void TstUserRoadE2e::cleanupTestCase()
+{
+    m_scene.reset();
+    if (m_tray) {
+        m_tray->kill();
+        m_tray->waitForFinished();
+    }
+}
+
+QString TstUserRoadE2e::folder(const QString& name) const
+{
+    const QString path = QDir::home().filePath(QStringLiteral("%1-%2").arg(name, QTest::currentTestFunction()));
+    QDir().mkpath(path);
+    return path;
+}
+
+void TstUserRoadE2e::presetFreshUser()
+{
+    // What a user has after choosing a text watermark, with no hotkey reminder and no countdown
+    // in the way, and a folder of the test's own for each recording.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(config + "/VuviroVudorave");
+    QSettings settings(config + "/VuviroVudorave/VuviroVudorave.ini", QSettings::IniFormat);
+    settings.clear();
+    settings.setValue("HotkeyRemind", true);
+    settings.setValue("CountDown", false);
+    settings.setValue("VideoFormat", 0);
+    settings.setValue("WatermarkIndex", 0);
+    settings.setValue("Video/AudioEnable", true);
+    settings.setValue("Video/MicEnable", false);
+    settings.setValue("Path/VideoFolder", folder("out"));
+    settings.setValue("Path/TempFilePath", folder("tmp"));
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString library = data + "/VuviroVudorave/VuviroVudorave/WaterMark";
+    QDir(library).removeRecursively();
+    QVERIFY(QDir().mkpath(library));
+    const QFont font = watermarkFont();
+    const QJsonObject text { { "m_strWaterMarkName", WatermarkText }, { "m_bPic", false },
+        { "m_lstMargin", "-1;60;60;-1;" }, { "m_ItemSize", "-1;-1;;;" }, { "m_strWatermarkText", WatermarkText },
+        { "font_Family", font.family() }, { "font_Bold", true }, { "font_PointSize", font.pointSize() },
+        { "m_clrTextWatermark", WatermarkColour.name() }, { "m_nOpacity", 100 }, { "m_bShadow", false } };
+    QFile file(library + "/WaterMark.json");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject { { "WaterMark", QJsonArray { text } } }).toJson());
+}
+
+void TstUserRoadE2e::init()
+{
+    presetFreshUser();
+    m_program = std::make_unique<RunningProgram>(hostProgram(), folder("log") + "/program.log");
+    m_frame = m_program->waitForWindow(FrameSize, 30000);
+    QVERIFY2(m_frame, "the program shows no frame");
+    QVERIFY(RunningProgram::click(m_frame, VideoTile));
+    QTest::qWait(1500);
+    QVERIFY(RunningProgram::click(m_frame, FullScreenButton));
+    QTest::qWait(500);
+}
+
+void TstUserRoadE2e::cleanup()
+{
+    m_program.reset();
+}
+
+quint32 TstUserRoadE2e::startRecording()
+{
+    m_recordPressedAt = RunningProgram::geometryOf(m_frame).topLeft() + RecordButton;
+    if (!RunningProgram::click(m_frame, RecordButton))
+        return 0;
+    return m_program->waitForWindow(BarSize, 20000);
+}
+
+quint32 TstUserRoadE2e::stopFromBar(quint32 bar)
+{
+    // The pointer waits on Stop, where the bar is anyway, and presses it when the time is up.
+    xdotool({ "mousemove", "--window", QString::number(bar), QString::number(StopButton.x()),
+        QString::number(StopButton.y()) });
+    QTest::qWait(RecordMs);
+    if (!RunningProgram::click(bar, StopButton))
+        return 0;
+    return m_program->waitForWindow(PreviewSize, PreviewTimeoutMs);
+}
+
+QString TstUserRoadE2e::saveFromPreview(quint32 preview)
+{
+    // Mapped is not yet laid out: let the preview settle before it is clicked.
+    QTest::qWait(1000);
+    if (!RunningProgram::click(preview, SaveButton))
+        return QString();
+    const QDir out(folder("out"));
+    QString saved;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            const QStringList files = out.entryList({ "Video_*.mp4" }, QDir::Files);
+            saved = files.size() == 1 ? out.filePath(files.first()) : QString();
+            return !saved.isEmpty();
+        },
+        SaveTimeoutMs);
+    return found ? saved : QString();
+}
+
+QString TstUserRoadE2e::recordingInProgress() const
+{
+    // The preview names the file it opens in the program's log.
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + "/VuviroVudorave/VuviroVudorave/sr.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    const QRegularExpression opened(QStringLiteral(" preview (.+) \\(video:1"));
+    QString path;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch found = opened.match(line); found.hasMatch())
+            path = found.captured(1);
+    }
+    return path;
+}
+
+QList<DatedPicture> TstUserRoadE2e::datedPictures(const QString& file)
+{
+    QList<DatedPicture> pictures;
+    const QRect whole(0, 0, BusyScene::Width, BusyScene::Height);
+    forEachPicture(file, [&](const RecordedPicture& picture) {
+        pictures.append({ picture.seconds, BusyScene::numberIn(picture.image, whole), picture.key });
+        return true;
+    });
+    return pictures;
+}
+
+void TstUserRoadE2e::checkLength(const QString& file)
+{
+    const QList<DatedPicture> pictures = datedPictures(file);
+    QList<DatedPicture> dated;
+    std::copy_if(pictures.begin(), pictures.end(), std::back_inserter(dated),
+        [&](const DatedPicture& picture) { return m_scene->paintedAtMs(picture.number) >= 0; });
+    QVERIFY2(dated.size() > pictures.size() * 9 / 10,
+        qPrintable(QStringLiteral("%1 of %2 pictures show the scene").arg(dated.size()).arg(pictures.size())));
+    // The scene's clock says how long the screen was recorded.
+    const double recordedS
+        = (m_scene->paintedAtMs(dated.last().number) - m_scene->paintedAtMs(dated.first().number)) / 1000.0;
+    const double pictureS = mediaanalysis::pictureStreamSeconds(file);
+    const double soundS = mediaanalysis::soundStreamSeconds(file);
+    const QString lengths
+        = QStringLiteral("recorded %1 s, picture %2 s, sound %3 s").arg(recordedS).arg(pictureS).arg(soundS);
+    QVERIFY2(std::abs(pictureS - recordedS) <= LengthToleranceS, qPrintable(lengths));
+    QVERIFY2(std::abs(soundS - pictureS) <= SoundToleranceS, qPrintable(lengths));
+}
+
+void TstUserRoadE2e::fullScreenRecordingHoldsTheScreenAndTheWholeWatermark()
+{
+    const quint32 bar = startRecording();
+    QVERIFY2(bar, "no control bar after the record button");
+    const QRect barPlace = RunningProgram::geometryOf(bar);
+    const quint32 preview = stopFromBar(bar);
+    QVERIFY2(preview, "no preview after Stop");
+    const QString file = saveFromPreview(preview);
+    QVERIFY2(!file.isEmpty(), "Save put no recording into the output folder");
+
+    // The tray, the pointer (where it pressed Record, then resting on Stop) and the watermark are
+    // no part of the scene.
+    QList<QRect> ignored { TrayStrip, pointerBox(m_recordPressedAt), pointerBox(barPlace.topLeft() + StopButton) };
+    const QSize expectedInk = wholeTextInk();
+    QRect watermark;
+    QString stray;
+    int checked = 0;
+    forEachPicture(file, [&](const RecordedPicture& picture) {
+        const int number = BusyScene::numberIn(picture.image, picture.image.rect());
+        if (number < 0)
+            return true; // not the scene yet: the program's window going away
+        if (watermark.isNull()) {
+            watermark = inkBox(picture.image.copy(960, 720, 960, 360), watermarkInk).translated(960, 720);
+            if (watermark.isNull())
+                return false;
+            ignored.append(watermark.adjusted(-8, -8, 8, 8));
+        }
+        const QRect tiles = strayTiles(picture.image, BusyScene::picture(number), barPlace, ignored);
+        if (!tiles.isNull()) {
+            stray = QStringLiteral("the picture at %1 s shows what the screen did not at %2,%3 %4x%5 (the bar is at "
+                                   "%6,%7 %8x%9)")
+                        .arg(picture.seconds)
+                        .arg(tiles.x())
+                        .arg(tiles.y())
+                        .arg(tiles.width())
+                        .arg(tiles.height())
+                        .arg(barPlace.x())
+                        .arg(barPlace.y())
+                        .arg(barPlace.width())
+                        .arg(barPlace.height());
+            return false;
+        }
+        ++checked;
+        return true;
+    });
+    QVERIFY2(stray.isEmpty(), qPrintable(stray));
+    QVERIFY2(!watermark.isNull(), "no watermark in the recording");
+    QVERIFY2(std::abs(watermark.width() - expectedInk.width()) <= 4
+            && std::abs(watermark.height() - expectedInk.height()) <= 4,
+        qPrintable(QStringLiteral("the watermark's ink is %1x%2, the whole text's %3x%4")
+                       .arg(watermark.width())
+                       .arg(watermark.height())
+                       .arg(expectedInk.width())
+                       .arg(expectedInk.height())));
+    QVERIFY2(checked > RecordMs / 100, qPrintable(QStringLiteral("only %1 pictures of the scene").arg(checked)));
+    checkLength(file);
+}
+
+void TstUserRoadE2e::recordingUnderLoadKeepsItsLength()
+{
+    QProcess load;
+    load.start(QStringLiteral("stress-ng"), { "--cpu", QString::number(QThread::idealThreadCount()), "--quiet" });
+    QVERIFY2(load.waitForStarted(), "stress-ng is needed");
+    const quint32 bar = startRecording();
+    const quint32 preview = bar ? stopFromBar(bar) : 0;
+    load.terminate();
+    load.waitForFinished();
+    QVERIFY2(bar, "no control bar after the record button");
+    QVERIFY2(preview, "no preview after Stop");
+    const QString file = saveFromPreview(preview);
+    QVERIFY2(!file.isEmpty(), "Save put no recording into the output folder");
+    checkLength(file);
+}
+
+void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
+{
+    const quint32 bar = startRecording();
+    QVERIFY2(bar, "no control bar after the record button");
+    const quint32 preview = stopFromBar(bar);
+    QVERIFY2(preview, "no preview after Stop");
+    const QString file = recordingInProgress();
+    QVERIFY2(!file.isEmpty(), "no recording in the temporary folder");
+    const QList<DatedPicture> pictures = datedPictures(file);
+    QVERIFY(pictures.size() > 10);
+    const QRect window = RunningProgram::geometryOf(preview);
+    QRect area;
+    const bool pictureShown = QTest::qWaitFor(
+        [&] {
+            area = BusyScene::areaIn(screenshot(window));
+            return area.width() > PreviewSize.width() / 2;
+        },
+        PreviewTimeoutMs);
+    QVERIFY2(pictureShown, "the preview shows no picture of the recording");
+    QTest::qWait(500);
+    // Where the player is, by the picture it shows; negative when it shows none of the file's.
+    const auto shownSeconds = [&](const QImage& shot) {
+        const int number = BusyScene::numberIn(shot, area);
+        for (const DatedPicture& picture : pictures) {
+            if (number >= 0 && picture.number == number)
+                return picture.seconds;
+        }
+        return -1.0;
+    };
+
+    const double startS = shownSeconds(screenshot(window));
+    QVERIFY2(startS >= 0.0, "the preview's picture is none of the recording's");
+    QVERIFY(RunningProgram::click(preview, PlayButton));
+    QElapsedTimer sincePlay;
+    sincePlay.start();
+    // The first position past the start, then one a while later.
+    double movedS = -1.0;
+    qint64 movedMs = 0;
+    while (movedS < 0.0 && sincePlay.elapsed() < PlayStartsWithinMs) {
+        const double atS = shownSeconds(screenshot(window));
+        if (atS > startS) {
+            movedS = atS;
+            movedMs = sincePlay.elapsed();
+        }
+        QTest::qWait(20);
+    }
+    QVERIFY2(movedS >= 0.0,
+        qPrintable(
+            QStringLiteral("the preview still shows %1 s %2 ms after Play").arg(startS).arg(PlayStartsWithinMs)));
+    QTest::qWait(1500);
+    const double laterS = shownSeconds(screenshot(window));
+    const double pace = (laterS - movedS) / ((sincePlay.elapsed() - movedMs) / 1000.0);
+    QVERIFY2(pace > 0.7 && pace < 1.3,
+        qPrintable(QStringLiteral("the preview went from %1 s to %2 s in %3 ms")
+                       .arg(movedS)
+                       .arg(laterS)
+                       .arg(sincePlay.elapsed() - movedMs)));
+
+    // The begin handle goes to a picture as far from the key pictures as there is, where only
+    // a decoder that starts at the key picture before it shows the right picture.
+    QVERIFY(RunningProgram::click(preview, ClipButton));
+    QTest::qWait(1000);
+    const double durationS = mediaanalysis::pictureStreamSeconds(file);
+    double targetS = -1.0;
+    double farthestS = 0.0;
+    for (const DatedPicture& picture : pictures) {
+        if (picture.seconds < 1.0 || picture.seconds > durationS - 1.0)
+            continue;
+        double nearestKeyS = durationS;
+        for (const DatedPicture& key : pictures) {
+            if (key.key)
+                nearestKeyS = std::min(nearestKeyS, std::abs(key.seconds - picture.seconds));
+        }
+        if (nearestKeyS > farthestS) {
+            farthestS = nearestKeyS;
+            targetS = picture.seconds;
+        }
+    }
+    QVERIFY2(farthestS > 0.3, "the recording has no picture far from a key picture");
+    // While trimming, the kept part lies between the handles, which stand at the groove's ends.
+    const QRect kept = keptPart(screenshot(window), TimelineY);
+    QVERIFY2(kept.width() > PreviewSize.width() / 2, "no trimming time line after Clip");
+    const int grooveLeft = kept.left() + HalfHandlePx;
+    const int grooveWidth = kept.width() - 2 * HalfHandlePx;
+    const int handleX = grooveLeft + int(std::lround(targetS / durationS * grooveWidth));
+    QVERIFY(
+        xdotoolDrag(window.topLeft() + QPoint(grooveLeft, TimelineY), window.topLeft() + QPoint(handleX, TimelineY)));
+    QTest::qWait(1500);
+    const QImage shown = screenshot(window).copy(area);
+    // The handle's time is known to a pixel of the time line: the best of the pictures about there.
+    double bestDb = 0.0;
+    double bestS = -1.0;
+    for (const DatedPicture& picture : pictures) {
+        if (std::abs(picture.seconds - targetS) > 0.1)
+            continue;
+        const QImage expected = pictureAt(file, picture.seconds)
+                                    .scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_RGB32);
+        const double db = psnr(shown, expected);
+        if (db > bestDb) {
+            bestDb = db;
+            bestS = picture.seconds;
+        }
+    }
+    QVERIFY2(bestDb > MatchingPsnrDb,
+        qPrintable(QStringLiteral("at the handle's %1 s the preview shows a picture %2 dB from the file's (at %3 s), "
+                                  "number %4")
+                       .arg(targetS)
+                       .arg(bestDb)
+                       .arg(bestS)
+                       .arg(BusyScene::numberIn(screenshot(window), area))));
+}
+
+QTEST_MAIN(TstUserRoadE2e)
+#include "tst_userroad_e2e.moc"
