@@ -59,33 +59,33 @@ QByteArray filteredTfra(const QByteArray& box, const std::set<int64_t>& kept)
 
 } // namespace
 
-bool screencast::keepKeyFragmentsInIndex(const QString& path, const KeyFragments& keyFragments)
+qint64 screencast::keepKeyFragmentsInIndex(const QString& path, const KeyFragments& keyFragments)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || file.size() < mfroSize) {
         Log("Screencast", 2, "the seek index of %s cannot be read: %s", qUtf8Printable(path),
             qUtf8Printable(file.errorString()));
-        return false;
+        return -1;
     }
     const qint64 fileSize = file.size();
     file.seek(fileSize - mfroSize);
     const QByteArray mfro = file.read(mfroSize);
     if (mfro.size() != mfroSize || !isBox(mfro, 0, "mfro") || be32(mfro, 0) != uint32_t(mfroSize))
-        return false;
+        return -1;
     const qint64 mfraSize = be32(mfro, 12);
     if (mfraSize < boxHeaderSize + mfroSize || mfraSize > fileSize)
-        return false;
+        return -1;
     const qint64 mfraAt = fileSize - mfraSize;
     file.seek(mfraAt);
     const QByteArray mfra = file.read(mfraSize);
     if (mfra.size() != mfraSize || !isBox(mfra, 0, "mfra") || be32(mfra, 0) != uint32_t(mfraSize))
-        return false;
+        return -1;
 
     QByteArray rewritten = mfra.left(boxHeaderSize);
     for (int at = boxHeaderSize; at < mfra.size() - mfroSize;) {
         const uint32_t size = be32(mfra, at);
         if (size < uint32_t(boxHeaderSize) || size > uint32_t(mfra.size() - mfroSize - at))
-            return false;
+            return -1;
         const QByteArray box = mfra.mid(at, int(size));
         const auto keys = box.size() >= tfraHeadSize && isBox(box, 0, "tfra") ? keyFragments.find(be32(box, 12))
                                                                               : keyFragments.end();
@@ -101,7 +101,7 @@ bool screencast::keepKeyFragmentsInIndex(const QString& path, const KeyFragments
     if (file.write(rewritten) != rewritten.size() || !file.resize(mfraAt + rewritten.size())) {
         Log("Screencast", 2, "the seek index of %s cannot be rewritten: %s", qUtf8Printable(path),
             qUtf8Printable(file.errorString()));
-        return false;
+        return -1;
     }
-    return true;
+    return mfraAt + rewritten.size();
 }

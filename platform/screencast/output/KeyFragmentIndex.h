@@ -17,8 +17,8 @@ using KeyFragments = std::map<uint32_t, std::set<int64_t>>;
 // to those entries: one that begins with a picture made from earlier ones
 // shows grey blocks until the next key picture. This keeps, for each track
 // named in keyFragments, only the entries of fragments that begin with a key
-// picture; the other tracks' entries stay. False, the file as it was, when the
-// file does not end with such an index or cannot be rewritten.
-bool keepKeyFragmentsInIndex(const QString& path, const KeyFragments& keyFragments);
+// picture; the other tracks' entries stay. The file's new size; -1, the file as
+// it was, when the file does not end with such an index or cannot be rewritten.
+qint64 keepKeyFragmentsInIndex(const QString& path, const KeyFragments& keyFragments);
 
 } // namespace screencast

@@ -149,7 +149,7 @@ bool MediaFileWriter::finish()
     }
     // Only a fragmented file ends with the index; the others are left as they are.
     if (!m_keyFragments.empty())
-        keepKeyFragmentsInIndex(m_path, m_keyFragments);
+        m_indexedSize = keepKeyFragmentsInIndex(m_path, m_keyFragments);
     return true;
 }
 
@@ -185,6 +185,8 @@ bool MediaFileWriter::failed() const
 qint64 MediaFileWriter::bytesWritten() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_indexedSize >= 0)
+        return m_indexedSize;
     return m_context->pb ? qint64(avio_tell(m_context->pb)) : 0;
 }
 

@@ -71,6 +71,7 @@ private:
     std::chrono::steady_clock::time_point m_lastCut;
     int m_packetsSinceCut = 0;
     KeyFragments m_keyFragments;
+    qint64 m_indexedSize = -1; // the file's size once its index was rewritten
     bool m_created = false; // the file was opened for writing
     bool m_headerWritten = false;
     bool m_failed = false;
