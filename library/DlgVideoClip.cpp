@@ -61,6 +61,7 @@ DlgVideoClip::DlgVideoClip(QString path, MainWindowBase*, QWidget* parent, bool 
     , m_sourcePath(std::move(path))
     , m_outputPath(clipPathFor(m_sourcePath, video))
     , m_video(video)
+    , m_directSave(directSave)
 {
     m_ui->setupUi(this);
     // The skin sets progressImg while polishing.
@@ -72,11 +73,6 @@ DlgVideoClip::DlgVideoClip(QString path, MainWindowBase*, QWidget* parent, bool 
     m_ui->dteStart->setEnabled(false);
     m_ui->dteEnd->setEnabled(false);
     m_clips = std::make_unique<AVClipManager>();
-    if (!m_video)
-        m_clips->createAudioPlayer(m_ui->wdgRender);
-    else if (!directSave)
-        m_clips->createVideoPlayer(m_sourcePath, m_ui->wdgRender);
-    m_clips->setControlsStyle(contralsStyle_Trimming);
 
     connect(m_ui->btnSave, &QAbstractButton::clicked, this, &DlgVideoClip::onSave);
     connect(m_ui->btnClip, &QAbstractButton::clicked, this, &DlgVideoClip::onClip);
@@ -96,7 +92,12 @@ DlgVideoClip::DlgVideoClip(QString path, MainWindowBase*, QWidget* parent, bool 
 
     startCopyThread();
     m_ui->pushButton->hide();
-    showDurations();
+    // A preview reads the recording once it is on screen: probing a long file and
+    // starting the media framework take seconds on a busy machine.
+    if (m_directSave)
+        loadRecording();
+    else
+        m_ui->wdgRender->installEventFilter(this);
 
     m_progressTimer = std::make_unique<QTimer>();
     connect(m_progressTimer.get(), &QTimer::timeout, this, &DlgVideoClip::onUpdateProgressBar);
@@ -141,6 +142,30 @@ void DlgVideoClip::startCopyThread()
     connect(m_worker.get(), &SelectSavePath::sigPathFailed, this, &DlgVideoClip::onPathFailed);
     connect(m_worker.get(), &SelectSavePath::sigSaveFailed, this, &DlgVideoClip::onSaveFailed);
     m_copyThread.start();
+}
+
+bool DlgVideoClip::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the player's place has been painted, the window is up: the recording loads right after.
+    if (watched == m_ui->wdgRender && event->type() == QEvent::Paint) {
+        m_ui->wdgRender->removeEventFilter(this);
+        QTimer::singleShot(0, this, &DlgVideoClip::loadRecording);
+    }
+    return RyDialogBase::eventFilter(watched, event);
+}
+
+void DlgVideoClip::loadRecording()
+{
+    // The dialog may have been answered before its window came up.
+    if (m_loaded || m_stage != Stage::Preview)
+        return;
+    m_loaded = true;
+    showDurations();
+    if (!m_video)
+        m_clips->createAudioPlayer(m_ui->wdgRender);
+    else if (!m_directSave)
+        m_clips->createVideoPlayer(m_sourcePath, m_ui->wdgRender);
+    m_clips->setControlsStyle(contralsStyle_Trimming);
 }
 
 void DlgVideoClip::showDurations()
@@ -235,6 +260,8 @@ void DlgVideoClip::onSave()
     // The direct-save timer may fire after the dialog has ended or a save has begun.
     if (m_stage != Stage::Preview)
         return;
+    // A save may come before the window had its first paint: what it saves needs the durations.
+    loadRecording();
     // A save supersedes the question whether to throw the recording away.
     closeReRecordPrompt();
     m_clips->pause();

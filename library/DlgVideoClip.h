@@ -54,6 +54,7 @@ public slots:
     void onSaveFailed(const QString& err);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,6 +71,8 @@ private:
     };
 
     void startCopyThread();
+    // Reads the durations and starts the player.
+    void loadRecording();
     void showDurations();
     void startConversion();
     void startExport();
@@ -95,6 +98,9 @@ private:
     const QString m_sourcePath;
     QString m_outputPath;
     const bool m_video;
+    // Saved without a preview: no video player, nothing waits for the window.
+    const bool m_directSave;
+    bool m_loaded = false; // loadRecording() ran
     bool m_ready = false;
     bool m_trimming = false;
     Stage m_stage = Stage::Preview;

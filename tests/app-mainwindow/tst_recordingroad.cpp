@@ -27,6 +27,15 @@
 #include <memory>
 
 namespace {
+
+// A preview starts its player once its window is on screen: the answered exec() shows nothing.
+void showPreview(QWidget* preview)
+{
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    // The first paint, then the loading it queues.
+    QTest::qWait(50);
+}
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0, 0));
 const QString kVideoTaskWarning = QStringLiteral(
     "The current video recording settings are invalid. It fails to start recording with Task Schedule. Please reconfigure!");
@@ -459,6 +468,9 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
         if (request.dialogClass != QLatin1String("DlgVideoClip"))
             return 0;
         frameHiddenDuringPreview = !m_frame->isVisible();
+        // A direct save starts by itself, shortly after; no player comes.
+        if (!directSave)
+            showPreview(request.dialog);
         return int(QDialog::Accepted);
     };
     tickAt(5);
@@ -529,6 +541,7 @@ void TstRecordingRoad::restoredMovieIsPreviewedAsAMovieInAnyMode()
         if (request.kind == RyModalRequest::MessageBox)
             return int(QDialogButtonBox::Yes);
         pictureDuringPreview = parameters->isWindowRecord() && !parameters->isOnlyRecordCamera();
+        showPreview(request.dialog);
         return 0;
     };
     QVERIFY(m_frame->checkUnSaveFile());

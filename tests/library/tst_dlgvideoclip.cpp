@@ -113,6 +113,8 @@ private:
     QString audioSource() const { return Utils::getRecorderTmpRoot() + QStringLiteral("/.recording"); }
     QStringList placedFiles() const { return QDir(m_outputFolder).entryList(QDir::Files); }
     QByteArray placedContent() const { return readFile(m_outputFolder + QLatin1Char('/') + placedFiles().value(0)); }
+    // Shows the preview and waits until its first paint has started the player.
+    bool showPreview(DlgVideoClip& dialog);
     // Reports the player ready and lets the dialog hear it.
     void makeReady();
     void expectReplies(const QList<Reply>& replies) { m_replies = replies; }
@@ -192,6 +194,18 @@ QString TstDlgVideoClip::writeRecording(const QString& name)
     return path;
 }
 
+bool TstDlgVideoClip::showPreview(DlgVideoClip& dialog)
+{
+    const FakeEngine& engine = FakeEngine::instance();
+    const auto players = [&] {
+        return engine.callCount(QStringLiteral("CreateAVPlayer"))
+            + engine.callCount(QStringLiteral("CreateAudioPlayer"));
+    };
+    const int before = players();
+    dialog.show();
+    return QTest::qWaitFor([&] { return players() > before; });
+}
+
 void TstDlgVideoClip::makeReady()
 {
     fire([](const FakeEngine::Callbacks& c) { c.player->OnStatueChanged(AVPlayerItemStatus_ReadyToPlay); });
@@ -224,7 +238,8 @@ void TstDlgVideoClip::constructionFollowsTheKind_data()
 }
 
 // The kind chooses the player (a video in direct save needs none), the durations come from the
-// file or from the audio recording, and the previewing flag spans the dialog's life.
+// file or from the audio recording, and the previewing flag spans the dialog's life. A preview
+// comes up before anything reads the recording: the window is on screen while the player loads.
 void TstDlgVideoClip::constructionFollowsTheKind()
 {
     QFETCH(bool, video);
@@ -233,9 +248,17 @@ void TstDlgVideoClip::constructionFollowsTheKind()
     QFETCH(QString, duration);
     const QString source = video ? writeRecording() : audioSource();
     FakeEngine& engine = FakeEngine::instance();
+    const QStringList mediaCalls = { QStringLiteral("GetMediaFileInfo"), QStringLiteral("GetAudioRecordDuration"),
+        QStringLiteral("CreateAVPlayer"), QStringLiteral("CreateAudioPlayer") };
     {
         DlgVideoClip dialog(source, nullptr, nullptr, video, directSave);
         QVERIFY(RecordParameter::instance()->m_bPreviewing);
+        if (!directSave) {
+            for (const QString& call : mediaCalls)
+                QVERIFY2(engine.callCount(call) == 0, qPrintable(call));
+            QVERIFY(showPreview(dialog));
+            QVERIFY(dialog.isVisible());
+        }
         QCOMPARE(engine.callCount(QStringLiteral("CreateAVPlayer")), video && !directSave ? 1 : 0);
         QCOMPARE(engine.callCount(QStringLiteral("CreateAudioPlayer")), video ? 0 : 1);
         if (video && !directSave) {
@@ -321,6 +344,7 @@ void TstDlgVideoClip::untrimmedSaveMovesTheRecording()
     const QString source = writeRecording();
     FakeEngine& engine = FakeEngine::instance();
     DlgVideoClip dialog(source, nullptr, nullptr, true, false);
+    QVERIFY(showPreview(dialog));
     QSignalSpy saves(&dialog, &DlgVideoClip::sigSave);
     QSignalSpy finished(&dialog, &QDialog::finished);
     makeReady();
@@ -367,6 +391,7 @@ void TstDlgVideoClip::trimmedSaveExportsFirst()
     writeFile(clipPath, "an older clip");
     FakeEngine& engine = FakeEngine::instance();
     DlgVideoClip dialog(source, nullptr, nullptr, true, false);
+    QVERIFY(showPreview(dialog));
     QSignalSpy saves(&dialog, &DlgVideoClip::sigSave);
     QSignalSpy finished(&dialog, &QDialog::finished);
     makeReady();
@@ -407,6 +432,7 @@ void TstDlgVideoClip::clipNeedsAReadyPlayerAndCanBeCancelled()
 {
     FakeEngine& engine = FakeEngine::instance();
     DlgVideoClip dialog(writeRecording(), nullptr, nullptr, true, false);
+    QVERIFY(showPreview(dialog));
     auto* clip = child<QPushButton>(dialog, "btnClip");
     clip->click();
     QCOMPARE(engine.callCount(QStringLiteral("CAVPlayerObject::beginTrimming")), 0);
@@ -432,6 +458,7 @@ void TstDlgVideoClip::audioSaveConvertsTheKeptRange()
     RecordParameter::instance()->setVideoEnable(false);
     FakeEngine& engine = FakeEngine::instance();
     DlgVideoClip dialog(audioSource(), nullptr, nullptr, false, false);
+    QVERIFY(showPreview(dialog));
     QSignalSpy finished(&dialog, &QDialog::finished);
     makeReady();
     child<QPushButton>(dialog, "btnClip")->click();
@@ -570,6 +597,7 @@ void TstDlgVideoClip::playerFailure()
     const QString source = video ? writeRecording() : audioSource();
     FakeEngine& engine = FakeEngine::instance();
     DlgVideoClip dialog(source, nullptr, nullptr, video, false);
+    QVERIFY(showPreview(dialog));
     QSignalSpy finished(&dialog, &QDialog::finished);
     // OK opens the feedback form, closed here unsent.
     const bool feedback = feedbackAnswer == kOk;
@@ -624,6 +652,7 @@ void TstDlgVideoClip::failedExportOffersTheWholeRecording()
     if (refused)
         engine.setResult(QStringLiteral("CAVPlayerObject::exportToFile"), 1);
     DlgVideoClip dialog(source, nullptr, nullptr, true, false);
+    QVERIFY(showPreview(dialog));
     QSignalSpy finished(&dialog, &QDialog::finished);
     makeReady();
     child<QPushButton>(dialog, "btnClip")->click();

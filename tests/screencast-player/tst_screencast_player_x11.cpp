@@ -1,8 +1,10 @@
 #include "audio/AudioRecordFiles.h"
 #include "engine/ScreenCast.h"
 #include "support/EngineTracks.h"
+#include "support/RecordedPictures.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace AudioRecordFiles = screencast::audio::AudioRecordFiles;
 
@@ -54,6 +57,134 @@ QString makeClip(const QTemporaryDir& folder, const QString& name, const QString
     return path;
 }
 
+class NoNotices final : public CDeviceNotifies {
+public:
+    void OnDisplayChanged() override { }
+    void OnAudioCaptureChanged() override { }
+    void OnAudioRenderChanged() override { }
+    void OnVideoCaptureChanged() override { }
+};
+
+class RecorderReports final : public CRecoderCallback {
+public:
+    void OnError(SRErrorCode) override { }
+    void OnRecordingRegionBeginDrag() override { }
+    void OnRecordingRegionEndDrag(CRect) override { }
+};
+
+// A window whose picture changes with every repaint, detailed enough that a
+// picture decoded without its references or a neighbouring picture differs.
+class MovingPicture final : public QWidget {
+public:
+    static constexpr QRect Area { 0, 0, 640, 360 };
+
+    MovingPicture()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(Area);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
+        m_timer.start(15);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int band = 0; band < 16; ++band)
+            painter.fillRect(band * 40, 0, 40, height(), QColor::fromHsv((band * 22 + m_step * 3) % 360, 200, 230));
+        painter.fillRect((m_step * 7) % width(), 60, 80, 240, Qt::black);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 60, QFont::Bold));
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_step));
+    }
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+// A screen recording by the engine, with the system sound when asked.
+struct ScreenRecording {
+    const char* name;
+    int fileType;
+    int codec;
+    bool sound;
+};
+
+QString recordScreen(const QTemporaryDir& folder, const ScreenRecording& kind, int durationMs)
+{
+    MovingPicture picture;
+    picture.show();
+    if (!QTest::qWaitForWindowExposed(&picture))
+        return {};
+    VideoOpt video;
+    const QRect area = MovingPicture::Area;
+    video.capture
+        = CRect { double(area.left()), double(area.top()), double(area.right() + 1), double(area.bottom() + 1) };
+    video.frameRate = 30;
+    video.codec = kind.codec;
+    video.quality = RP_Quality_Middle;
+    AudioOpt audio;
+    audio.recordSystemSound = kind.sound;
+    audio.codec = AudioCodec_AAC;
+    audio.quality = RP_Quality_Middle;
+    const QString path = folder.filePath(QString::fromLatin1(kind.name));
+    RecorderReports reports;
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(&reports, kind.fileType, path, video, audio, MouseOpt(), false, WindowListOption_None);
+    if (!recorder)
+        return {};
+    recorder->start();
+    QTest::qWait(durationMs);
+    recorder = nullptr;
+    return path;
+}
+
+// Seconds of the picture stream's key pictures.
+std::vector<double> keyPictureTimes(const QString& path)
+{
+    std::vector<double> times;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return times;
+    screencast::AVInputPtr input(raw);
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    screencast::AVPacketPtr packet(av_packet_alloc());
+    while (index >= 0 && av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index && (packet->flags & AV_PKT_FLAG_KEY))
+            times.push_back(packet->pts * av_q2d(input->streams[index]->time_base));
+        av_packet_unref(packet.get());
+    }
+    return times;
+}
+
+// Peak signal to noise ratio of two pictures of one size, in dB.
+double psnr(const QImage& a, const QImage& b)
+{
+    double squares = 0.0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : { qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q) })
+                squares += d * d;
+        }
+    }
+    const double mean = squares / (3.0 * a.width() * a.height());
+    return mean == 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
+}
+
+// The player's position as its time shows it, in seconds.
+double shownPosition(QWidget* host)
+{
+    const auto* time = host->findChild<QLabel*>(QStringLiteral("playerTime"));
+    const QTime at = QTime::fromString(time->text().section(QLatin1Char(' '), 0, 0), QStringLiteral("hh:mm:ss.zzz"));
+    return at.msecsSinceStartOfDay() / 1000.0;
+}
+
 // The share of the widget's on-screen pixels that are not near black.
 double litShare(QWidget* widget, const QRect& area)
 {
@@ -88,7 +219,12 @@ void drag(QWidget* widget, QPoint from, QPoint to)
 class TstScreencastPlayerX11 : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_folder.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        QCOMPARE(scInitialize(&m_notices), 0);
+    }
+    void cleanupTestCase() { scUninitialize(); }
     void init()
     {
         m_host = std::make_unique<QWidget>();
@@ -99,6 +235,10 @@ private slots:
     void cleanup() { m_host.reset(); }
 
     void showsTheRecordingAndTrimsByDrag();
+    void playsARecordingFromTheStart_data();
+    void playsARecordingFromTheStart();
+    void seekShowsTheExactPicture_data();
+    void seekShowsTheExactPicture();
     void cancelKeepsTheEarlierRange();
     void playsOnlyTheKeptRange();
     void exportsTheKeptRange();
@@ -109,6 +249,7 @@ private slots:
 
 private:
     QTemporaryDir m_folder;
+    NoNotices m_notices;
     std::unique_ptr<QWidget> m_host;
 };
 
@@ -154,6 +295,119 @@ void TstScreencastPlayerX11::showsTheRecordingAndTrimsByDrag()
     QCOMPARE(player->setTrimEnd(5.0), -1);
     player.reset();
     QVERIFY(!m_host->findChild<QWidget*>(QStringLiteral("playerTimeline")));
+}
+
+void TstScreencastPlayerX11::playsARecordingFromTheStart_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("MP4 with sound") << int(OutputVideo_MP4) << int(RP_H264) << true;
+    QTest::newRow("MOV with sound") << int(OutputVideo_MOV) << int(RP_H264) << true;
+    QTest::newRow("MOV ProRes") << int(OutputVideo_MOV) << int(RP_ProRes422) << false;
+}
+
+// Play on a recording just made by the engine starts at once and keeps time:
+// the player's position passes each second no sooner and not much later than
+// the clock does.
+void TstScreencastPlayerX11::playsARecordingFromTheStart()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, codec);
+    QFETCH(bool, sound);
+    const QString name
+        = QStringLiteral("%1.%2").arg(QTest::currentDataTag()).arg(fileType == OutputVideo_MOV ? "mov" : "mp4");
+    const QString path = recordScreen(m_folder, { qPrintable(name), fileType, codec, sound }, 4000);
+    QVERIFY(QFileInfo(path).size() > 0);
+    const double durationS = GetMediaFileInfo(path).duration;
+    QVERIFY2(durationS > 3.0, qPrintable(QString::number(durationS)));
+
+    PlayerReports reports;
+    QElapsedTimer loading;
+    loading.start();
+    CBasePtr<CAVPlayerObject> player = CreateAVPlayer(&reports, path, m_host.get());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }), 30000);
+    // What the machine needed to open the file bounds how late playing may start.
+    const qint64 loadMs = loading.elapsed();
+    QCOMPARE(shownPosition(m_host.get()), 0.0);
+    QElapsedTimer playing;
+    playing.start();
+    player->resume();
+    for (const double second : { 1.0, 2.0 }) {
+        QTRY_VERIFY_WITH_TIMEOUT(shownPosition(m_host.get()) >= second, int(second * 1000 + loadMs + 1000));
+        QVERIFY2(playing.elapsed() >= second * 1000 - 100, qPrintable(QString::number(playing.elapsed())));
+    }
+}
+
+void TstScreencastPlayerX11::seekShowsTheExactPicture_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::newRow("MP4") << int(OutputVideo_MP4);
+    QTest::newRow("MOV") << int(OutputVideo_MOV);
+}
+
+// A trim handle dragged between two key pictures shows the picture at its
+// time, not one decoded without the pictures it is made from.
+void TstScreencastPlayerX11::seekShowsTheExactPicture()
+{
+    QFETCH(int, fileType);
+    const QString name = QStringLiteral("seek.%1").arg(fileType == OutputVideo_MOV ? "mov" : "mp4");
+    const QString path = recordScreen(m_folder, { qPrintable(name), fileType, RP_H264, false }, 4500);
+    const std::vector<double> keys = keyPictureTimes(path);
+    QVERIFY(keys.size() >= 2);
+    const double durationS = GetMediaFileInfo(path).duration;
+
+    // As wide as the picture and taller: the picture shows at its own size,
+    // nothing scaled between the two decoders.
+    const QSize pictureSize = MovingPicture::Area.size();
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(pictureSize.width(), pictureSize.height() * 2);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    PlayerReports reports;
+    CBasePtr<CAVPlayerObject> player = CreateAVPlayer(&reports, path, m_host.get());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }), 30000);
+    auto* surface = m_host->findChild<QWidget*>(QStringLiteral("playerSurface"));
+    QVERIFY(surface);
+    QCOMPARE(surface->width(), pictureSize.width());
+    QVERIFY(surface->height() > pictureSize.height());
+
+    QCOMPARE(player->beginTrimming(), 0);
+    auto* timeline = m_host->findChild<QWidget*>(QStringLiteral("playerTimeline"));
+    const int grooveWidth = timeline->width() - 10;
+    const double targetS = (keys[0] + keys[1]) / 2.0;
+    const int middle = timeline->height() / 2;
+    drag(timeline, { 5, middle }, { 5 + int(std::lround(targetS / durationS * grooveWidth)), middle });
+    auto* beginTime = m_host->findChild<QLabel*>(QStringLiteral("playerTrimBegin"));
+    const QTime begin
+        = QTime::fromString(beginTime->text().section(QLatin1Char(' '), -1), QStringLiteral("hh:mm:ss.zzz"));
+    QVERIFY(begin.isValid());
+    const double beginS = begin.msecsSinceStartOfDay() / 1000.0;
+    QVERIFY2(beginS > keys[0] + 0.1 && beginS < keys[1] - 0.1, qPrintable(beginTime->text()));
+
+    // The time shows whole milliseconds; the picture shown is one of those
+    // a millisecond or two either side of it.
+    const QImage before = pictureAt(path, beginS - 0.002);
+    const QImage after = pictureAt(path, beginS + 0.002);
+    QVERIFY(!before.isNull() && !after.isNull());
+    double best = 0.0;
+    const auto shownMatches = [&] {
+        // Centred between black bars, give or take a row of rounding.
+        const QPoint at = surface->mapToGlobal(QPoint(0, (surface->height() - pictureSize.height()) / 2));
+        best = 0.0;
+        for (int shift = -1; shift <= 1; ++shift) {
+            const QImage shown = surface->screen()
+                                     ->grabWindow(0, at.x(), at.y() + shift, pictureSize.width(), pictureSize.height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            best = std::max({ best, psnr(shown, before), psnr(shown, after) });
+        }
+        return best > 30.0;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(shownMatches(), qPrintable(QStringLiteral("%1 dB at %2 s").arg(best).arg(beginS)), 10000);
+    // Still the same picture a moment later: nothing decodes on from a wrong start.
+    QTest::qWait(500);
+    QVERIFY2(shownMatches(), qPrintable(QStringLiteral("%1 dB at %2 s").arg(best).arg(beginS)));
 }
 
 void TstScreencastPlayerX11::cancelKeepsTheEarlierRange()

@@ -110,7 +110,13 @@ void MediaFileWriter::write(AVPacket* packet, int streamIndex, AVRational timeBa
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
     m_lastDuration = packet->duration;
     m_lastTimeBase = stream->time_base;
-    int result = av_interleaved_write_frame(m_context.get(), packet);
+    int result = 0;
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && (packet->flags & AV_PKT_FLAG_KEY))
+        result = beginKeyFragmentLocked(streamIndex);
+    if (result >= 0)
+        result = av_interleaved_write_frame(m_context.get(), packet);
+    if (result >= 0)
+        ++m_packetsSinceCut;
     if (result >= 0 && std::chrono::steady_clock::now() - m_lastCut >= fragmentInterval)
         result = cutFragmentLocked();
     afterWriteLocked(lock, "packet", result);
@@ -151,6 +157,9 @@ bool MediaFileWriter::finish()
         failLocked("end", result < 0 ? result : m_context->pb->error);
         return false;
     }
+    // Only a fragmented file ends with the index; the others are left as they are.
+    if (!m_keyFragments.empty())
+        m_indexedSize = keepKeyFragmentsInIndex(m_path, m_keyFragments);
     return true;
 }
 
@@ -165,9 +174,21 @@ void MediaFileWriter::timeLastGifPictureLocked()
     av_opt_set_int(m_context->priv_data, "final_delay", std::clamp<int64_t>(centiseconds, 1, 65535), 0);
 }
 
+int MediaFileWriter::beginKeyFragmentLocked(int streamIndex)
+{
+    if (!(m_context->oformat->flags & AVFMT_ALLOW_FLUSH) || !m_context->pb)
+        return 0;
+    const int result = m_packetsSinceCut > 0 ? cutFragmentLocked() : 0;
+    // Nothing waits in the muxer now: the next fragment's moof starts here.
+    if (result >= 0)
+        m_keyFragments[uint32_t(streamIndex + 1)].insert(avio_tell(m_context->pb));
+    return result;
+}
+
 int MediaFileWriter::cutFragmentLocked()
 {
     m_lastCut = std::chrono::steady_clock::now();
+    m_packetsSinceCut = 0;
     // What waits to be interleaved first, then the muxer's fragment; muxers
     // that cannot cut write each packet at once anyway.
     int result = av_interleaved_write_frame(m_context.get(), nullptr);
@@ -185,6 +206,8 @@ bool MediaFileWriter::failed() const
 qint64 MediaFileWriter::bytesWritten() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_indexedSize >= 0)
+        return m_indexedSize;
     return m_context->pb ? qint64(avio_tell(m_context->pb)) : 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FfmpegPtr.h"
+#include "output/KeyFragmentIndex.h"
 #include "output/OptionList.h"
 
 #include <QString>
@@ -20,6 +21,8 @@ namespace screencast {
 //
 // A fragmented file is cut several times a second, whatever the muxer holds
 // going to the disk, so that a killed process leaves all but its last moments.
+// It is also cut before each key picture, and its finished seek index names
+// only those fragments: players seek to the entries of that index.
 // A writer destroyed before finish() removes its file: nothing was recorded
 // into it that anyone could play.
 class MediaFileWriter {
@@ -52,6 +55,8 @@ private:
     void failLocked(const char* what, int error);
     int cutFragmentLocked();
     void timeLastGifPictureLocked();
+    // Cuts before a key picture of the stream, so that a fragment begins with it.
+    int beginKeyFragmentLocked(int streamIndex);
     // Reports a failed write or cut once, calling the failure handler unlocked.
     void afterWriteLocked(std::unique_lock<std::mutex>& lock, const char* what, int result);
 
@@ -68,6 +73,9 @@ private:
     // Of the packet written last, in its stream's time base.
     int64_t m_lastDuration = 0;
     AVRational m_lastTimeBase { 1, 1 };
+    int m_packetsSinceCut = 0;
+    KeyFragments m_keyFragments;
+    qint64 m_indexedSize = -1; // the file's size once its index was rewritten
     bool m_created = false; // the file was opened for writing
     bool m_headerWritten = false;
     bool m_failed = false;

@@ -20,6 +20,7 @@ screencast::player::MediaPlayback::MediaPlayback(const QString& path, double dur
     , m_surface(new QVideoWidget(view))
     , m_durationS(durationS)
 {
+    m_surface->setObjectName(QStringLiteral("playerSurface"));
     m_surface->setAspectRatioMode(Qt::KeepAspectRatio);
     // Black bars beside a picture of another shape, as every player shows them.
     QPalette black = m_surface->palette();
@@ -35,6 +36,16 @@ screencast::player::MediaPlayback::MediaPlayback(const QString& path, double dur
         [this](qint64 positionMs) { emit positionChanged(positionMs / 1000.0); });
     connect(&m_player, &QMediaPlayer::stateChanged, this,
         [this](QMediaPlayer::State state) { emit playingChanged(state == QMediaPlayer::PlayingState); });
+    if (m_firstPicture.setSource(&m_player)) {
+        connect(&m_firstPicture, &QVideoProbe::videoFrameProbed, this, [this, path] {
+            // Pictures probed before the probe let go may still be on their way.
+            if (m_pictureShown)
+                return;
+            m_pictureShown = true;
+            m_firstPicture.setSource(static_cast<QMediaObject*>(nullptr));
+            Log("Screencast", 1, "first picture shown on %s", qUtf8Printable(path));
+        });
+    }
     m_player.setMedia(QUrl::fromLocalFile(path));
 }
 

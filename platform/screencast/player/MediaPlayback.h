@@ -3,6 +3,7 @@
 #include "player/Playback.h"
 
 #include <QMediaPlayer>
+#include <QVideoProbe>
 
 class QVideoWidget;
 
@@ -29,9 +30,12 @@ private:
     void onError();
 
     QMediaPlayer m_player;
+    // Tells when the first picture reaches the view.
+    QVideoProbe m_firstPicture;
     QVideoWidget* m_surface;
     double m_durationS;
     bool m_loaded = false;
+    bool m_pictureShown = false;
 };
 
 } // namespace screencast::player
