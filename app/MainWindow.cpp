@@ -1751,13 +1751,15 @@ void MainWindow::onDealRecordStopUI()
     Log(kTag, 1, "video enable: %d , Only Camrea: %d, window: %d", int(parameters->getVideoEnable()),
         int(parameters->isOnlyRecordCamera()), int(parameters->isWindowRecord()));
     const bool task = TaskManage::instance()->m_bTaskRecording;
-    const bool saveAtOnce = QFileInfo(path).suffix() == QLatin1String("gif") || parameters->isAutoSave()
-        || parameters->timerEnable() || task;
+    // Read once: the stop road below switches a one-time length off.
+    const bool timedOrTask = parameters->timerEnable() || task;
+    const bool saveAtOnce = QFileInfo(path).suffix() == QLatin1String("gif") || parameters->isAutoSave() || timedOrTask;
     SystemStatusBar* statusItem = SystemStatusBar::instance();
     statusItem->setSysBarState(SysBar_Preview);
     onChildeDlgShow(false);
 
     // A recording that never reached its file has nothing to preview; the way back still runs.
+    bool savedTimedOrTask = false;
     if (isVideo && !QFileInfo(path).isFile()) {
         Log(kTag, 2, "no recording at %s", qUtf8Printable(path));
         RyMessageBox::warning(m_frame, RyProductInfo::productName(),
@@ -1766,8 +1768,9 @@ void MainWindow::onDealRecordStopUI()
         QPointer<DlgVideoClip> preview = new DlgVideoClip(path, m_frame, m_frame, isVideo, saveAtOnce);
         preview->show();
         const int result = preview->exec();
-        if (result == QDialog::Accepted && !parameters->timerEnable() && !task)
+        if (result == QDialog::Accepted && !timedOrTask)
             emit SignalsTransfer::instance()->showHistory();
+        savedTimedOrTask = result == QDialog::Accepted && timedOrTask;
         if (preview)
             preview->deleteLater();
     }
@@ -1775,6 +1778,9 @@ void MainWindow::onDealRecordStopUI()
     emit SignalsTransfer::instance()->recordStop();
     statusItem->setSysBarState(SysBar_Normal);
     recorder->setNoChangeTmpFilePath(QString());
+    // After the stop road, so that a window opened here does not hold back the completion action.
+    if (savedTimedOrTask)
+        statusItem->announceSavedRecording();
 }
 
 void MainWindow::onRecordStop()

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -73,7 +74,7 @@ private slots:
     void barSitsBelowTheRegion();
     void stopRoadPreviewsAndComesBack_data();
     void stopRoadPreviewsAndComesBack();
-    void lengthTimerWithoutRepeatSwitchesOff();
+    void lengthTimerWithoutRepeatIsSpent();
     void unsavedRecordingIsOfferedBeforeItGoes_data();
     void unsavedRecordingIsOfferedBeforeItGoes();
     void restoredMovieIsPreviewedAsAMovieInAnyMode();
@@ -424,21 +425,25 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack_data()
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<bool>("directSave");
-    QTest::addColumn<bool>("opensHistory");
-    QTest::newRow("by hand") << "" << false << true;
-    QTest::newRow("automatic save") << "AutoSave" << true << true;
-    QTest::newRow("length timer") << "TimerEnable" << true << false;
-    QTest::newRow("task") << "task" << true << false;
+    QTest::addColumn<QStringList>("hubOrder");
+    const QStringList historyFirst { "showHistory", "recordStop" };
+    // Without a tray host to say where the recording went, the recordings window does, once the
+    // stop road has set the completion action on its way.
+    const QStringList historyAfter { "recordStop", "showHistory" };
+    QTest::newRow("by hand") << "" << false << historyFirst;
+    QTest::newRow("automatic save") << "AutoSave" << true << historyFirst;
+    QTest::newRow("length timer") << "TimerEnable" << true << historyAfter;
+    QTest::newRow("task") << "task" << true << historyAfter;
 }
 
 // After the stop: the bar goes, the preview runs (saving at once for automatic saves, timers and
-// tasks), the recordings dialog opens only after a saved manual recording, the panel comes back,
-// and a task's completion follows half a second later.
+// tasks), the recordings dialog shows the saved recording, the panel comes back, and a task's
+// completion follows half a second later.
 void TstRecordingRoad::stopRoadPreviewsAndComesBack()
 {
     QFETCH(QString, driver);
     QFETCH(bool, directSave);
-    QFETCH(bool, opensHistory);
+    QFETCH(QStringList, hubOrder);
     if (driver == QLatin1String("AutoSave") || driver == QLatin1String("TimerEnable"))
         RySettings::setApplicationParam(driver, true);
     RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), true);
@@ -453,7 +458,11 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     recording.write("recorded");
     recording.close();
 
-    QSignalSpy history(SignalsTransfer::instance(), &SignalsTransfer::showHistory);
+    QStringList hubSignals;
+    QObject receiver;
+    SignalsTransfer* hub = SignalsTransfer::instance();
+    connect(hub, &SignalsTransfer::showHistory, &receiver, [&] { hubSignals << QStringLiteral("showHistory"); });
+    connect(hub, &SignalsTransfer::recordStop, &receiver, [&] { hubSignals << QStringLiteral("recordStop"); });
     bool frameHiddenDuringPreview = false;
     m_answer = [&](const RyModalRequest& request) {
         if (request.dialogClass != QLatin1String("DlgVideoClip"))
@@ -466,8 +475,8 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
     QVERIFY(frameHiddenDuringPreview);
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CreateAVPlayer")), directSave ? 0 : 1);
-    QCOMPARE(history.count(), opensHistory ? 1 : 0);
     QTRY_VERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
+    QTRY_COMPARE(hubSignals, hubOrder);
     QVERIFY(m_frame->isVisible());
     QVERIFY(find<QAction>("actionOptions")->isEnabled());
     QCOMPARE(ScreenRecorder::instance()->getNoChangeTmpFilePath(), ScreenRecorder::instance()->getTmpFilePath());
@@ -477,17 +486,26 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     }
 }
 
-// A length timer without repeat is used once.
-void TstRecordingRoad::lengthTimerWithoutRepeatSwitchesOff()
+// A length timer without repeat is spent by the recording it timed, also for the next run: the
+// length menu, last opened while the timer was on, must not store it again when the program ends.
+void TstRecordingRoad::lengthTimerWithoutRepeatIsSpent()
 {
     RySettings::setApplicationParam(QStringLiteral("TimerEnable"), true);
     RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), false);
     buildInScreenMode();
+    QTimer::singleShot(0, this, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
+    find<QPushButton>("btnTimeDuration")->click();
+    QVERIFY(RecordParameter::instance()->timerEnable());
     clickRecord();
     tickAt(5);
     panel()->startOrStop();
     QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
     QTRY_VERIFY(!RecordParameter::instance()->timerEnable());
+
+    m_frame.reset();
+    QCOMPARE(RySettings::applicationParam(QStringLiteral("TimerEnable")).toBool(), false);
+    RecordParameter::release();
+    QVERIFY(!RecordParameter::instance()->timerEnable());
 }
 
 void TstRecordingRoad::unsavedRecordingIsOfferedBeforeItGoes_data()
