@@ -1698,6 +1698,7 @@ void MainWindow::startRec()
 
 void MainWindow::onCreateRecordError(int)
 {
+    const bool task = TaskManage::instance()->m_bTaskRecording;
     SystemStatusBar* statusItem = SystemStatusBar::instance();
     statusItem->setActionEnable(true);
     releaseCtlBar();
@@ -1713,6 +1714,8 @@ void MainWindow::onCreateRecordError(int)
     if (answer == QDialogButtonBox::Ok)
         FeedBackDialog::showFeedBack(this);
     onShowRegionBox();
+    if (task)
+        returnFromTask();
 }
 
 void MainWindow::moveVideoCtlBar(QRect rect)
@@ -1789,7 +1792,8 @@ void MainWindow::onRecordStop()
         return;
     releaseCtlBar();
     RecordParameter* parameters = RecordParameter::instance();
-    if (TaskManage::instance()->m_bTaskRecording) {
+    const bool task = TaskManage::instance()->m_bTaskRecording;
+    if (task) {
         QTimer::singleShot(
             kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(m_frame, RecStop_Nothing); });
     } else if (parameters->timerEnable()) {
@@ -1804,6 +1808,8 @@ void MainWindow::onRecordStop()
         }
     }
     m_ui->recordHistory->onCheckDurationState(true);
+    if (task)
+        returnFromTask();
     if (!isLockWindowOpen() && !m_ctlBar) {
         m_ui->actionOptions->setEnabled(true);
         if (m_frame)
@@ -1960,6 +1966,7 @@ void MainWindow::onTaskStartRec(int what)
         return;
     }
     hidePopupDialog();
+    m_modeBeforeTask = m_chooseWhat;
     if (m_chooseWhat != what) {
         m_previousWhat = RecWhat_None;
         enterRecordingMode(RecWhat(what), what == RecWhat_Video ? tr("Video Recorder") : tr("Audio Recorder"));
@@ -1971,6 +1978,30 @@ void MainWindow::onTaskStartRec(int what)
     tasks->m_bTaskRecording = true;
     // The start road clears the task flag whenever it gives up.
     QTimer::singleShot(kStartDelayMs, this, &MainWindow::onBtnRecClicked);
+}
+
+void MainWindow::returnFromTask()
+{
+    if (m_modeBeforeTask == m_chooseWhat)
+        return;
+    switch (m_modeBeforeTask) {
+    case RecWhat_None:
+        onShowHome();
+        m_ui->recordHistory->setChooseWhat(m_chooseWhat);
+        break;
+    case RecWhat_Video:
+        enterRecordingMode(RecWhat_Video, tr("Video Recorder"));
+        break;
+    case RecWhat_Audio:
+        enterRecordingMode(RecWhat_Audio, tr("Audio Recorder"));
+        break;
+    case RecWhat_Window:
+        enterRecordingMode(RecWhat_Window, tr("Window Recorder"));
+        break;
+    default:
+        // The webcam recorder is a window of its own, which the task left alone.
+        break;
+    }
 }
 
 void MainWindow::startCameraTask()

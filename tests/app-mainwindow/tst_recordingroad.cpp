@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
 #include "app/SystemStatusBar.h"
+#include "capture/CameraDlg.h"
 #include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
@@ -78,6 +79,8 @@ private slots:
     void unsavedRecordingIsOfferedBeforeItGoes_data();
     void unsavedRecordingIsOfferedBeforeItGoes();
     void restoredMovieIsPreviewedAsAMovieInAnyMode();
+    void screenAfterTheEndIsAsBeforeTheStart_data();
+    void screenAfterTheEndIsAsBeforeTheStart();
 
 private:
     void build();
@@ -99,6 +102,8 @@ private:
     void tickAt(int seconds);
     QStringList askedTexts() const;
     QStringList askedDialogs() const;
+    // The mode, and whether the webcam overlay and the region box are on the screen.
+    QString screenState() const;
 
     QTemporaryDir m_work;
     std::unique_ptr<MainWindowBase> m_frame;
@@ -204,6 +209,15 @@ QStringList TstRecordingRoad::askedDialogs() const
             classes.append(request.dialogClass);
     }
     return classes;
+}
+
+QString TstRecordingRoad::screenState() const
+{
+    const auto* overlay = m_frame->findChild<CameraDlg*>();
+    return QStringLiteral("mode %1, overlay %2, region box %3")
+        .arg(panel()->currentMode())
+        .arg(overlay && overlay->isVisible() ? "on" : "off")
+        .arg(FakeEngine::instance().liveObjects(QStringLiteral("CScreenCropBoxObject")) > 0 ? "on" : "off");
 }
 
 void TstRecordingRoad::startChecks_data()
@@ -554,6 +568,80 @@ void TstRecordingRoad::restoredMovieIsPreviewedAsAMovieInAnyMode()
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CreateAVPlayer")), 1);
     QVERIFY(!parameters->isVideoContent());
     QVERIFY(!parameters->isWindowRecord());
+    QVERIFY(m_frame->isVisible());
+}
+
+void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("pageBefore");
+    QTest::addColumn<QString>("screen");
+    const QString video = QStringLiteral("mode 1, overlay on, region box on");
+    QTest::newRow("stop by hand") << "hand"
+                                  << "frmChoseVideo" << video;
+    QTest::newRow("length timer") << "length"
+                                  << "frmChoseVideo" << video;
+    QTest::newRow("engine error") << "error"
+                                  << "frmChoseVideo" << video;
+    QTest::newRow("task from the chooser") << "task"
+                                           << ""
+                                           << "mode 0, overlay off, region box off";
+    QTest::newRow("task from the sound page") << "task"
+                                              << "frmChoseAudio"
+                                              << "mode 2, overlay off, region box off";
+    QTest::newRow("task on the video page") << "task"
+                                            << "frmChoseVideo" << video;
+}
+
+// However a screen recording with the webcam ends, the panel's page with its webcam overlay and
+// region box, or without them, is what it was before the start: a task that switched the page
+// gives it back.
+void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, pageBefore);
+    QFETCH(QString, screen);
+    FakeEngine::instance().setCameraDevices({ DeviceInfo { QStringLiteral("Front camera"), QStringLiteral("cam0") } });
+    FakeEngine::instance().setResult(QStringLiteral("GetCameraDefaultDevice"), QStringLiteral("cam0"));
+    RySettings::setApplicationParam(QStringLiteral("CameraEnable"), true);
+    RySettings::setApplicationParam(QStringLiteral("VideoEnable"), true);
+    if (end == QLatin1String("length")) {
+        RySettings::setApplicationParam(QStringLiteral("TimerEnable"), true);
+        RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), true);
+        RySettings::setApplicationParam(QStringLiteral("TimerDuration"), QTime(0, 0, 4));
+    }
+    build();
+    if (!pageBefore.isEmpty())
+        enterMode(qPrintable(pageBefore));
+    if (pageBefore == QLatin1String("frmChoseVideo")) {
+        setSource("btnUseDisplay", true);
+        setSource("btnUseCamera", true);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(screenState(), screen);
+
+    if (end == QLatin1String("task")) {
+        Clock::setFixedNow(kStart);
+        RecordInfo record;
+        record.recwhat = RecWhat_Video;
+        record.stop = 2;
+        record.length = 4;
+        TaskManage::instance()->sendPerformTaskRecInfo(TaskManage::convertRecInfo(record));
+        QTRY_VERIFY(PanelWorld::recordingStarted());
+        QVERIFY(find<FfSwitchButton>("btnUseCamera")->isChecked());
+    } else {
+        clickRecord();
+        QVERIFY(PanelWorld::recordingStarted());
+    }
+    tickAt(5);
+    if (end == QLatin1String("hand"))
+        panel()->startOrStop();
+    else if (end == QLatin1String("error"))
+        emit SignalsTransfer::instance()->recordErrorOccur(1);
+    QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
+    QTRY_VERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
+    QTRY_VERIFY(!TaskManage::instance()->m_bTaskRecording);
+    QTRY_COMPARE(screenState(), screen);
     QVERIFY(m_frame->isVisible());
 }
 
