@@ -1698,6 +1698,7 @@ void MainWindow::startRec()
 
 void MainWindow::onCreateRecordError(int)
 {
+    const bool task = TaskManage::instance()->m_bTaskRecording;
     SystemStatusBar* statusItem = SystemStatusBar::instance();
     statusItem->setActionEnable(true);
     releaseCtlBar();
@@ -1713,6 +1714,8 @@ void MainWindow::onCreateRecordError(int)
     if (answer == QDialogButtonBox::Ok)
         FeedBackDialog::showFeedBack(this);
     onShowRegionBox();
+    if (task)
+        returnFromTask();
 }
 
 void MainWindow::moveVideoCtlBar(QRect rect)
@@ -1751,13 +1754,15 @@ void MainWindow::onDealRecordStopUI()
     Log(kTag, 1, "video enable: %d , Only Camrea: %d, window: %d", int(parameters->getVideoEnable()),
         int(parameters->isOnlyRecordCamera()), int(parameters->isWindowRecord()));
     const bool task = TaskManage::instance()->m_bTaskRecording;
-    const bool saveAtOnce = QFileInfo(path).suffix() == QLatin1String("gif") || parameters->isAutoSave()
-        || parameters->timerEnable() || task;
+    // Read once: the stop road below switches a one-time length off.
+    const bool timedOrTask = parameters->timerEnable() || task;
+    const bool saveAtOnce = QFileInfo(path).suffix() == QLatin1String("gif") || parameters->isAutoSave() || timedOrTask;
     SystemStatusBar* statusItem = SystemStatusBar::instance();
     statusItem->setSysBarState(SysBar_Preview);
     onChildeDlgShow(false);
 
     // A recording that never reached its file has nothing to preview; the way back still runs.
+    bool savedTimedOrTask = false;
     if (isVideo && !QFileInfo(path).isFile()) {
         Log(kTag, 2, "no recording at %s", qUtf8Printable(path));
         RyMessageBox::warning(m_frame, RyProductInfo::productName(),
@@ -1766,8 +1771,9 @@ void MainWindow::onDealRecordStopUI()
         QPointer<DlgVideoClip> preview = new DlgVideoClip(path, m_frame, m_frame, isVideo, saveAtOnce);
         preview->show();
         const int result = preview->exec();
-        if (result == QDialog::Accepted && !parameters->timerEnable() && !task)
+        if (result == QDialog::Accepted && !timedOrTask)
             emit SignalsTransfer::instance()->showHistory();
+        savedTimedOrTask = result == QDialog::Accepted && timedOrTask;
         if (preview)
             preview->deleteLater();
     }
@@ -1775,6 +1781,9 @@ void MainWindow::onDealRecordStopUI()
     emit SignalsTransfer::instance()->recordStop();
     statusItem->setSysBarState(SysBar_Normal);
     recorder->setNoChangeTmpFilePath(QString());
+    // After the stop road, so that a window opened here does not hold back the completion action.
+    if (savedTimedOrTask)
+        statusItem->announceSavedRecording();
 }
 
 void MainWindow::onRecordStop()
@@ -1783,7 +1792,8 @@ void MainWindow::onRecordStop()
         return;
     releaseCtlBar();
     RecordParameter* parameters = RecordParameter::instance();
-    if (TaskManage::instance()->m_bTaskRecording) {
+    const bool task = TaskManage::instance()->m_bTaskRecording;
+    if (task) {
         QTimer::singleShot(
             kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(m_frame, RecStop_Nothing); });
     } else if (parameters->timerEnable()) {
@@ -1798,6 +1808,8 @@ void MainWindow::onRecordStop()
         }
     }
     m_ui->recordHistory->onCheckDurationState(true);
+    if (task)
+        returnFromTask();
     if (!isLockWindowOpen() && !m_ctlBar) {
         m_ui->actionOptions->setEnabled(true);
         if (m_frame)
@@ -1954,6 +1966,7 @@ void MainWindow::onTaskStartRec(int what)
         return;
     }
     hidePopupDialog();
+    m_modeBeforeTask = m_chooseWhat;
     if (m_chooseWhat != what) {
         m_previousWhat = RecWhat_None;
         enterRecordingMode(RecWhat(what), what == RecWhat_Video ? tr("Video Recorder") : tr("Audio Recorder"));
@@ -1965,6 +1978,30 @@ void MainWindow::onTaskStartRec(int what)
     tasks->m_bTaskRecording = true;
     // The start road clears the task flag whenever it gives up.
     QTimer::singleShot(kStartDelayMs, this, &MainWindow::onBtnRecClicked);
+}
+
+void MainWindow::returnFromTask()
+{
+    if (m_modeBeforeTask == m_chooseWhat)
+        return;
+    switch (m_modeBeforeTask) {
+    case RecWhat_None:
+        onShowHome();
+        m_ui->recordHistory->setChooseWhat(m_chooseWhat);
+        break;
+    case RecWhat_Video:
+        enterRecordingMode(RecWhat_Video, tr("Video Recorder"));
+        break;
+    case RecWhat_Audio:
+        enterRecordingMode(RecWhat_Audio, tr("Audio Recorder"));
+        break;
+    case RecWhat_Window:
+        enterRecordingMode(RecWhat_Window, tr("Window Recorder"));
+        break;
+    default:
+        // The webcam recorder is a window of its own, which the task left alone.
+        break;
+    }
 }
 
 void MainWindow::startCameraTask()

@@ -205,6 +205,9 @@ private:
     void toggleCameraByHotkey();
     // The start of a webcam task, once the panel has settled.
     void startCameraTask();
+    // After a task's recording: the page the task switched away from comes back, and with it
+    // that page's region box and webcam overlay, or their absence.
+    void returnFromTask();
     void setSizeInputs(const QSize& size);
     void setFullChecked(bool full);
     void storeFramePosAndHide();
@@ -235,6 +238,8 @@ private:
     bool m_cameraOn = false;
     int m_chooseWhat = RecWhat_None;
     int m_previousWhat = RecWhat_None;
+    // The mode the panel showed when a screen or sound task took it over.
+    int m_modeBeforeTask = RecWhat_None;
     QPoint m_chosePagePos;
     QPoint m_recordPagePos;
     RyComboboxViewItemDelegate* m_displayDelegate = nullptr;

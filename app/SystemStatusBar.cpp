@@ -2,6 +2,8 @@
 
 #include "FrmTrayMenu.h"
 #include "foundation/Clock.h"
+#include "foundation/HistoryFileUtils.h"
+#include "foundation/SignalsTransfer.h"
 #include "foundation/widgets/CustomMenu.h"
 #include "platform/framework/RyDialogBase.h"
 #include "platform/framework/RyProductInfo.h"
@@ -10,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -101,6 +104,18 @@ SystemStatusBar::SystemStatusBar()
 }
 
 SystemStatusBar::~SystemStatusBar() = default;
+
+void SystemStatusBar::announceSavedRecording()
+{
+    const QString path = HistoryFileUtils::savefileHistroy().value(0).filePath;
+    Log(kTag, 1, "recording saved to %s", qUtf8Printable(path));
+    if (isVisible() && QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+        showMessage(
+            RyProductInfo::productName(), tr("The recording was saved to %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    emit SignalsTransfer::instance()->showHistory();
+}
 
 void SystemStatusBar::setNormalIcon(const QString& path)
 {

@@ -61,6 +61,10 @@ public:
     void setHomeEnable(bool enable);
     void setStopEnable(bool enable);
     void changeLanguage();
+    // Tells the user where a recording saved without the preview went (the newest entry of the
+    // recordings list): in a message of the item, or in the recordings window when no tray host
+    // can show one.
+    void announceSavedRecording();
 
 signals:
     void sigSnap();

@@ -435,6 +435,8 @@ void CameraDlg::previewAndSave()
     statusItem->setSysBarState(SysBar_Normal);
     show();
     applyCompletion(drivenByTask, drivenByTimer);
+    if (result == QDialog::Accepted && (drivenByTask || drivenByTimer))
+        statusItem->announceSavedRecording();
 }
 
 void CameraDlg::applyCompletion(bool drivenByTask, bool drivenByTimer)

@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QEvent>
 
+#include <utility>
+
 FfTimeSetting::FfTimeSetting(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::FfTimeSetting>())
@@ -51,12 +53,15 @@ void FfTimeSetting::showEvent(QShowEvent* event)
     m_ui->cbStopEvent->setCurrentIndex(stopEvent >= 0 && stopEvent < m_ui->cbStopEvent->count() ? stopEvent : 0);
     m_ui->rbtOnce->setChecked(!parameters->TimerRepeat());
     m_ui->rbtAlways->setChecked(parameters->TimerRepeat());
+    m_loaded = true;
     QWidget::showEvent(event);
 }
 
 void FfTimeSetting::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (!std::exchange(m_loaded, false))
+        return;
     RecordParameter* parameters = RecordParameter::instance();
     parameters->setTimerEnable(m_ui->cbRecordLenth->isChecked());
     parameters->setTimerDuration(m_ui->timeEdit->time());

@@ -14,6 +14,8 @@ class FfTimeSetting;
 // The record-length panel that drops down under the tool strip's length buttons: timer on or off,
 // the length, what the computer does afterwards and whether the timer stays on. It reloads the
 // stored values each time it shows and stores them each time it hides; there is no OK button.
+// A hide without a show before it (the menu letting the panel go at exit) stores nothing: the
+// controls then hold an old copy, and a one-time length spent since must stay spent.
 class FfTimeSetting : public QWidget {
     Q_OBJECT
     // Colours of the action drop-down's rows, set by the skin.
@@ -47,4 +49,6 @@ private:
     QColor m_colorNormal;
     QColor m_colorBacHover;
     QColor m_colorBacNormal;
+    // The controls hold the values loaded by the last show and not yet stored.
+    bool m_loaded = false;
 };

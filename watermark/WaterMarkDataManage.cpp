@@ -25,8 +25,11 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -402,27 +405,37 @@ QRect WaterMarkDataManage::onCalculationRect(const QRect& frame, QSize picture, 
 
 void WaterMarkDataManage::generateTextMarkFile(WaterMarkData* data)
 {
-    const QFontMetrics metrics(data->m_font);
-    const QString& text = data->m_strWatermarkText;
-    QSize size;
-    if (!text.contains('\n')) {
-        size = metrics.boundingRect(text).size();
-    } else {
-        for (const QString& line : text.split('\n')) {
-            // An empty line still takes a line's height when drawn.
-            const QRect bounds = line.isEmpty() ? QRect(0, 0, 0, metrics.height()) : metrics.boundingRect(line);
-            size.setWidth(qMax(size.width(), bounds.width()));
-            size.setHeight(qMax(size.height(), 0) + bounds.height());
-        }
+    // Measured on the kind of picture it is drawn on, so that both agree on the font's pixels.
+    const QImage device(1, 1, QImage::Format_ARGB32);
+    const QFontMetrics metrics(data->m_font, &device);
+    // Each line's box around its pen origin (on the baseline): the advance with the font's full
+    // height, widened by the glyphs' ink, which can reach past the origin (italics) or past the
+    // advance. The ink box alone is too narrow: drawn from the origin, the last letter falls off.
+    std::vector<std::pair<QString, QRect>> lines;
+    int left = 0;
+    int right = 0;
+    int height = 0;
+    for (const QString& line : data->m_strWatermarkText.split('\n')) {
+        QRect box(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height());
+        if (!line.isEmpty())
+            box = box.united(metrics.boundingRect(line));
+        left = qMin(left, box.left());
+        right = qMax(right, box.left() + box.width());
+        height += box.height();
+        lines.emplace_back(line, box);
     }
-    QImage picture(size, QImage::Format_ARGB32);
+    QImage picture(right - left, height, QImage::Format_ARGB32);
     if (!picture.isNull()) {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(picture.rect(), Qt::transparent);
         painter.setFont(data->m_font);
         painter.setPen(data->m_clrTextWatermark);
-        painter.drawText(picture.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+        int top = 0;
+        for (const auto& [line, box] : lines) {
+            painter.drawText(QPoint(-left, top - box.top()), line);
+            top += box.height();
+        }
     }
     const QString path = getTextMarkFilePath(kTextMarkName);
     if (!picture.isNull() && picture.save(path, "PNG")) {
@@ -604,7 +617,9 @@ QImage WaterMarkDataManage::applyShadow(const QImage& image, const ShadowParam& 
     effect->setColor(shadow.m_clrShadow);
     effect->setOffset(shadow.m_OffsetX, shadow.m_OffsetY);
     effect->setBlurRadius(shadow.m_Blur);
-    return applyEffectToImage(image, effect, shadow.m_OffsetX, shadow.m_OffsetY);
+    // The blur spreads the shadow beyond its offset by up to its radius.
+    const int blur = std::max(0, shadow.m_Blur);
+    return applyEffectToImage(image, effect, std::abs(shadow.m_OffsetX) + blur, std::abs(shadow.m_OffsetY) + blur);
 }
 
 QImage WaterMarkDataManage::onApplyOpacityImg(const QImage& image, double opacity)

@@ -85,7 +85,7 @@ public:
     // every side.
     // Takes ownership of effect.
     static QImage applyEffectToImage(const QImage& image, QGraphicsEffect* effect, int extentX, int extentY);
-    // image with shadow's drop shadow, grown by its offsets.
+    // image with shadow's drop shadow, grown by its offsets and blur so that the shadow is whole.
     static QImage applyShadow(const QImage& image, const ShadowParam& shadow);
     static QImage onApplyOpacityImg(const QImage& image, double opacity);
     // The cache picture's path.

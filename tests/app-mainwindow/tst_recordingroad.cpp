@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
 #include "app/SystemStatusBar.h"
+#include "capture/CameraDlg.h"
 #include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -82,10 +84,12 @@ private slots:
     void barSitsBelowTheRegion();
     void stopRoadPreviewsAndComesBack_data();
     void stopRoadPreviewsAndComesBack();
-    void lengthTimerWithoutRepeatSwitchesOff();
+    void lengthTimerWithoutRepeatIsSpent();
     void unsavedRecordingIsOfferedBeforeItGoes_data();
     void unsavedRecordingIsOfferedBeforeItGoes();
     void restoredMovieIsPreviewedAsAMovieInAnyMode();
+    void screenAfterTheEndIsAsBeforeTheStart_data();
+    void screenAfterTheEndIsAsBeforeTheStart();
 
 private:
     void build();
@@ -107,6 +111,8 @@ private:
     void tickAt(int seconds);
     QStringList askedTexts() const;
     QStringList askedDialogs() const;
+    // The mode, and whether the webcam overlay and the region box are on the screen.
+    QString screenState() const;
 
     QTemporaryDir m_work;
     std::unique_ptr<MainWindowBase> m_frame;
@@ -212,6 +218,15 @@ QStringList TstRecordingRoad::askedDialogs() const
             classes.append(request.dialogClass);
     }
     return classes;
+}
+
+QString TstRecordingRoad::screenState() const
+{
+    const auto* overlay = m_frame->findChild<CameraDlg*>();
+    return QStringLiteral("mode %1, overlay %2, region box %3")
+        .arg(panel()->currentMode())
+        .arg(overlay && overlay->isVisible() ? "on" : "off")
+        .arg(FakeEngine::instance().liveObjects(QStringLiteral("CScreenCropBoxObject")) > 0 ? "on" : "off");
 }
 
 void TstRecordingRoad::startChecks_data()
@@ -433,21 +448,25 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack_data()
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<bool>("directSave");
-    QTest::addColumn<bool>("opensHistory");
-    QTest::newRow("by hand") << "" << false << true;
-    QTest::newRow("automatic save") << "AutoSave" << true << true;
-    QTest::newRow("length timer") << "TimerEnable" << true << false;
-    QTest::newRow("task") << "task" << true << false;
+    QTest::addColumn<QStringList>("hubOrder");
+    const QStringList historyFirst { "showHistory", "recordStop" };
+    // Without a tray host to say where the recording went, the recordings window does, once the
+    // stop road has set the completion action on its way.
+    const QStringList historyAfter { "recordStop", "showHistory" };
+    QTest::newRow("by hand") << "" << false << historyFirst;
+    QTest::newRow("automatic save") << "AutoSave" << true << historyFirst;
+    QTest::newRow("length timer") << "TimerEnable" << true << historyAfter;
+    QTest::newRow("task") << "task" << true << historyAfter;
 }
 
 // After the stop: the bar goes, the preview runs (saving at once for automatic saves, timers and
-// tasks), the recordings dialog opens only after a saved manual recording, the panel comes back,
-// and a task's completion follows half a second later.
+// tasks), the recordings dialog shows the saved recording, the panel comes back, and a task's
+// completion follows half a second later.
 void TstRecordingRoad::stopRoadPreviewsAndComesBack()
 {
     QFETCH(QString, driver);
     QFETCH(bool, directSave);
-    QFETCH(bool, opensHistory);
+    QFETCH(QStringList, hubOrder);
     if (driver == QLatin1String("AutoSave") || driver == QLatin1String("TimerEnable"))
         RySettings::setApplicationParam(driver, true);
     RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), true);
@@ -462,7 +481,11 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     recording.write("recorded");
     recording.close();
 
-    QSignalSpy history(SignalsTransfer::instance(), &SignalsTransfer::showHistory);
+    QStringList hubSignals;
+    QObject receiver;
+    SignalsTransfer* hub = SignalsTransfer::instance();
+    connect(hub, &SignalsTransfer::showHistory, &receiver, [&] { hubSignals << QStringLiteral("showHistory"); });
+    connect(hub, &SignalsTransfer::recordStop, &receiver, [&] { hubSignals << QStringLiteral("recordStop"); });
     bool frameHiddenDuringPreview = false;
     m_answer = [&](const RyModalRequest& request) {
         if (request.dialogClass != QLatin1String("DlgVideoClip"))
@@ -478,8 +501,8 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
     QVERIFY(frameHiddenDuringPreview);
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CreateAVPlayer")), directSave ? 0 : 1);
-    QCOMPARE(history.count(), opensHistory ? 1 : 0);
     QTRY_VERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
+    QTRY_COMPARE(hubSignals, hubOrder);
     QVERIFY(m_frame->isVisible());
     QVERIFY(find<QAction>("actionOptions")->isEnabled());
     QCOMPARE(ScreenRecorder::instance()->getNoChangeTmpFilePath(), ScreenRecorder::instance()->getTmpFilePath());
@@ -489,17 +512,26 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     }
 }
 
-// A length timer without repeat is used once.
-void TstRecordingRoad::lengthTimerWithoutRepeatSwitchesOff()
+// A length timer without repeat is spent by the recording it timed, also for the next run: the
+// length menu, last opened while the timer was on, must not store it again when the program ends.
+void TstRecordingRoad::lengthTimerWithoutRepeatIsSpent()
 {
     RySettings::setApplicationParam(QStringLiteral("TimerEnable"), true);
     RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), false);
     buildInScreenMode();
+    QTimer::singleShot(0, this, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
+    find<QPushButton>("btnTimeDuration")->click();
+    QVERIFY(RecordParameter::instance()->timerEnable());
     clickRecord();
     tickAt(5);
     panel()->startOrStop();
     QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
     QTRY_VERIFY(!RecordParameter::instance()->timerEnable());
+
+    m_frame.reset();
+    QCOMPARE(RySettings::applicationParam(QStringLiteral("TimerEnable")).toBool(), false);
+    RecordParameter::release();
+    QVERIFY(!RecordParameter::instance()->timerEnable());
 }
 
 void TstRecordingRoad::unsavedRecordingIsOfferedBeforeItGoes_data()
@@ -549,6 +581,80 @@ void TstRecordingRoad::restoredMovieIsPreviewedAsAMovieInAnyMode()
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CreateAVPlayer")), 1);
     QVERIFY(!parameters->isVideoContent());
     QVERIFY(!parameters->isWindowRecord());
+    QVERIFY(m_frame->isVisible());
+}
+
+void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("pageBefore");
+    QTest::addColumn<QString>("screen");
+    const QString video = QStringLiteral("mode 1, overlay on, region box on");
+    QTest::newRow("stop by hand") << "hand"
+                                  << "frmChoseVideo" << video;
+    QTest::newRow("length timer") << "length"
+                                  << "frmChoseVideo" << video;
+    QTest::newRow("engine error") << "error"
+                                  << "frmChoseVideo" << video;
+    QTest::newRow("task from the chooser") << "task"
+                                           << ""
+                                           << "mode 0, overlay off, region box off";
+    QTest::newRow("task from the sound page") << "task"
+                                              << "frmChoseAudio"
+                                              << "mode 2, overlay off, region box off";
+    QTest::newRow("task on the video page") << "task"
+                                            << "frmChoseVideo" << video;
+}
+
+// However a screen recording with the webcam ends, the panel's page with its webcam overlay and
+// region box, or without them, is what it was before the start: a task that switched the page
+// gives it back.
+void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, pageBefore);
+    QFETCH(QString, screen);
+    FakeEngine::instance().setCameraDevices({ DeviceInfo { QStringLiteral("Front camera"), QStringLiteral("cam0") } });
+    FakeEngine::instance().setResult(QStringLiteral("GetCameraDefaultDevice"), QStringLiteral("cam0"));
+    RySettings::setApplicationParam(QStringLiteral("CameraEnable"), true);
+    RySettings::setApplicationParam(QStringLiteral("VideoEnable"), true);
+    if (end == QLatin1String("length")) {
+        RySettings::setApplicationParam(QStringLiteral("TimerEnable"), true);
+        RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), true);
+        RySettings::setApplicationParam(QStringLiteral("TimerDuration"), QTime(0, 0, 4));
+    }
+    build();
+    if (!pageBefore.isEmpty())
+        enterMode(qPrintable(pageBefore));
+    if (pageBefore == QLatin1String("frmChoseVideo")) {
+        setSource("btnUseDisplay", true);
+        setSource("btnUseCamera", true);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(screenState(), screen);
+
+    if (end == QLatin1String("task")) {
+        Clock::setFixedNow(kStart);
+        RecordInfo record;
+        record.recwhat = RecWhat_Video;
+        record.stop = 2;
+        record.length = 4;
+        TaskManage::instance()->sendPerformTaskRecInfo(TaskManage::convertRecInfo(record));
+        QTRY_VERIFY(PanelWorld::recordingStarted());
+        QVERIFY(find<FfSwitchButton>("btnUseCamera")->isChecked());
+    } else {
+        clickRecord();
+        QVERIFY(PanelWorld::recordingStarted());
+    }
+    tickAt(5);
+    if (end == QLatin1String("hand"))
+        panel()->startOrStop();
+    else if (end == QLatin1String("error"))
+        emit SignalsTransfer::instance()->recordErrorOccur(1);
+    QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
+    QTRY_VERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
+    QTRY_VERIFY(!TaskManage::instance()->m_bTaskRecording);
+    QTRY_COMPARE(screenState(), screen);
     QVERIFY(m_frame->isVisible());
 }
 

@@ -294,7 +294,8 @@ void TstCameraDlg::finishGoesThroughPreview_data()
     QTest::addColumn<bool>("historyShown");
     QTest::newRow("saved") << false << int(QDialog::Accepted) << true;
     QTest::newRow("not saved") << false << int(QDialog::Rejected) << false;
-    QTest::newRow("length timer") << true << int(QDialog::Accepted) << false;
+    // Saved without the preview: with no tray host to say where it went, the recordings window does.
+    QTest::newRow("length timer") << true << int(QDialog::Accepted) << true;
 }
 
 void TstCameraDlg::finishGoesThroughPreview()

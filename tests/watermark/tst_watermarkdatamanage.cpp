@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +52,44 @@ WaterMarkData pictureRecord(const QString& path)
     return data;
 }
 
+// The box of the picture's pixels that are not fully transparent; null for an empty picture.
+QRect inkBox(const QImage& picture)
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The text's ink as the font draws it with room to spare on every side.
+QRect inkOf(const QString& text, const QFont& font)
+{
+    QImage canvas(
+        QFontMetrics(font).horizontalAdvance(text) + 200, QFontMetrics(font).height() + 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(100, 100), text);
+    painter.end();
+    return inkBox(canvas);
+}
+
+// The picture with the shadow's drop shadow drawn with room to spare on every side.
+QImage withRoomyShadow(const QImage& picture, const ShadowParam& shadow)
+{
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setColor(shadow.m_clrShadow);
+    effect->setOffset(shadow.m_OffsetX, shadow.m_OffsetY);
+    effect->setBlurRadius(shadow.m_Blur);
+    const int room = 50;
+    return WaterMarkDataManage::applyEffectToImage(picture, effect, room, room);
+}
+
 // The records the library file holds, read as JSON.
 QJsonArray storedRecords()
 {
@@ -88,6 +129,8 @@ private slots:
     void indexPastLibraryBurnsDefaultPicture();
     void cachePictureIsUsedAsFound();
     void twoLineTextIsWiderLineByBothHeights();
+    void textPictureHoldsTheWholeText_data();
+    void textPictureHoldsTheWholeText();
     void popupGoesBesideRectangle_data();
     void popupGoesBesideRectangle();
     void watermarkNames();
@@ -95,7 +138,7 @@ private slots:
     // Effects.
     void plainRecordIsCopiedWithoutThread();
     void halfOpacityHalvesAlpha();
-    void shadowGrowsPictureByOffsets();
+    void shadowGrowsPictureByOffsetsAndBlur();
     void unreadablePictureLeavesNoCache();
     void waitBoxTexts_data();
     void waitBoxTexts();
@@ -526,6 +569,65 @@ void TstWaterMarkDataManage::twoLineTextIsWiderLineByBothHeights()
     QVERIFY(WaterMarkDataManage::isTextMarkFilePath(WaterMarkDataManage::getTextMarkFilePath("textmarkfile")));
 }
 
+void TstWaterMarkDataManage::textPictureHoldsTheWholeText_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<bool>("shadow");
+    QTest::addColumn<QList<int>>("margins");
+    const QList<int> bottomRight { -2, 10, 10, -2 };
+    const QList<int> topLeft { 10, -2, -2, 10 };
+    QFont italic("DejaVu Serif", 24);
+    italic.setItalic(true);
+    QFont bold("DejaVu Sans Mono", 36);
+    bold.setBold(true);
+    QTest::newRow("sans 9, bottom right") << QFont("DejaVu Sans", 9) << false << bottomRight;
+    QTest::newRow("sans 48, shadow, bottom right") << QFont("DejaVu Sans", 48) << true << bottomRight;
+    QTest::newRow("serif italic 24, shadow, top left") << italic << true << topLeft;
+    QTest::newRow("mono bold 36, centred") << bold << false << QList<int> { -1, -1, -1, -1 };
+}
+
+// The text picture shows in the manager's preview; with its effects it is what the engine burns
+// in. Both hold every letter's ink, and the shadow is not cut at the picture's edge.
+void TstWaterMarkDataManage::textPictureHoldsTheWholeText()
+{
+    QFETCH(QFont, font);
+    QFETCH(bool, shadow);
+    QFETCH(QList<int>, margins);
+    const QString text = QStringLiteral("My Channel");
+    WaterMarkData data;
+    data.m_bPic = false;
+    data.m_strWatermarkText = text;
+    data.m_font = font;
+    data.m_clrTextWatermark = Qt::white;
+    data.m_lstMargin = margins;
+    data.m_shadowParam.m_bShadow = shadow;
+    data.m_shadowParam.m_OffsetX = 4;
+    data.m_shadowParam.m_OffsetY = 3;
+    data.m_shadowParam.m_Blur = 6;
+    data.m_shadowParam.m_clrShadow = Qt::black;
+
+    const QRect ink = inkOf(text, font);
+    manager()->generateTextMarkFile(&data);
+    const QImage preview(data.m_strWaterMarkPath);
+    QVERIFY(!preview.isNull());
+    QVERIFY(preview.width() >= QFontMetrics(font).horizontalAdvance(text));
+    QCOMPARE(inkBox(preview).size(), ink.size());
+    // The last letter is there: without it the picture's ink ends sooner.
+    QVERIFY(inkOf(QStringLiteral("My Channe"), font).width() < ink.width());
+
+    manager()->m_lstWaterMarkData = { data };
+    manager()->m_nCurIndex = 0;
+    QVERIFY(manager()->useWaterMark(QSize(1920, 1080)));
+    const QVariantList args = FakeEngine::instance().calls("SetWatermark").value(0).args;
+    const QImage burnt(args.value(0).toString());
+    QVERIFY(!burnt.isNull());
+    QCOMPARE(inkBox(burnt).size(), shadow ? inkBox(withRoomyShadow(preview, data.m_shadowParam)).size() : ink.size());
+    // Placed whole, unscaled, inside the recording.
+    const QRect placed(args.value(1).toInt(), args.value(2).toInt(), args.value(3).toInt(), args.value(4).toInt());
+    QCOMPARE(placed.size(), burnt.size());
+    QVERIFY(QRect(0, 0, 1920, 1080).contains(placed));
+}
+
 void TstWaterMarkDataManage::popupGoesBesideRectangle_data()
 {
     QTest::addColumn<QPoint>("anchorAt");
@@ -593,22 +695,24 @@ void TstWaterMarkDataManage::halfOpacityHalvesAlpha()
     }
 }
 
-void TstWaterMarkDataManage::shadowGrowsPictureByOffsets()
+void TstWaterMarkDataManage::shadowGrowsPictureByOffsetsAndBlur()
 {
     WaterMarkData data = pictureRecord(writePicture(m_work.filePath("box.png"), QSize(100, 50)));
     data.m_shadowParam.m_bShadow = true;
     data.m_shadowParam.m_clrShadow = Qt::blue;
+    // Offsets 2 and blur 2 by default: 4 more on every side.
     const QImage rendered = manager()->onApplyImgEditParamThread(&data, false, nullptr);
-    QCOMPARE(rendered.size(), QSize(104, 54));
+    QCOMPARE(rendered.size(), QSize(108, 58));
     QVERIFY(!QFile::exists(WaterMarkDataManage::cachePicturePath()));
-    // The picture in the middle, its shadow below and to the right.
-    QCOMPARE(rendered.pixelColor(52, 27), QColor(Qt::red));
-    QVERIFY(rendered.pixelColor(103, 53).blue() > 0);
-    QCOMPARE(rendered.pixelColor(0, 0).alpha(), 0);
+    // The picture in the middle, its shadow below and to the right, whole.
+    QCOMPARE(rendered.pixelColor(54, 29), QColor(Qt::red));
+    QVERIFY(rendered.pixelColor(105, 55).blue() > 0);
+    QCOMPARE(
+        inkBox(rendered).size(), inkBox(withRoomyShadow(QImage(data.m_strWaterMarkPath), data.m_shadowParam)).size());
 
     const QString saved = manager()->onApplyImgEditParamThread(&data, QString());
     QCOMPARE(saved, WaterMarkDataManage::cachePicturePath());
-    QCOMPARE(QImage(saved).size(), QSize(104, 54));
+    QCOMPARE(QImage(saved).size(), QSize(108, 58));
 }
 
 void TstWaterMarkDataManage::unreadablePictureLeavesNoCache()
