@@ -30,8 +30,6 @@ const QSize PreviewSize(970, 570);
 const QPoint SaveButton(905, 545);
 const QPoint PlayButton(21, 502);
 const QPoint ClipButton(64, 545);
-// The row through the time line.
-const int TimelineY = 502;
 
 // Long enough for Stop (offered from the fourth second) and a few key pictures.
 const int RecordMs = 7000;
@@ -120,17 +118,22 @@ QRect inkBox(const QImage& picture, bool (*ink)(QRgb))
     return box;
 }
 
-// The ink of the whole text as drawn on a picture: what the recording must show.
-QSize wholeTextInk()
+// The ink of a text as drawn on a picture in the watermark's font.
+QSize textInk(const QString& text)
 {
     QImage drawn(2000, 400, QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);
     QPainter painter(&drawn);
     painter.setFont(watermarkFont());
     painter.setPen(WatermarkColour);
-    painter.drawText(QRect(100, 100, 1800, 200), Qt::AlignLeft | Qt::AlignVCenter, WatermarkText);
+    painter.drawText(QRect(100, 100, 1800, 200), Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.end();
     return inkBox(drawn, [](QRgb pixel) { return qAlpha(pixel) > 100; }).size();
+}
+
+double widthToHeight(const QSize& size)
+{
+    return size.isEmpty() ? 0.0 : double(size.width()) / size.height();
 }
 
 // Pieces of a recorded full-screen picture that the screen did not show: anything but the scene
@@ -179,22 +182,29 @@ QRect pointerBox(const QPoint& hotSpot)
 // A trim handle reaches this far either side of its time.
 constexpr int HalfHandlePx = 5;
 
-// The run of the trimming colour along the row: the kept part with its handles.
-QRect keptPart(const QImage& shot, int y)
+// The row richest in the trimming colour, from its first such pixel to its last: the kept part
+// with its handles (the position's marker may lie over it). The trimming row grows the window's
+// controls, so it is looked for, not expected at one place.
+QRect keptPart(const QImage& shot)
 {
-    QRect longest;
-    QRect run;
-    for (int x = 0; x < shot.width(); ++x) {
-        const QRgb pixel = shot.pixel(x, y);
-        if (qRed(pixel) > 200 && qGreen(pixel) > 140 && qGreen(pixel) < 230 && qBlue(pixel) < 90) {
-            run = run.isNull() ? QRect(x, y, 1, 1) : run.united(QRect(x, y, 1, 1));
-            if (run.width() > longest.width())
-                longest = run;
-        } else {
-            run = QRect();
+    QRect kept;
+    int keptCount = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        QRect row;
+        int count = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) > 140 && qGreen(pixel) < 230 && qBlue(pixel) < 90) {
+                row |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+        if (count > keptCount) {
+            kept = row;
+            keptCount = count;
         }
     }
-    return longest;
+    return kept;
 }
 
 struct DatedPicture {
@@ -420,7 +430,6 @@ void TstUserRoadE2e::fullScreenRecordingHoldsTheScreenAndTheWholeWatermark()
     // The tray, the pointer (where it pressed Record, then resting on Stop) and the watermark are
     // no part of the scene.
     QList<QRect> ignored { TrayStrip, pointerBox(m_recordPressedAt), pointerBox(barPlace.topLeft() + StopButton) };
-    const QSize expectedInk = wholeTextInk();
     QRect watermark;
     QString stray;
     int checked = 0;
@@ -454,13 +463,25 @@ void TstUserRoadE2e::fullScreenRecordingHoldsTheScreenAndTheWholeWatermark()
     });
     QVERIFY2(stray.isEmpty(), qPrintable(stray));
     QVERIFY2(!watermark.isNull(), "no watermark in the recording");
-    QVERIFY2(std::abs(watermark.width() - expectedInk.width()) <= 4
-            && std::abs(watermark.height() - expectedInk.height()) <= 4,
-        qPrintable(QStringLiteral("the watermark's ink is %1x%2, the whole text's %3x%4")
+    // The picture the program rendered and handed to the recording: burned whole, unscaled.
+    const QImage rendered(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + "/VuviroVudorave/VuviroVudorave/WaterMark/CurWaterMarkImg.png");
+    const QSize renderedInk = inkBox(rendered, [](QRgb pixel) { return qAlpha(pixel) > 100; }).size();
+    QVERIFY2(std::abs(watermark.width() - renderedInk.width()) <= 4
+            && std::abs(watermark.height() - renderedInk.height()) <= 4,
+        qPrintable(QStringLiteral("the watermark's ink is %1x%2, the rendered picture's %3x%4")
                        .arg(watermark.width())
                        .arg(watermark.height())
-                       .arg(expectedInk.width())
-                       .arg(expectedInk.height())));
+                       .arg(renderedInk.width())
+                       .arg(renderedInk.height())));
+    // The program draws the font at its own resolution: the whole text has the shape of the
+    // text drawn here, which a missing last letter changes by far more than the tolerance.
+    const double wholeShape = widthToHeight(textInk(WatermarkText));
+    const double shortShape = widthToHeight(textInk(WatermarkText.chopped(1)));
+    QVERIFY2(std::abs(widthToHeight(renderedInk) - wholeShape) < (wholeShape - shortShape) / 2,
+        qPrintable(QStringLiteral("the rendered watermark is %1x%2, shaped unlike the whole text")
+                       .arg(renderedInk.width())
+                       .arg(renderedInk.height())));
     QVERIFY2(checked > RecordMs / 100, qPrintable(QStringLiteral("only %1 pictures of the scene").arg(checked)));
     checkLength(file);
 }
@@ -561,15 +582,17 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
     }
     QVERIFY2(farthestS > 0.3, "the recording has no picture far from a key picture");
     // While trimming, the kept part lies between the handles, which stand at the groove's ends.
-    const QRect kept = keptPart(screenshot(window), TimelineY);
+    const QRect kept = keptPart(screenshot(window));
     QVERIFY2(kept.width() > PreviewSize.width() / 2, "no trimming time line after Clip");
     const int grooveLeft = kept.left() + HalfHandlePx;
     const int grooveWidth = kept.width() - 2 * HalfHandlePx;
     const int handleX = grooveLeft + int(std::lround(targetS / durationS * grooveWidth));
-    QVERIFY(
-        xdotoolDrag(window.topLeft() + QPoint(grooveLeft, TimelineY), window.topLeft() + QPoint(handleX, TimelineY)));
+    QVERIFY(xdotoolDrag(window.topLeft() + QPoint(grooveLeft, kept.y()), window.topLeft() + QPoint(handleX, kept.y())));
     QTest::qWait(1500);
-    const QImage shown = screenshot(window).copy(area);
+    // The trimming controls took room from the picture: where it is now.
+    const QImage shot = screenshot(window);
+    const QRect trimmingArea = BusyScene::areaIn(shot);
+    const QImage shown = shot.copy(trimmingArea);
     // The handle's time is known to a pixel of the time line: the best of the pictures about there.
     double bestDb = 0.0;
     double bestS = -1.0;
@@ -577,7 +600,7 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
         if (std::abs(picture.seconds - targetS) > 0.1)
             continue;
         const QImage expected = pictureAt(file, picture.seconds)
-                                    .scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .scaled(trimmingArea.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                     .convertToFormat(QImage::Format_RGB32);
         const double db = psnr(shown, expected);
         if (db > bestDb) {
@@ -591,7 +614,7 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
                        .arg(targetS)
                        .arg(bestDb)
                        .arg(bestS)
-                       .arg(BusyScene::numberIn(screenshot(window), area))));
+                       .arg(BusyScene::numberIn(shot, trimmingArea))));
 }
 
 QTEST_MAIN(TstUserRoadE2e)

@@ -32,10 +32,15 @@ screencast::player::MediaPlayback::MediaPlayback(const QString& path, double dur
     m_player.setNotifyInterval(PositionIntervalMs);
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlayback::onStatus);
     connect(&m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, &MediaPlayback::onError);
-    connect(&m_player, &QMediaPlayer::positionChanged, this,
-        [this](qint64 positionMs) { emit positionChanged(positionMs / 1000.0); });
-    connect(&m_player, &QMediaPlayer::stateChanged, this,
-        [this](QMediaPlayer::State state) { emit playingChanged(state == QMediaPlayer::PlayingState); });
+    // The fresh start of the first play passes through the stopped state at 0: not the viewer's.
+    connect(&m_player, &QMediaPlayer::positionChanged, this, [this](qint64 positionMs) {
+        if (!m_restarting)
+            emit positionChanged(positionMs / 1000.0);
+    });
+    connect(&m_player, &QMediaPlayer::stateChanged, this, [this](QMediaPlayer::State state) {
+        if (!m_restarting)
+            emit playingChanged(state == QMediaPlayer::PlayingState);
+    });
     if (m_firstPicture.setSource(&m_player)) {
         connect(&m_firstPicture, &QVideoProbe::videoFrameProbed, this, [this, path] {
             // Pictures probed before the probe let go may still be on their way.
@@ -66,6 +71,20 @@ bool screencast::player::MediaPlayback::isPlaying() const
 
 void screencast::player::MediaPlayback::play()
 {
+    if (m_played) {
+        m_player.play();
+        return;
+    }
+    m_played = true;
+    // The sound server's clock runs on while the loaded movie waits paused, and the first play
+    // would then hold the picture for as long as it waited. Loading the movie again and playing
+    // it at once from the position shown starts in a fraction of a second.
+    const qint64 positionMs = m_player.position();
+    m_restarting = true;
+    m_player.setMedia(m_player.media());
+    if (positionMs > 0)
+        m_player.setPosition(positionMs);
+    m_restarting = false;
     m_player.play();
 }
 

@@ -36,6 +36,8 @@ private:
     double m_durationS;
     bool m_loaded = false;
     bool m_pictureShown = false;
+    bool m_played = false; // play() was called since the movie was loaded
+    bool m_restarting = false; // within the fresh start of the first play
 };
 
 } // namespace screencast::player
