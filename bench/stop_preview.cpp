@@ -20,14 +20,8 @@
 
 namespace {
 
-// The inside of the program's windows and where they take their clicks.
-const QSize FrameSize(720, 301);
-const QPoint VideoTile(96, 121);
-const QPoint FullScreenButton(62, 96);
-const QPoint RecordButton(631, 99);
-const QSize BarSize(714, 44);
-const QPoint StopButton(66, 21);
-const QSize PreviewSize(970, 570);
+using namespace programlayout;
+
 const int RecordMs = 5000;
 const int WaitMs = 60000;
 

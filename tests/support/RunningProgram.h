@@ -34,3 +34,14 @@ public:
 private:
     QProcess m_process;
 };
+
+// The inside of the program's windows and where they take their clicks.
+namespace programlayout {
+inline const QSize FrameSize(720, 301);
+inline const QPoint VideoTile(96, 121);
+inline const QPoint FullScreenButton(62, 96);
+inline const QPoint RecordButton(631, 99);
+inline const QSize BarSize(714, 44);
+inline const QPoint StopButton(66, 21);
+inline const QSize PreviewSize(970, 570);
+} // namespace programlayout
