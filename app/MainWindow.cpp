@@ -491,34 +491,25 @@ void MainWindow::changeToAVContent()
     }
 }
 
+QString MainWindow::recorderName(int what)
+{
+    switch (what) {
+    case RecWhat_Video:
+        return tr("Video Recorder");
+    case RecWhat_Audio:
+        return tr("Audio Recorder");
+    case RecWhat_Window:
+        return tr("Window Recorder");
+    default:
+        return QString();
+    }
+}
+
 void MainWindow::transBtnPresetMenuName()
 {
-    switch (m_chooseWhat) {
-    case RecWhat_Video:
-        m_ui->btnPresetMenu->setText(tr("Video Recorder"));
-        break;
-    case RecWhat_Audio:
-        m_ui->btnPresetMenu->setText(tr("Audio Recorder"));
-        break;
-    case RecWhat_Window:
-        m_ui->btnPresetMenu->setText(tr("Window Recorder"));
-        break;
-    default:
-        break;
-    }
-    switch (RecordParameter::instance()->getWindowModle()) {
-    case WindowModle_Single:
-        m_ui->btnSelectWind->setText(tr("Single Window"));
-        break;
-    case WindowModle_Exclude:
-        m_ui->btnSelectWind->setText(tr("Exclude Windows"));
-        break;
-    case WindowModle_Multiple:
-        m_ui->btnSelectWind->setText(tr("Multiple Windows"));
-        break;
-    default:
-        break;
-    }
+    const QString name = recorderName(m_chooseWhat);
+    if (!name.isEmpty())
+        m_ui->btnPresetMenu->setText(name);
 }
 
 void MainWindow::initWindowState()
@@ -1984,24 +1975,15 @@ void MainWindow::returnFromTask()
 {
     if (m_modeBeforeTask == m_chooseWhat)
         return;
-    switch (m_modeBeforeTask) {
-    case RecWhat_None:
+    if (m_modeBeforeTask == RecWhat_None) {
         onShowHome();
         m_ui->recordHistory->setChooseWhat(m_chooseWhat);
-        break;
-    case RecWhat_Video:
-        enterRecordingMode(RecWhat_Video, tr("Video Recorder"));
-        break;
-    case RecWhat_Audio:
-        enterRecordingMode(RecWhat_Audio, tr("Audio Recorder"));
-        break;
-    case RecWhat_Window:
-        enterRecordingMode(RecWhat_Window, tr("Window Recorder"));
-        break;
-    default:
-        // The webcam recorder is a window of its own, which the task left alone.
-        break;
+        return;
     }
+    // The webcam recorder is a window of its own, which the task left alone.
+    const QString name = recorderName(m_modeBeforeTask);
+    if (!name.isEmpty())
+        enterRecordingMode(RecWhat(m_modeBeforeTask), name);
 }
 
 void MainWindow::startCameraTask()

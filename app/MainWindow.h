@@ -184,6 +184,8 @@ private:
     void showPermissionsTips(Privacy_Setting kind, Permission_Result result);
     // Enters video, audio or window mode from the chooser: the page slides and is laid out.
     void enterRecordingMode(RecWhat mode, const QString& name);
+    // The panel's name of a recording mode; empty for the modes without a page of their own.
+    static QString recorderName(int what);
     void setTileSelected(QWidget* tile, bool selected, bool labelsToo);
     void enableRecordFrame();
     // The bar goes later: it may be in the middle of a call of its own.
