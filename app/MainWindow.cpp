@@ -1032,10 +1032,12 @@ void MainWindow::onAroundMouseRecord(QAction* action)
 
 void MainWindow::onEndSelectRegion(QRect rect)
 {
-    setSizeInputs(rect.size());
-    RecordParameter::instance()->setVideoRect(rect);
+    // The fields and the recording take the region as the box draws it.
+    const QRect region = ScreenRegion::boxRegion(rect);
+    setSizeInputs(region.size());
+    RecordParameter::instance()->setVideoRect(region);
     Log(kTag, 1, "onEndSelectRegion");
-    ScreenRegion::instance()->showRegionBox(rect);
+    ScreenRegion::instance()->showRegionBox(region);
     RySettings::setApplicationParam(SettingsKeys::kVideoRect, ScreenRegion::instance()->resultRegion());
     if (!isLockWindowOpen() && m_frame) {
         m_frame->saveWindowPos();

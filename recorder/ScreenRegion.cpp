@@ -15,7 +15,6 @@
 namespace {
 const char* const kTag = "ScreenRegion";
 
-// The engine's encoders want even frame sides.
 int evenFloor(int side)
 {
     return side - side % 2;
@@ -31,15 +30,18 @@ ScreenRegion::ScreenRegion()
 // Each callback releases its engine object before it goes.
 ScreenRegion::~ScreenRegion() = default;
 
+QRect ScreenRegion::boxRegion(const QRect& rect)
+{
+    return QRect(rect.topLeft(), QSize(evenFloor(rect.width()), evenFloor(rect.height())));
+}
+
 void ScreenRegion::showRegionBox(QRect rect)
 {
     if (!m_crop->m_cropBox && !checkScreenRecordPermission())
         return;
     m_capture->m_capture = nullptr;
 
-    const double left = rect.x();
-    const double top = rect.y();
-    const CRect region { left, top, left + evenFloor(rect.width()), top + evenFloor(rect.height()) };
+    const CRect region = QRect2RECT(boxRegion(rect));
     m_crop->setRegion(region);
     Log(kTag, 1, "showRegionBox");
     Log(kTag, 1, "(%f,%f)-(%f,%f)", region.left, region.top, region.right, region.bottom);

@@ -17,7 +17,10 @@ public:
     using Singleton::instance;
     using Singleton::release;
 
-    // Shows the box at rect (display coordinates) or moves the box that is shown there.
+    // The region the box draws and the recorder takes for rect: its sides rounded down to even,
+    // as the encoders want them.
+    static QRect boxRegion(const QRect& rect);
+    // Shows the box at boxRegion(rect) (display coordinates) or moves the box that is shown there.
     void showRegionBox(QRect rect);
     // Shows the box at the current region when none is shown.
     void showRegionBox();

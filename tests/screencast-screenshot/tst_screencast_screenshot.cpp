@@ -210,6 +210,8 @@ private slots:
     void overlay_drawsInPicturePixelsInsideTheSelection();
     void overlay_showsTheDrawingInsideTheSelectionOnly();
     void overlay_escapeEndsTheTextBeforeTheCapture();
+    void overlay_dragSelectsAsFarAsThePointerWent_data();
+    void overlay_dragSelectsAsFarAsThePointerWent();
     void save_writesEachTypeAtTheImageSize_data();
     void save_writesEachTypeAtTheImageSize();
     void save_failures_data();
@@ -531,6 +533,34 @@ void TestScreenshot::overlay_escapeEndsTheTextBeforeTheCapture()
     QVERIFY(!view.canvas->drawing().isEmpty());
     key(*view.overlay, Qt::Key_Escape);
     QCOMPARE(cancelled.count(), 1);
+}
+
+void TestScreenshot::overlay_dragSelectsAsFarAsThePointerWent_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QRect>("selected");
+    QTest::newRow("down and right") << QPoint(20, 10) << QPoint(180, 130) << QRect(20, 10, 160, 120);
+    QTest::newRow("up and left") << QPoint(180, 130) << QPoint(20, 10) << QRect(20, 10, 160, 120);
+    QTest::newRow("odd sides") << QPoint(21, 11) << QPoint(182, 132) << QRect(21, 11, 161, 121);
+    QTest::newRow("past the edge") << QPoint(150, 100) << QPoint(250, 190) << QRect(150, 100, 50, 50);
+}
+
+void TestScreenshot::overlay_dragSelectsAsFarAsThePointerWent()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QRect, selected);
+    SelectionOverlay::Setup setup;
+    setup.picture = noise(QSize(200, 150));
+    setup.selectable = true;
+    setup.toDisplay = [](const QRect& r) { return CRect { double(r.left()), double(r.top()), 0, 0 }; };
+    SelectionOverlay overlay(std::move(setup));
+    overlay.setGeometry(0, 0, 200, 150);
+    QSignalSpy completed(&overlay, &SelectionOverlay::selectionCompleted);
+    dragOn(overlay, { from, (from + to) / 2, to });
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(completed.first().first().toRect(), selected);
 }
 
 void TestScreenshot::save_writesEachTypeAtTheImageSize_data()

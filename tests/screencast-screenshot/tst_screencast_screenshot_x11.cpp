@@ -150,8 +150,8 @@ void TestScreenshotX11::drawnScreenshot_isSavedInEveryTypeAndCopied()
     CaptureEvents events;
     CBasePtr<CImageCaptureObject> capture = select(events, { 250, 150 }, { 650, 450 });
     QVERIFY(capture);
-    QCOMPARE(events.selected, (CRect { 250, 150, 651, 451 }));
-    const QRect selection(250, 150, 401, 301);
+    QCOMPARE(events.selected, (CRect { 250, 150, 650, 450 }));
+    const QRect selection(250, 150, 400, 300);
 
     CanvasNotices notices;
     CScreenCanvasObject* canvas = capture->canvas(&notices);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using screencast::BoxDragRules;
 using screencast::BoxHandle;
@@ -54,6 +55,12 @@ double room(int direction, int startLow, int startHigh, int boundsLow, int bound
 }
 
 } // namespace
+
+QRect screencast::SpannedBox(const QPoint& from, const QPoint& to)
+{
+    const QPoint topLeft(std::min(from.x(), to.x()), std::min(from.y(), to.y()));
+    return QRect(topLeft, QSize(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())));
+}
 
 QRect screencast::DragBox(const QRect& start, BoxHandle handle, const QPoint& delta, const BoxDragRules& rules)
 {

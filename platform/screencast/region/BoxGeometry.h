@@ -33,6 +33,11 @@ struct BoxDragRules {
 // never turns the box inside out; moving keeps the size.
 QRect DragBox(const QRect& start, BoxHandle handle, const QPoint& delta, const BoxDragRules& rules);
 
+// The box a drag from one pointer position to another spans, whichever way it went: as wide and
+// high as the pointer travelled, so a drag of 640 pixels selects 640, not the 641 that the pixels
+// under both ends would make.
+QRect SpannedBox(const QPoint& from, const QPoint& to);
+
 // What a press at point takes hold of in a box whose handles sit on its corners
 // and edges: a handle within gripPx of a corner or edge, the whole box (Move)
 // further inside, None outside.

@@ -292,7 +292,7 @@ void SelectionOverlay::mouseMoveEvent(QMouseEvent* event)
     switch (m_state) {
     case State::Dragging:
         if ((event->pos() - m_pressPoint).manhattanLength() >= kClickSlopPx)
-            m_selection = QRect(m_pressPoint, event->pos()).normalized() & rect();
+            m_selection = SpannedBox(m_pressPoint, event->pos()) & rect();
         break;
     case State::Selected:
         // Nothing shown follows the pointer here but its shape.

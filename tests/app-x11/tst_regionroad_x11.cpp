@@ -1,0 +1,115 @@
+#include "RoadTestSupport.h"
+#include "RySettings.h"
+#include "app/AppStartup.h"
+#include "foundation/Utils.h"
+#include "foundation/widgets/FfSwitchButton.h"
+#include "recorder/RecordParameter.h"
+#include "recorder/ScreenRecorder.h"
+#include "region/RegionFrame.h"
+#include "support/ShownWindows.h"
+#include "support/Xdotool.h"
+
+#include <QAction>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// A region dragged out with the real pointer on the real selection overlay, through the panel to
+// the region box and the recorded file.
+class TstRegionRoadX11 : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void draggedRegionIsShownAndRecordedAtOneSize_data();
+    void draggedRegionIsShownAndRecordedAtOneSize();
+
+private:
+    template <class T = QWidget> T* find(const char* name) const { return panelChild<T>(m_frame.get(), name); }
+    // Video mode with the display and no sound.
+    void chooseVideo();
+
+    QTemporaryDir m_work;
+    std::unique_ptr<MainWindowBase> m_frame;
+};
+
+void TstRegionRoadX11::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    AppStartup::applySkin();
+}
+
+void TstRegionRoadX11::init()
+{
+    RySettings::setStorePath(m_work.filePath(QStringLiteral("%1.ini").arg(QTest::currentDataTag())));
+    QFile::remove(RySettings::storePath());
+    RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
+    m_frame = std::make_unique<MainWindowBase>();
+    // Beside the area the drags cover: the overlay lies below the program's windows.
+    m_frame->move(1400, 40);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+}
+
+void TstRegionRoadX11::cleanup()
+{
+    m_frame.reset();
+}
+
+void TstRegionRoadX11::chooseVideo()
+{
+    QTest::mouseClick(find("frmChoseVideo"), Qt::LeftButton);
+    find<FfSwitchButton>("btnUseDisplay")->setBtnChecked(true);
+    find<FfSwitchButton>("btnUseAudio")->setBtnChecked(false);
+    find<FfSwitchButton>("btnUseMic")->setBtnChecked(false);
+}
+
+void TstRegionRoadX11::draggedRegionIsShownAndRecordedAtOneSize_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QRect>("region");
+    QTest::newRow("down and right") << QPoint(300, 200) << QPoint(940, 680) << QRect(300, 200, 640, 480);
+    QTest::newRow("up and left") << QPoint(940, 680) << QPoint(300, 200) << QRect(300, 200, 640, 480);
+    // The box and the encoders take even sides: the odd pixel goes everywhere alike.
+    QTest::newRow("odd sides") << QPoint(301, 201) << QPoint(942, 682) << QRect(301, 201, 640, 480);
+}
+
+void TstRegionRoadX11::draggedRegionIsShownAndRecordedAtOneSize()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QRect, region);
+    chooseVideo();
+
+    // "Select region/window" of the Custom menu.
+    find<QAction>("actionsleect")->trigger();
+    QTRY_VERIFY(shownTopLevel(QStringLiteral("Selection")));
+    QVERIFY(QTest::qWaitForWindowExposed(shownTopLevel(QStringLiteral("Selection"))));
+    QVERIFY(xdotoolDrag(from, to));
+    QTRY_VERIFY(!shownTopLevel(QStringLiteral("Selection")));
+
+    QTRY_COMPARE(find<QSpinBox>("editWidth")->value(), region.width());
+    QCOMPARE(find<QSpinBox>("editHeight")->value(), region.height());
+    QCOMPARE(RecordParameter::instance()->getVideoRect(), region);
+    auto* box = qobject_cast<screencast::RegionFrame*>(shownTopLevel(QStringLiteral("Region")));
+    QVERIFY(box);
+    QCOMPARE(box->region(), region);
+
+    ScreenRecorder* recorder = ScreenRecorder::instance();
+    QVERIFY(recorder->checkTempfilePath(nullptr));
+    QVERIFY(recorder->recordVideo());
+    const QString path = recorder->getTmpFilePath();
+    recorder->start();
+    QTest::qWait(1500);
+    recorder->stop();
+    QCOMPARE(Utils::getVideoRect(path).size(), region.size());
+}
+
+QTEST_MAIN(TstRegionRoadX11)
+#include "tst_regionroad_x11.moc"
