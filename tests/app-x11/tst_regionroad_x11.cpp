@@ -2,22 +2,40 @@
 #include "RySettings.h"
 #include "app/AppStartup.h"
 #include "foundation/Utils.h"
+#include "foundation/XcbUtils.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
+#include "recorder/VideoRecCtlWdg.h"
 #include "region/RegionFrame.h"
 #include "support/ShownWindows.h"
 #include "support/Xdotool.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QX11Info>
 #include <QtTest>
 
 #include <memory>
 
+namespace {
+// Where the X server shows the window: its native window's origin on the root window, its size.
+QRect shownOnScreen(QWidget* window)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    const XcbReplyPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection,
+        xcb_translate_coordinates(connection, xcb_window_t(window->winId()), QX11Info::appRootWindow(), 0, 0),
+        nullptr));
+    return origin ? QRect(QPoint(origin->dst_x, origin->dst_y), window->size()) : QRect();
+}
+} // namespace
+
 // A region dragged out with the real pointer on the real selection overlay, through the panel to
-// the region box and the recorded file.
+// the region box and the recorded file; the control bar beside it as assistive tools find it.
 class TstRegionRoadX11 : public QObject {
     Q_OBJECT
 private slots:
@@ -27,6 +45,7 @@ private slots:
 
     void draggedRegionIsShownAndRecordedAtOneSize_data();
     void draggedRegionIsShownAndRecordedAtOneSize();
+    void controlBarButtonsAreFoundWhereTheyAreShown();
 
 private:
     template <class T = QWidget> T* find(const char* name) const { return panelChild<T>(m_frame.get(), name); }
@@ -109,6 +128,37 @@ void TstRegionRoadX11::draggedRegionIsShownAndRecordedAtOneSize()
     QTest::qWait(1500);
     recorder->stop();
     QCOMPARE(Utils::getVideoRect(path).size(), region.size());
+}
+
+void TstRegionRoadX11::controlBarButtonsAreFoundWhereTheyAreShown()
+{
+    RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
+    chooseVideo();
+    find<QSpinBox>("editWidth")->setValue(640);
+    find<QSpinBox>("editHeight")->setValue(360);
+    // The record button takes the click on its picture.
+    QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
+    VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
+    QVERIFY(bar);
+    QTest::qWait(1000); // placed beside the region by the window manager
+    const auto misplaced = [bar] {
+        const QRect shown = shownOnScreen(bar);
+        QStringList wrong;
+        if (QAccessible::queryAccessibleInterface(bar)->rect() != shown)
+            wrong << QStringLiteral("the bar");
+        for (QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
+            const QRect real(shown.topLeft() + button->mapTo(bar, QPoint(0, 0)), button->size());
+            const QRect reported = QAccessible::queryAccessibleInterface(button)->rect();
+            if (button->isVisible() && (reported != real || !shown.contains(reported)))
+                wrong << button->objectName();
+        }
+        return wrong.join(QLatin1Char(' '));
+    };
+    QCOMPARE(misplaced(), QString());
+    // The drawing tools make the bar taller and move it.
+    QTest::mouseClick(bar->findChild<QAbstractButton*>(QStringLiteral("btnEdit")), Qt::LeftButton);
+    QTest::qWait(800);
+    QCOMPARE(misplaced(), QString());
 }
 
 QTEST_MAIN(TstRegionRoadX11)
