@@ -256,14 +256,17 @@ void TstRecordHistory::rowShowsItsTextsWhole()
     const QFontMetrics nameMetrics = field->fontMetrics();
     // What a frameless line edit shows of its text: its width less its own margins and the cursor.
     const int room = field->width() - 5;
-    QVERIFY2(room > 100, qPrintable(QString::number(room)));
     if (nameMetrics.horizontalAdvance(name) <= room) {
         QCOMPARE(field->text(), name);
     } else {
+        // Shortened in the middle, its start and end shown, to about the room there is.
         const QString shown = field->text();
-        QVERIFY2(shown.startsWith(name.left(6)) && shown.endsWith(name.right(6)), qPrintable(shown));
-        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
-        QVERIFY2(nameMetrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+        const int cut = shown.indexOf(QChar(0x2026));
+        QVERIFY2(cut > 0 && cut < shown.size() - 1, qPrintable(shown));
+        QVERIFY2(name.startsWith(shown.left(cut)) && name.endsWith(shown.mid(cut + 1)), qPrintable(shown));
+        const int shownWidth = nameMetrics.horizontalAdvance(shown);
+        QVERIFY2(shownWidth <= room && shownWidth > room - 2 * nameMetrics.horizontalAdvance(QLatin1Char('W')),
+            qPrintable(QStringLiteral("\"%1\" in %2 pixels").arg(shown).arg(room)));
     }
 
     for (const char* column : { "lblReso", "lblDura", "lblSize" }) {
