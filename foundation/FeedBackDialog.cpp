@@ -40,6 +40,11 @@ QString programBesideUs(const QString& name)
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
 }
 
+QString feedbackUrl()
+{
+    return RyProductInfo::extendParam(QStringLiteral("feedbackUrl"));
+}
+
 // The archiver beside the program wins over the system's.
 QString archiverProgram()
 {
@@ -85,6 +90,13 @@ FeedBackDialog::FeedBackDialog(QWidget* parent)
     connect(m_ui->leFeedbackEmail, &QLineEdit::textEdited, this, &FeedBackDialog::onEmailChanged);
     connect(m_ui->lblAddAttach, &QLabel::linkActivated, this, &FeedBackDialog::onAddAttachment);
     connect(m_ui->chkAttachLog, &QCheckBox::stateChanged, this, &FeedBackDialog::onLogStateChanged);
+
+    // Said at once, before anything is typed; the fields stay usable so a message can be copied out.
+    const bool sendable = !feedbackUrl().isEmpty();
+    m_ui->lblNoAddress->setVisible(!sendable);
+    m_ui->lblNoAddress->setText(tr("Feedback cannot be sent from this copy of the program: it has no address to "
+                                   "send it to. You can still write your message here and copy it out."));
+    m_ui->btnSubmit->setEnabled(sendable);
 
     m_task = std::make_unique<FeedbackTask>();
     // The address comes first: it is the one field that must be filled.
@@ -245,13 +257,12 @@ bool FeedBackDialog::startProcess()
 
 void FeedBackDialog::submit()
 {
-    const QString feedbackUrl = RyProductInfo::extendParam(QStringLiteral("feedbackUrl"));
-    if (feedbackUrl.isEmpty()) {
+    const QString url = feedbackUrl();
+    if (url.isEmpty()) {
         Log(kTag, 2, "no feedback address is configured; nothing is sent");
-        warn(tr("Feedback cannot be sent from this copy of the program: it has no address to send it to."));
         return;
     }
-    m_task->setFeedbackUrl(feedbackUrl);
+    m_task->setFeedbackUrl(url);
     m_task->setBrandName(RyProductInfo::brand());
     m_task->setProduct(RyProductInfo::productID().toInt());
     m_task->setProductName(RyProductInfo::productName(QString()));

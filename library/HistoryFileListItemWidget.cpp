@@ -5,11 +5,27 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace {
 const char* const kFullName = "FullName";
 // What a line edit keeps free around its text.
 constexpr int kFieldTextMargins = 8;
+// The widest texts the columns show in practice (sizes reach "1024.00MB" before the next unit).
+const char* const kWidestResolution = "7680*4320";
+const char* const kWidestDuration = "00:00:00";
+const char* const kWidestSize = "1024.00MB";
+
+// Every row gives a column the width of its widest text, so the columns line up from row to row,
+// and never less than the row's own text, which a narrower label would cut at its leading edge.
+void fitColumn(QLabel* label, const char* widest)
+{
+    // Measured as the label lays its text out, so it paints in what it is given.
+    const QFontMetrics metrics = label->fontMetrics();
+    const auto textWidth = [&metrics](const QString& text) { return metrics.boundingRect(QRect(), 0, text).width(); };
+    const int paddings = label->width() - label->contentsRect().width();
+    label->setFixedWidth(qMax(textWidth(label->text()), textWidth(QLatin1String(widest))) + paddings);
+}
 } // namespace
 
 HistoryFileListItemWidget::HistoryFileListItemWidget(QWidget* parent, QListWidgetItem* item)
@@ -18,6 +34,8 @@ HistoryFileListItemWidget::HistoryFileListItemWidget(QWidget* parent, QListWidge
     , m_item(item)
 {
     m_ui->setupUi(this);
+    // The skin's fonts and paddings decide the columns' widths.
+    ensurePolished();
     connect(m_ui->btnPreview, &QAbstractButton::clicked, this, &HistoryFileListItemWidget::requestPreview);
     connect(m_ui->btnRename, &QAbstractButton::clicked, this, &HistoryFileListItemWidget::requestRename);
     connect(m_ui->btnOpen, &QAbstractButton::clicked, this, &HistoryFileListItemWidget::requestOpen);
@@ -26,6 +44,8 @@ HistoryFileListItemWidget::HistoryFileListItemWidget(QWidget* parent, QListWidge
     for (QAbstractButton* button : actionButtons())
         button->installEventFilter(this);
     m_ui->btnMissing->installEventFilter(this);
+    // The name is shortened to the field's real width, which the layout settles only after the row's.
+    m_ui->lblFileName->installEventFilter(this);
     // The mark shows only on a row whose file is gone; its place stays so the columns line up.
     QSizePolicy keepPlace = m_ui->btnMissing->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -45,6 +65,9 @@ void HistoryFileListItemWidget::initWithHistoryFile(const HistoryFileUtils::Hist
     m_ui->lblReso->setText(file.resolution);
     m_ui->lblDura->setText(file.duration);
     m_ui->lblSize->setText(file.size);
+    fitColumn(m_ui->lblReso, kWidestResolution);
+    fitColumn(m_ui->lblDura, kWidestDuration);
+    fitColumn(m_ui->lblSize, kWidestSize);
     m_path = file.filePath;
     updateFileStatus(!FileSystemUtils::exists(m_path), false);
 }
@@ -112,18 +135,14 @@ void HistoryFileListItemWidget::showFileName(const QString& name)
 
 bool HistoryFileListItemWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->lblFileName && event->type() == QEvent::Resize)
+        showFileName(text());
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (button && event->type() == QEvent::MouseButtonPress)
         emit widgetPressed(m_item); // the row is current before the click acts
     if (button && event->type() == QEvent::ToolTip && !button->isEnabled())
         return true;
     return QWidget::eventFilter(watched, event);
-}
-
-void HistoryFileListItemWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    showFileName(text());
 }
 
 void HistoryFileListItemWidget::enterEvent(QEvent* event)

@@ -9,6 +9,7 @@
 #include "foundation/widgets/CustomCombox.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +98,7 @@ private slots:
 
     void submitUploads_data();
     void submitUploads();
-    void noAddressKeepsForm();
+    void noAddressSaidAtOnce();
     void unwritableFolderKeepsForm();
 
 private:
@@ -107,6 +108,8 @@ private:
     // Answers the next file dialog with these files.
     void chooseFiles(const QStringList& files) { m_chosenFiles = files; }
     QStringList messages() const;
+    // What a label shown in the form says about sending.
+    QString sendingNotice() const;
     QStringList chosenAttachments() const;
 
     QTemporaryDir m_files;
@@ -181,6 +184,14 @@ QStringList TstFeedbackDialog::messages() const
         if (request.kind == RyModalRequest::MessageBox)
             texts << request.text;
     return texts;
+}
+
+QString TstFeedbackDialog::sendingNotice() const
+{
+    for (const QLabel* label : m_form->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().contains("cannot be sent"))
+            return label->text();
+    return {};
 }
 
 QStringList TstFeedbackDialog::chosenAttachments() const
@@ -455,17 +466,35 @@ void TstFeedbackDialog::submitUploads()
     QTRY_VERIFY(!QFileInfo::exists(feedbackFolder() + "/fb.cnf.log.7z"));
 }
 
-void TstFeedbackDialog::noAddressKeepsForm()
+// Without an address the form says so as it opens, before anything is typed, and what is typed
+// stays there to be copied out.
+void TstFeedbackDialog::noAddressSaidAtOnce()
 {
+    QVERIFY(sendingNotice().isEmpty());
+    QVERIFY(child<QPushButton>("btnSubmit")->isEnabled());
+
     RyProductInfo::clearExtendParamOverrides();
     QVERIFY(RyProductInfo::extendParam("feedbackUrl").isEmpty());
+    m_form = makeForm();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY2(sendingNotice().startsWith(
+                 "Feedback cannot be sent from this copy of the program: it has no address to send it to."),
+        qPrintable(sendingNotice()));
+    QVERIFY(!child<QPushButton>("btnSubmit")->isEnabled());
+
     typeAddress("someone@example.org");
+    auto* contents = child<QTextEdit>("txtFeedbackContentsEdit");
+    contents->setFocus();
+    const QString message("The recording stopped after ten minutes.");
+    QTest::keyClicks(contents, message);
+    QTest::keyClick(contents, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(contents, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), message);
     QTest::mouseClick(child<QPushButton>("btnSubmit"), Qt::LeftButton);
     QVERIFY(m_form->isVisible());
-    const QStringList expected {
-        "Feedback cannot be sent from this copy of the program: it has no address to send it to."
-    };
-    QCOMPARE(messages(), expected);
+    QCOMPARE(contents->toPlainText(), message);
+    QCOMPARE(child<QLineEdit>("leFeedbackEmail")->text(), QString("someone@example.org"));
+    QVERIFY(messages().isEmpty());
     QVERIFY(!QFileInfo::exists(feedbackFolder()));
 }
 

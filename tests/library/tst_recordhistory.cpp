@@ -33,6 +33,8 @@ private slots:
     void cleanup();
 
     void rowsShowTheStoreNewestFirst();
+    void rowShowsItsTextsWhole_data();
+    void rowShowsItsTextsWhole();
     void kindAndSearchFilterTheRows();
     void newEntryComesFirstAndShowsEveryKind();
     void selectedRowOffersItsActions();
@@ -52,6 +54,8 @@ private slots:
 private:
     // A file in the recordings folder, entered in the store (newest last); missing leaves it unwritten.
     QString addRecording(const QString& name, HistoryFileType type, bool missing = false);
+    // A video entry with these texts in its columns.
+    void addVideo(const QString& name, const QString& resolution, const QString& duration, const QString& size);
     void buildDialog();
     HistoryFileListWidget* list() const;
     HistoryFileListItemWidget* rowAt(int index) const;
@@ -110,6 +114,14 @@ QString TstRecordHistory::addRecording(const QString& name, HistoryFileType type
     HistoryFileUtils::addSavefileHistroy(path, type, QStringLiteral("1920*1080"),
         image ? QString() : QStringLiteral("00:01:05"), QStringLiteral("2.4MB"));
     return path;
+}
+
+void TstRecordHistory::addVideo(
+    const QString& name, const QString& resolution, const QString& duration, const QString& size)
+{
+    const QString path = m_folder + QLatin1Char('/') + name;
+    testfiles::writeFile(path, name.toUtf8());
+    HistoryFileUtils::addSavefileHistroy(path, HistoryFileType_Video, resolution, duration, size);
 }
 
 void TstRecordHistory::buildDialog()
@@ -190,6 +202,84 @@ void TstRecordHistory::rowsShowTheStoreNewestFirst()
     QVERIFY(!rowAt(1)->fileMissed());
     QVERIFY(!row->fileMissed());
     QCOMPARE(row->width(), list()->width() - list()->property("iconWidth").toInt());
+}
+
+void TstRecordHistory::rowShowsItsTextsWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("size");
+    const QString longName
+        = QStringLiteral("Screen recording of the weekly planning meeting with the whole team_26-12-14_01-32-00.mp4");
+    QTest::newRow("long name, kilobytes") << longName << "1920*1080"
+                                          << "01:02:03"
+                                          << "377.95KB";
+    QTest::newRow("megabytes") << "Video_26-12-01_10-00-00.mp4"
+                               << "1280*720"
+                               << "00:00:09"
+                               << "22.21MB";
+    QTest::newRow("gigabytes") << longName << "3840*2160"
+                               << "10:00:00"
+                               << "1.50GB";
+    QTest::newRow("widest size") << "Video_26-12-01_10-00-00.mp4"
+                                 << "7680*4320"
+                                 << "23:59:59"
+                                 << "1024.00MB";
+    QTest::newRow("short name") << "a.mp4"
+                                << "640*480"
+                                << "00:00:01"
+                                << "0.50KB";
+}
+
+// At the window's first size: the name shortened in the middle to the field it has, every other
+// column whole and in line with the same column of the other rows.
+void TstRecordHistory::rowShowsItsTextsWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, resolution);
+    QFETCH(QString, duration);
+    QFETCH(QString, size);
+    addVideo(
+        QStringLiteral("Other.mp4"), QStringLiteral("1920*1080"), QStringLiteral("00:01:05"), QStringLiteral("2.4MB"));
+    addVideo(name, resolution, duration, size);
+    // Made with the main window and shown later, as the program does.
+    m_dialog = std::make_unique<RecordHistoryDlg>(nullptr);
+    QCoreApplication::processEvents();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    HistoryFileListItemWidget* row = rowAt(0);
+    HistoryFileListItemWidget* other = rowAt(1);
+    QCOMPARE(row->text(), name);
+
+    auto* field = row->findChild<QLineEdit*>(QStringLiteral("lblFileName"));
+    const QFontMetrics nameMetrics = field->fontMetrics();
+    // What a frameless line edit shows of its text: its width less its own margins and the cursor.
+    const int room = field->width() - 5;
+    if (nameMetrics.horizontalAdvance(name) <= room) {
+        QCOMPARE(field->text(), name);
+    } else {
+        // Shortened in the middle, its start and end shown, to about the room there is.
+        const QString shown = field->text();
+        const int cut = shown.indexOf(QChar(0x2026));
+        QVERIFY2(cut > 0 && cut < shown.size() - 1, qPrintable(shown));
+        QVERIFY2(name.startsWith(shown.left(cut)) && name.endsWith(shown.mid(cut + 1)), qPrintable(shown));
+        const int shownWidth = nameMetrics.horizontalAdvance(shown);
+        QVERIFY2(shownWidth <= room && shownWidth > room - 2 * nameMetrics.horizontalAdvance(QLatin1Char('W')),
+            qPrintable(QStringLiteral("\"%1\" in %2 pixels").arg(shown).arg(room)));
+    }
+
+    for (const char* column : { "lblReso", "lblDura", "lblSize" }) {
+        auto* label = row->findChild<QLabel*>(QLatin1String(column));
+        // The label's own hint is the width it needs to paint its text whole.
+        const QString message = QStringLiteral("%1 \"%2\": %3 of %4 pixels")
+                                    .arg(QLatin1String(column), label->text())
+                                    .arg(label->width())
+                                    .arg(label->sizeHint().width());
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(message));
+        QCOMPARE(label->geometry(), other->findChild<QLabel*>(QLatin1String(column))->geometry());
+    }
+    QCOMPARE(row->findChild<QLabel*>(QStringLiteral("lblSize"))->text(), size);
 }
 
 void TstRecordHistory::kindAndSearchFilterTheRows()
