@@ -97,6 +97,7 @@ FfColor::FfColor(QWidget* parent)
 
     m_ui->edtColor->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[A-Fa-f0-9]{6}$")), m_ui->edtColor));
+    keepPlacesOfToolSettings();
     m_ui->swSizeType->setCurrentWidget(m_ui->pageNomal);
     m_ui->swBrushType->setCurrentWidget(m_ui->pageColor);
     m_ui->sbFromNumber->hide();
@@ -109,6 +110,18 @@ FfColor::FfColor(QWidget* parent)
 }
 
 FfColor::~FfColor() = default;
+
+void FfColor::keepPlacesOfToolSettings()
+{
+    // The hosts place the toolbar by its edges: were it to grow when a tool shows its settings,
+    // the buttons would move away under the pointer. A hidden setting keeps its room instead.
+    for (QWidget* setting : std::initializer_list<QWidget*> { m_ui->sbFromNumber, m_ui->lblColor, m_ui->btnFontColor,
+             m_ui->btnBackgroundColor, m_ui->sliderBlur, m_ui->btnBoxSelect }) {
+        QSizePolicy policy = setting->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        setting->setSizePolicy(policy);
+    }
+}
 
 void FfColor::buildPalette()
 {

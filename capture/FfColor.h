@@ -94,6 +94,7 @@ private slots:
     void onQuitEdit();
 
 private:
+    void keepPlacesOfToolSettings();
     void buildPalette();
     void connectControls();
     void showNoTool();

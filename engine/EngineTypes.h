@@ -136,7 +136,7 @@ enum CanvasShapes {
 
 // Kinds of window enumeration (scFindWindow).
 enum WindowFindKind {
-    WindowFind_Recordable = 1, // normal windows on screen, this program's included
+    WindowFind_Recordable = 1, // other programs' normal windows on screen
     WindowFind_AllTopLevel = 4, // every top-level window, also tool and utility windows
     WindowFind_SingleWindow = 8, // windows that can be recorded alone
 };

@@ -66,6 +66,8 @@ private slots:
     void placement_data();
     void placement();
     void toolbarKeepsItsPlaceWhenItsSizeChanges();
+    void toolButtonsStayPutWhenAToolShowsItsSettings_data();
+    void toolButtonsStayPutWhenAToolShowsItsSettings();
     void canvasStartOrder_data();
     void canvasStartOrder();
     void canvasCommandsNeedACapture();
@@ -194,12 +196,45 @@ void TstDlgSnapshot::toolbarKeepsItsPlaceWhenItsSizeChanges()
     start();
     select(CRect { 300, 200, 1800, 600 });
     const int right = m_dialog->geometry().right();
-    const int width = m_dialog->width();
-    // The callout's settings take more room than the hint shown without a tool.
-    toolbar()->findChild<QAbstractButton*>(QStringLiteral("btnNumber"))->click();
-    QTRY_VERIFY(m_dialog->width() != width);
-    QCOMPARE(m_dialog->geometry().right(), right);
+    m_dialog->resize(m_dialog->width() + 40, m_dialog->height());
+    QTRY_COMPARE(m_dialog->geometry().right(), right);
     QCOMPARE(m_dialog->y(), 599);
+}
+
+void TstDlgSnapshot::toolButtonsStayPutWhenAToolShowsItsSettings_data()
+{
+    QTest::addColumn<QRect>("selection"); // display coordinates, exclusive edges, on a 1920 x 1080 display
+    QTest::newRow("below the selection") << QRect(300, 200, 900, 400);
+    QTest::newRow("at the right edge") << QRect(1000, 200, 920, 400);
+    QTest::newRow("above, at the bottom edge") << QRect(300, 700, 900, 380);
+    QTest::newRow("at the bottom right corner") << QRect(1000, 700, 920, 380);
+    QTest::newRow("the whole screen") << QRect(0, 0, 1920, 1080);
+}
+
+void TstDlgSnapshot::toolButtonsStayPutWhenAToolShowsItsSettings()
+{
+    QFETCH(QRect, selection);
+    start();
+    select(CRect { double(selection.x()), double(selection.y()), double(selection.x() + selection.width()),
+        double(selection.y() + selection.height()) });
+    QCoreApplication::processEvents();
+    QVector<QPair<QAbstractButton*, QPoint>> shown;
+    for (QAbstractButton* button : m_dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible())
+            shown.append({ button, button->mapToGlobal(QPoint(0, 0)) });
+    }
+    QVERIFY(shown.size() > 10);
+
+    // Every tool shows settings; a pointer that chose one must still be on it, and on the others.
+    for (const char* tool :
+        { "btnRect", "btnEclips", "btnLine", "btnArrow", "btnBrush", "btnText", "btnBlur", "btnNumber", "btnErase" }) {
+        toolbar()->findChild<QAbstractButton*>(QLatin1String(tool))->click();
+        QCoreApplication::processEvents();
+        for (const auto& [button, at] : shown) {
+            QVERIFY2(button->mapToGlobal(QPoint(0, 0)) == at,
+                qPrintable(QStringLiteral("%1 moved when %2 was chosen").arg(button->objectName(), tool)));
+        }
+    }
 }
 
 void TstDlgSnapshot::canvasStartOrder_data()

@@ -2,6 +2,7 @@
 #include "engine/ScreenCast.h"
 #include "recorder/DlgLockWindow.h"
 #include "support/XTestWindow.h"
+#include "windows/WindowComposition.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -9,6 +10,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -29,6 +32,14 @@ QPoint inPreview(const QPoint& onScreen, const QSize& screen, const QSize& view)
         + QPoint(onScreen.x() * fitted.width() / screen.width(), onScreen.y() * fitted.height() / screen.height());
 }
 
+QList<int> listedIds(const QListWidget* rows)
+{
+    QList<int> ids;
+    for (int row = 0; row < rows->count(); ++row)
+        ids.append(rows->item(row)->data(Qt::UserRole).toInt());
+    return ids;
+}
+
 } // namespace
 
 class TstDlgLockWindowX11 : public QObject {
@@ -38,18 +49,30 @@ private slots:
     void cleanupTestCase();
 
     void previewShowsWhatTheRecordingTakes();
+    void listsHoldNoneOfTheProgramsOwnWindows();
+    void coveredWindowIsShownPlain();
 
 private:
     QTemporaryDir m_work;
+    // Another program's window where the picker will cover it. Open for the whole run: a window
+    // made after one was closed may get its id while the window manager still holds the old one.
+    std::unique_ptr<XTestWindow> m_behindPicker;
 };
 
 void TstDlgLockWindowX11::initTestCase()
 {
     QVERIFY(openRecordingWorld(m_work));
+    m_behindPicker = std::make_unique<XTestWindow>(nullptr, QRect(400, 300, 360, 240),
+        QByteArrayLiteral("Window behind the picker"), QByteArrayLiteral("behind\0Behind\0"), 4646,
+        kWindowColour.rgb() & 0xffffff);
+    QVERIFY(m_behindPicker->isOpen());
+    m_behindPicker->map();
+    QTRY_VERIFY(IsWindowVisible(m_behindPicker->id()));
 }
 
 void TstDlgLockWindowX11::cleanupTestCase()
 {
+    m_behindPicker.reset();
     closeRecordingWorld();
 }
 
@@ -106,6 +129,58 @@ void TstDlgLockWindowX11::previewShowsWhatTheRecordingTakes()
     box->setChecked(true);
     QTRY_VERIFY((shown = preview(), isColour(shown.pixel(colouredSpot), Qt::black)));
     QVERIFY(isColour(shown.pixel(pickerSpot), Qt::black));
+}
+
+void TstDlgLockWindowX11::listsHoldNoneOfTheProgramsOwnWindows()
+{
+    const int other = int(m_behindPicker->id());
+    QWidget ownWindow;
+    ownWindow.setWindowTitle(QStringLiteral("Webcam Recorder"));
+    ownWindow.setGeometry(1400, 600, 400, 300);
+    ownWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ownWindow));
+
+    RecordParameter::instance()->setWindowModle(WindowModle_Single);
+    DlgLockWindow picker(nullptr);
+    picker.setGeometry(40, 60, 1232, 822);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    picker.initModeSelected();
+    auto* rows = picker.findChild<QListWidget*>(QStringLiteral("listWdgWindow"));
+    const QList<int> own { int(picker.winId()), int(ownWindow.winId()) };
+
+    for (const char* mode : { "btnSingle", "btnExclude", "btnInclude" }) {
+        picker.findChild<QAbstractButton*>(QLatin1String(mode))->click();
+        QTRY_VERIFY2(listedIds(rows).contains(other) || (picker.initWindowList(), false), mode);
+        for (const int id : own)
+            QVERIFY2(!listedIds(rows).contains(id), qPrintable(QStringLiteral("%1 lists %2").arg(mode).arg(id)));
+    }
+}
+
+void TstDlgLockWindowX11::coveredWindowIsShownPlain()
+{
+    // Under the picker: the screen holds the picker's pixels where the window is.
+    const int covered = int(m_behindPicker->id());
+    RecordParameter::instance()->setWindowModle(WindowModle_Single);
+    DlgLockWindow picker(nullptr);
+    picker.setGeometry(40, 60, 1232, 822);
+    picker.show();
+    picker.raise();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    picker.initModeSelected();
+    auto* rows = picker.findChild<QListWidget*>(QStringLiteral("listWdgWindow"));
+    auto* view = picker.findChild<QWidget*>(QStringLiteral("imageViewWidget"));
+    QTRY_VERIFY(listedIds(rows).contains(covered) || (picker.initWindowList(), false));
+    rows->setCurrentRow(listedIds(rows).indexOf(covered));
+
+    const QColor plain(screencast::kCoveredWindowColour);
+    QImage shown;
+    QTRY_VERIFY((picker.onTimerOut(), shown = view->grab().toImage(),
+        isColour(shown.pixel(view->width() / 2, view->height() / 2), plain)));
+    // Plain all over: none of the picker's own pixels in it.
+    for (const QPoint& spot : { QPoint(view->width() / 3, view->height() / 2),
+             QPoint(view->width() / 2, view->height() / 3), QPoint(2 * view->width() / 3, 2 * view->height() / 3) })
+        QCOMPARE(shown.pixelColor(spot), plain);
 }
 
 QTEST_MAIN(TstDlgLockWindowX11)

@@ -73,7 +73,7 @@ private slots:
 
         QTest::newRow("another program's normal window") << shownWindow(1) << true << true << true;
         QTest::newRow("a dialog") << shownWindow(1, WindowRole::Dialog) << true << true << true;
-        QTest::newRow("this program's window") << own << true << true << false;
+        QTest::newRow("this program's window") << own << false << true << false;
         QTest::newRow("a tool window") << shownWindow(1, WindowRole::Auxiliary) << false << true << false;
         QTest::newRow("a dock") << shownWindow(1, WindowRole::Panel) << false << false << false;
         QTest::newRow("minimised") << minimised << false << true << false;
@@ -144,6 +144,52 @@ private slots:
 
         QVERIFY(
             screencast::ComposeWindowPicture(screen, display, windows, WindowListOption_Single, { 3 }, {}).isNull());
+    }
+
+    // Where a window in front covers a shown window, the screen holds the front window's pixels:
+    // the picture shows a plain area there, never them.
+    void coveredPartOfAWindowIsPlain_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QVector<quint32>>("included");
+        QTest::addColumn<bool>("frontMinimised");
+        QTest::addColumn<QPoint>("spot"); // in the picture, where the front window lies over the back one
+        QTest::addColumn<QColor>("expected");
+
+        const QColor covered = QColor(screencast::kCoveredWindowColour);
+        const QVector<quint32> back { 2 };
+        QTest::newRow("single") << int(WindowListOption_Single) << back << false << QPoint(20, 10) << covered;
+        // A minimised window covers nothing: what the screen shows there is the back window.
+        QTest::newRow("single, front minimised")
+            << int(WindowListOption_Single) << back << true << QPoint(20, 10) << QColor(Qt::red);
+        QTest::newRow("include") << int(WindowListOption_Include) << back << false << QPoint(80, 50) << covered;
+        QTest::newRow("include both: the front one shows")
+            << int(WindowListOption_Include) << QVector<quint32> { 2, 1 } << false << QPoint(80, 50) << QColor(Qt::red);
+    }
+
+    void coveredPartOfAWindowIsPlain()
+    {
+        QFETCH(int, option);
+        QFETCH(QVector<quint32>, included);
+        QFETCH(bool, frontMinimised);
+        QFETCH(QPoint, spot);
+        QFETCH(QColor, expected);
+
+        QImage screen(400, 300, QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        QPainter(&screen).fillRect(QRect(10, 20, 100, 50), Qt::red);
+        TopLevelWindow front = shownWindow(1);
+        front.bounds = CRect { 10, 20, 110, 70 };
+        front.minimised = frontMinimised;
+        TopLevelWindow back = shownWindow(2);
+        back.bounds = CRect { 60, 40, 260, 140 };
+
+        const QImage picture = screencast::ComposeWindowPicture(
+            screen, QRect(0, 0, 400, 300), { front, back }, WindowListOption(option), included, {});
+        QCOMPARE(picture.pixelColor(spot), expected);
+        // Outside the front window the back one shows as it is.
+        const QPoint uncovered = option == WindowListOption_Single ? QPoint(150, 80) : QPoint(210, 120);
+        QCOMPARE(picture.pixelColor(uncovered), QColor(Qt::white));
     }
 
     // Dragging the region box: a 400 x 300 box at (100, 100) on a 1920 x 1080 display.

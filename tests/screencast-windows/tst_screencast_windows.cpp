@@ -89,8 +89,8 @@ private slots:
         QCOMPARE(found.id, id);
         QCOMPARE(found.processId, int(QCoreApplication::applicationPid()));
         QVERIFY(!found.ownerName.isEmpty());
-        QVERIFY(listed(WindowFind_Recordable, id));
-        QVERIFY2(!listed(WindowFind_SingleWindow, id), "the program's own windows are not offered alone");
+        QVERIFY2(!listed(WindowFind_Recordable, id), "the program's own windows are not offered to record");
+        QVERIFY(!listed(WindowFind_SingleWindow, id));
         QVERIFY(IsWindowVisible(id));
         QTRY_COMPARE(GetWindowRect(id), (CRect { 300, 200, 620, 440 }));
 
@@ -124,8 +124,8 @@ private slots:
         front.show();
         front.activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&front));
-        QTRY_VERIFY(!listWindows(WindowFind_Recordable).isEmpty()
-            && listWindows(WindowFind_Recordable).first().id == quint32(front.winId()));
+        QTRY_VERIFY(!listWindows(WindowFind_AllTopLevel).isEmpty()
+            && listWindows(WindowFind_AllTopLevel).first().id == quint32(front.winId()));
 
         // Minimised: still a top-level window, no longer visible or recordable.
         QProcess::execute(QStringLiteral("xdotool"), { "windowminimize", QString::number(other.id()) });

@@ -1,6 +1,7 @@
 #include "windows/WindowComposition.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -24,6 +25,30 @@ const TopLevelWindow* findWindow(const QVector<TopLevelWindow>& windows, quint32
     return nullptr;
 }
 
+// The part of a window that the windows in front of it cover: the screen holds their pixels there.
+QRegion coveredPart(const QVector<TopLevelWindow>& windows, const TopLevelWindow& window)
+{
+    QRegion covered;
+    for (const TopLevelWindow& front : windows) {
+        if (front.id == window.id)
+            break;
+        if (front.viewable && !front.minimised)
+            covered += toQRect(front.bounds);
+    }
+    return covered & toQRect(window.bounds);
+}
+
+// A window's picture as far as the screen shows it; where others cover it, a plain area.
+void drawWindow(QPainter& painter, const QImage& screen, const QVector<TopLevelWindow>& windows,
+    const TopLevelWindow& window, const QPoint& at)
+{
+    const QRect area = toQRect(window.bounds);
+    painter.drawImage(at, screen, area);
+    const QPoint shift = at - area.topLeft();
+    for (const QRect& covered : coveredPart(windows, window))
+        painter.fillRect(covered.translated(shift), QColor(screencast::kCoveredWindowColour));
+}
+
 } // namespace
 
 QImage screencast::ComposeWindowPicture(const QImage& screen, const QRect& display,
@@ -34,11 +59,10 @@ QImage screencast::ComposeWindowPicture(const QImage& screen, const QRect& displ
         const TopLevelWindow* window = included.isEmpty() ? nullptr : findWindow(windows, included.first());
         if (!window)
             return QImage();
-        const QRect area = toQRect(window->bounds);
-        QImage picture(area.size(), QImage::Format_RGB32);
+        QImage picture(toQRect(window->bounds).size(), QImage::Format_RGB32);
         picture.fill(Qt::black);
         QPainter painter(&picture);
-        painter.drawImage(QPoint(0, 0), screen, area);
+        drawWindow(painter, screen, windows, *window, QPoint(0, 0));
         return picture;
     }
 
@@ -50,10 +74,8 @@ QImage screencast::ComposeWindowPicture(const QImage& screen, const QRect& displ
     case WindowListOption_Include:
         // Back to front, so that a window in front covers the one behind it as on the screen.
         for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
-            if (included.contains(window->id) && window->viewable && !window->minimised) {
-                const QRect area = toQRect(window->bounds);
-                painter.drawImage(area.topLeft(), screen, area);
-            }
+            if (included.contains(window->id) && window->viewable && !window->minimised)
+                drawWindow(painter, screen, windows, *window, toQRect(window->bounds).topLeft());
         }
         break;
     case WindowListOption_Exclude:

@@ -7,6 +7,10 @@
 
 namespace screencast {
 
+// Where other windows cover a window that the picture shows, the screen holds their pixels, not
+// the window's: the picture shows that part in this plain colour.
+constexpr QRgb kCoveredWindowColour = 0xff5a5a5a;
+
 // What a window recording takes, made from a picture of the whole X screen:
 // - none: the display;
 // - single: the first included window alone, its own size;

@@ -16,11 +16,11 @@ bool selects(const TopLevelWindow& window, int kind, const CRect& screen, int ow
     case WindowFind_AllTopLevel:
         return window.role != WindowRole::Panel;
     case WindowFind_Recordable:
-        return isApplicationWindow(window) && screencast::IsShown(window, screen);
+        return isApplicationWindow(window) && screencast::IsShown(window, screen) && window.processId != ownProcessId;
     case WindowFind_SingleWindow: {
         const double widthPx = window.bounds.right - window.bounds.left;
         const double heightPx = window.bounds.bottom - window.bounds.top;
-        return isApplicationWindow(window) && screencast::IsShown(window, screen) && window.processId != ownProcessId
+        return selects(window, WindowFind_Recordable, screen, ownProcessId)
             && widthPx >= screencast::kSmallestRecordableSidePx && heightPx >= screencast::kSmallestRecordableSidePx;
     }
     default:

@@ -9,9 +9,11 @@ namespace screencast {
 constexpr double kSmallestRecordableSidePx = 64.0;
 
 // The windows one enumeration kind (a WindowFindKind) returns, in the given order:
-// - recordable: normal windows and dialogs the user sees now, this process's included;
-// - all top-level: every client window, also tool and utility windows and minimised ones;
-// - single window: the recordable windows of other processes that are large enough to record alone.
+// - recordable: other processes' normal windows and dialogs that the user sees now (the program's
+//   own, such as the window picker, are never among the windows to record);
+// - all top-level: every client window, this process's included, also tool and utility windows
+//   and minimised ones;
+// - single window: the recordable windows that are large enough to record alone.
 // An unknown kind selects nothing.
 QVector<WindowItem> SelectWindows(
     const QVector<TopLevelWindow>& windows, int kind, const CRect& screen, int ownProcessId);
