@@ -1899,6 +1899,11 @@ void MainWindow::onHotkeyRecbar()
 void MainWindow::toggleCameraByHotkey()
 {
     FfSwitchButton* camera = m_ui->btnUseCamera;
+    // An open overlay closes from any page: it may stand over whatever the user turned to since.
+    if (m_cameraDlg && !m_cameraRecorder) {
+        camera->setBtnChecked(false);
+        return;
+    }
     if (m_chooseWhat == RecWhat_Video && camera->isEnabled())
         camera->setBtnChecked(!RecordParameter::instance()->getCamerastream());
 }
