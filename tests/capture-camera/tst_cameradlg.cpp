@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -52,6 +53,7 @@ private slots:
     void overlayFollowsTheMouse_data();
     void overlayFollowsTheMouse();
     void overlayStaysOnScreen();
+    void tempFolderWarningClosesTheStatusMenu();
     void stopIsOfferedFromTheFourthSecond();
     void lowDiskStopsBeforeStopIsOffered();
     void lengthTimerStops_data();
@@ -336,6 +338,37 @@ void TstCameraDlg::overlayStaysOnScreen()
     QCOMPARE(m_dialog->size(), QSize(320, 180));
     dragOverlay(QPoint(1, 1), QPoint(-5000, -5000));
     QCOMPARE(m_dialog->geometry(), QRect(area.topLeft(), QPoint(area.right(), area.bottom())));
+}
+
+// The warning about the temporary folder is modal; a status menu left open behind it would start
+// the same recording again.
+void TstCameraDlg::tempFolderWarningClosesTheStatusMenu()
+{
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("SystemTrayMenu"))
+            menu = qobject_cast<QMenu*>(widget);
+    }
+    QVERIFY(menu);
+    open(true);
+    // Between 4 and 8 GiB free: a warning that lets the recording go on.
+    FakeEngine::instance().setResult(QStringLiteral("GetFileSystemFreeSize"), 6 * kGiB);
+    emit statusItem->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(menu->isVisible());
+    bool menuOpenBehindWarning = true;
+    m_onAsk = [&](const RyModalRequest& request) {
+        if (request.kind == RyModalRequest::MessageBox)
+            menuOpenBehindWarning = menu->isVisible();
+    };
+    button("btnRec")->click();
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(!menuOpenBehindWarning);
+    QVERIFY(RecordParameter::instance()->m_bRecording);
+    // The warning gone, the menu opens again.
+    emit statusItem->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(menu->isVisible());
+    menu->hide();
 }
 
 void TstCameraDlg::stopIsOfferedFromTheFourthSecond()
