@@ -383,8 +383,12 @@ void CameraDlg::onUpdateInfo()
         lowDiskStop();
         return;
     }
-    if (recordingStopRuleMet(seconds))
+    if (recordingStopRuleMet(seconds)) {
         on_btnStop_clicked();
+        // The stop put up the idle face; this tick's figures must not write over it.
+        if (!parameters->m_bRecording)
+            return;
+    }
     m_ui->lblLength->setText(Utils::getTimeText(seconds));
     m_ui->lblSize->setText(Utils::getRecordedAndFreeText(recordedBytes, m_freeBytes));
     SystemStatusBar::instance()->setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());

@@ -433,9 +433,25 @@ void TstCameraDlg::lengthTimerStops()
     }
     startRecording();
     TaskManage::instance()->m_bTaskRecording = task;
+    QLabel* trayTime = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("SystemTrayMenu"))
+            trayTime = widget->findChild<QLabel*>(QStringLiteral("lblDuration"));
+    }
+    QVERIFY(trayTime);
     for (int second = 4; second <= 12; ++second) {
+        const QString shown = label("lblLength");
+        const QString trayShown = trayTime->text();
         tickAt(second);
-        QCOMPARE(engineCalls("CCameraObject::stopRecording"), stopsAt >= 0 && second >= stopsAt ? 1 : 0);
+        const bool stopped = second >= stopsAt;
+        QCOMPARE(engineCalls("CCameraObject::stopRecording"), stopped ? 1 : 0);
+        // The stopping tick and those after it leave the figures alone.
+        if (stopped) {
+            QCOMPARE(label("lblLength"), shown);
+            QCOMPARE(trayTime->text(), trayShown);
+        } else {
+            QCOMPARE(trayTime->text(), QStringLiteral("00:00:%1").arg(second, 2, 10, QLatin1Char('0')));
+        }
     }
 }
 
