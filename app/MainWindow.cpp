@@ -1169,6 +1169,11 @@ void MainWindow::openCamera()
     connect(m_cameraDlg, &CameraDlg::closes, m_ui->btnUseCamera, &FfSwitchButton::setBtnChecked, Qt::QueuedConnection);
     connect(m_cameraDlg, &CameraDlg::moved, this, &MainWindow::onEndSelectRegion);
     m_cameraDlg->show();
+    // Sized before it is placed, so that the default place centres the size it really has.
+    if (parameters->isOnlyRecordCamera())
+        m_cameraDlg->resize(kCameraRecorderSize);
+    else
+        m_cameraDlg->resizeView();
     const QVariant stored = RySettings::applicationParam(SettingsKeys::kCameraPos);
     if (stored.isValid()) {
         m_cameraDlg->move(stored.toPoint());
@@ -1176,10 +1181,6 @@ void MainWindow::openCamera()
         const QPoint centre = m_frame->geometry().center();
         m_cameraDlg->move(centre.x() - m_cameraDlg->width() / 2, centre.y() - m_cameraDlg->height() / 2);
     }
-    if (parameters->isOnlyRecordCamera())
-        m_cameraDlg->resize(kCameraRecorderSize);
-    else
-        m_cameraDlg->resizeView();
     // A recording being prepared or under way takes the overlay in once its window is mapped.
     if (m_ctlBar)
         QTimer::singleShot(1, this, [] { ScreenRecorder::instance()->addCameraRecWindow(); });
@@ -1900,6 +1901,11 @@ void MainWindow::onHotkeyRecbar()
 void MainWindow::toggleCameraByHotkey()
 {
     FfSwitchButton* camera = m_ui->btnUseCamera;
+    // An open overlay closes from any page: it may stand over whatever the user turned to since.
+    if (m_cameraDlg && !m_cameraRecorder) {
+        camera->setBtnChecked(false);
+        return;
+    }
     if (m_chooseWhat == RecWhat_Video && camera->isEnabled())
         camera->setBtnChecked(!RecordParameter::instance()->getCamerastream());
 }

@@ -166,6 +166,8 @@ void SystemStatusBar::setRecordInfo(const QString& time, const QString& size)
 void SystemStatusBar::setActionEnable(bool enable)
 {
     m_actionEnable = enable;
+    if (!enable)
+        m_menu->hide();
 }
 
 void SystemStatusBar::setCanRec(bool canRecord)

@@ -53,8 +53,10 @@ public:
     void setSysBarState(SysBarState state);
 
     void setRecordInfo(const QString& time, const QString& size);
-    // Whether a click may open the menu; switched off while a modal box or dialog is up.
+    // Whether a click may open the menu; switched off while a modal box or dialog is up, which
+    // also closes an open menu: its buttons would start or stop behind the box.
     void setActionEnable(bool enable);
+    bool isActionEnable() const { return m_actionEnable; }
     // Whether the current recording mode has a source; read when the menu next opens.
     void setCanRec(bool canRecord);
     // true while the main window shows a recording mode; read when the menu next opens.

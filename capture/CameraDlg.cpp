@@ -8,6 +8,7 @@
 #include "RyProductInfo.h"
 #include "RySettings.h"
 #include "SettingsKeys.h"
+#include "WindowGrip.h"
 #include "app/MainWindowBase.h"
 #include "app/SystemStatusBar.h"
 #include "foundation/DlgSetPermissions.h"
@@ -35,11 +36,15 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 const char* const kTag = "camera";
-const QSize kDefaultOverlaySize(1047, 745);
+// A first overlay is a preview beside the work, not over it: this wide, as tall as the camera's
+// picture makes it.
+const int kDefaultOverlayWidth = 320;
+const QSize kDefaultOverlaySize(kDefaultOverlayWidth, 180);
 const QSize kMinimumViewSize(113, 64);
 const int kTickMs = 500;
 // Stop is offered from this second of a recording on.
@@ -50,6 +55,16 @@ const qint64 kLeastFreeBytes = 4294967296LL;
 const int kCameraNameWidth = 150;
 const int kCompletionDelayMs = 500;
 const Qt::WindowFlags kRecorderFlags = Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+QSize defaultOverlaySize()
+{
+    int width = 0;
+    int height = 0;
+    CameraManager::instance()->getVideoSize(width, height);
+    if (width <= 0 || height <= 0)
+        return kDefaultOverlaySize;
+    return QSize(kDefaultOverlayWidth, std::max(kMinimumViewSize.height(), kDefaultOverlayWidth * height / width));
+}
 
 } // namespace
 
@@ -69,6 +84,8 @@ CameraDlg::CameraDlg(bool recordMode, QWidget* parent)
     } else {
         // The window list finds the overlay by this exact, untranslated title.
         setWindowTitle(QStringLiteral("Webcam Recorder"));
+        // The overlay has no frame: the mouse moves and sizes it on its picture.
+        new WindowGrip(this);
     }
     setAttribute(Qt::WA_TranslucentBackground, false);
     m_ui->cmbCamera->installEventFilter(this);
@@ -153,7 +170,7 @@ void CameraDlg::resizeView()
 {
     setMinimumSize(kMinimumViewSize);
     m_ui->frmView->setMinimumSize(kMinimumViewSize);
-    resize(RySettings::applicationParam(SettingsKeys::kCameraSize, kDefaultOverlaySize).toSize());
+    resize(RySettings::applicationParam(SettingsKeys::kCameraSize, defaultOverlaySize()).toSize());
 }
 
 bool CameraDlg::isSanping() const
@@ -366,8 +383,12 @@ void CameraDlg::onUpdateInfo()
         lowDiskStop();
         return;
     }
-    if (recordingStopRuleMet(seconds))
+    if (recordingStopRuleMet(seconds)) {
         on_btnStop_clicked();
+        // The stop put up the idle face; this tick's figures must not write over it.
+        if (!parameters->m_bRecording)
+            return;
+    }
     m_ui->lblLength->setText(Utils::getTimeText(seconds));
     m_ui->lblSize->setText(Utils::getRecordedAndFreeText(recordedBytes, m_freeBytes));
     SystemStatusBar::instance()->setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());

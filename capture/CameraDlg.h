@@ -33,7 +33,8 @@ public:
     ~CameraDlg() override;
 
     void setMainWindowBase(MainWindowBase* frame);
-    // Sizes the overlay as the user left it last.
+    // Sizes the overlay as the user left it last; the first time, as a small preview in the
+    // camera's shape.
     void resizeView();
     // Whether a photo is being taken.
     bool isSanping() const;

@@ -15,6 +15,7 @@
 #include "ScreenRegion.h"
 #include "SettingsKeys.h"
 #include "WindowListManger.h"
+#include "app/SystemStatusBar.h"
 #include "engine/ScreenCast.h"
 #include "foundation/Clock.h"
 #include "foundation/Utils.h"
@@ -191,7 +192,12 @@ QString ScreenRecorder::showWarning(const QString& folder, const QString& messag
         box.setWindowModality(Qt::WindowModal);
         box.setLabelInfo(message);
         box.adjustSize();
+        // The status menu's Start would run this start again behind the box.
+        SystemStatusBar* statusItem = SystemStatusBar::instance();
+        const bool actionsWereOn = statusItem->isActionEnable();
+        statusItem->setActionEnable(false);
         result = box.exec();
+        statusItem->setActionEnable(actionsWereOn);
     }
     if (result != QDialogButtonBox::Ok)
         return offerContinue ? folder : QString();

@@ -13,6 +13,7 @@
 #include "foundation/widgets/FfSwitchButton.h"
 #include "platform/framework/SettingsKeys.h"
 #include "platform/logging/Log.h"
+#include "recorder/DlgLockWindow.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/VideoRecCtlWdg.h"
 #include "scheduler/TaskManage.h"
@@ -82,6 +83,8 @@ private slots:
     void hotkeyRoutes();
     void webcamHotkey_data();
     void webcamHotkey();
+    void webcamHotkeyClosesTheOverlayAnywhere_data();
+    void webcamHotkeyClosesTheOverlayAnywhere();
     void statusMenuIgnoresTheHotkeyGate();
     void taskStarts_data();
     void taskStarts();
@@ -370,6 +373,42 @@ void TstHotkeyDispatch::webcamHotkey()
     QCOMPARE(webcam->isChecked(), webcamAfter);
     QCOMPARE(RecordParameter::instance()->getCamerastream(), webcamAfter);
     QTRY_COMPARE(webcamWindow() != nullptr, webcamAfter);
+}
+
+void TstHotkeyDispatch::webcamHotkeyClosesTheOverlayAnywhere_data()
+{
+    QTest::addColumn<QString>("tile");
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("video recorder") << "frmChoseVideo" << false << int(RecWhat_Video);
+    QTest::newRow("window recorder") << "frmChoseWindow" << false << int(RecWhat_Window);
+    // Home chosen while the window picker was up: the picker's close brings the overlay back.
+    QTest::newRow("home") << "frmChoseWindow" << true << int(RecWhat_None);
+}
+
+// The webcam switch is remembered, so the overlay comes back with its page; hotkey 3 takes it away
+// again wherever the user is, as the switch does.
+void TstHotkeyDispatch::webcamHotkeyClosesTheOverlayAnywhere()
+{
+    QFETCH(QString, tile);
+    QFETCH(bool, home);
+    QFETCH(int, mode);
+    RySettings::setApplicationParam(SettingsKeys::kCameraEnable, true);
+    build();
+    enterMode(qPrintable(tile));
+    if (QPointer<DlgLockWindow> picker = m_frame->findChild<DlgLockWindow*>()) {
+        if (home)
+            panel()->onShowHome();
+        picker->reject();
+        QTRY_VERIFY(!picker);
+    }
+    QCOMPARE(panel()->currentMode(), mode);
+    QTRY_VERIFY(webcamWindow() && webcamWindow()->isVisible());
+
+    pressHotkey(3);
+    QTRY_VERIFY(!webcamWindow());
+    QVERIFY(!find<FfSwitchButton>("btnUseCamera")->isChecked());
+    QVERIFY(!RecordParameter::instance()->getCamerastream());
 }
 
 // The status menu's commands do what hotkeys 0, 2 and 4 do, also while the hotkeys are off; its

@@ -1,5 +1,6 @@
-// The webcam window over the fake engine: its two modes, the recording's tick and stop rules, the
-// finish through preview and save, failures, closing while recording, photos and the microphone.
+// The webcam window over the fake engine: its two modes, the overlay's size and mouse handling, the
+// recording's tick and stop rules, the finish through preview and save, failures, closing while
+// recording, photos and the microphone.
 
 #include "recorder/RecorderTestSupport.h"
 
@@ -14,7 +15,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -45,6 +48,12 @@ private slots:
     void twoModes_data();
     void twoModes();
     void cameraListShowsLongNamesElided();
+    void overlaySize_data();
+    void overlaySize();
+    void overlayFollowsTheMouse_data();
+    void overlayFollowsTheMouse();
+    void overlayStaysOnScreen();
+    void tempFolderWarningClosesTheStatusMenu();
     void stopIsOfferedFromTheFourthSecond();
     void lowDiskStopsBeforeStopIsOffered();
     void lengthTimerStops_data();
@@ -70,6 +79,11 @@ private:
     void finishFromEngine(bool notSaved);
     QAbstractButton* button(const char* name) const { return child<QAbstractButton>(m_dialog, name); }
     QString label(const char* name) const { return child<QLabel>(m_dialog, name)->text(); }
+    // The overlay shown at that place, sized as it sizes itself.
+    CameraDlg* openOverlay(const QPoint& place);
+    // Presses the left button at grab (window coordinates), moves the pointer by delta, releases.
+    void dragOverlay(const QPoint& grab, const QPoint& delta);
+    QRect availableArea() const { return m_dialog->screen()->availableGeometry(); }
     int engineCalls(const char* name) const { return FakeEngine::instance().callCount(QString::fromLatin1(name)); }
     QStringList askedInOrder() const;
     bool idleLayout() const;
@@ -131,6 +145,26 @@ CameraDlg* TstCameraDlg::open(bool recordMode)
     m_dialog = new CameraDlg(recordMode, nullptr);
     m_dialog->show();
     return m_dialog;
+}
+
+CameraDlg* TstCameraDlg::openOverlay(const QPoint& place)
+{
+    open(false);
+    m_dialog->resizeView();
+    m_dialog->move(place);
+    [this] { QVERIFY(QTest::qWaitForWindowExposed(m_dialog)); }();
+    return m_dialog;
+}
+
+void TstCameraDlg::dragOverlay(const QPoint& grab, const QPoint& delta)
+{
+    QWindow* window = m_dialog->windowHandle();
+    const QPoint target = window->mapToGlobal(grab) + delta;
+    QTest::mousePress(window, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(window, grab + delta);
+    // Released where the pointer is, wherever the window went meanwhile.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(target));
+    QCoreApplication::processEvents();
 }
 
 void TstCameraDlg::startRecording()
@@ -219,6 +253,124 @@ void TstCameraDlg::cameraListShowsLongNamesElided()
         QVariant(QStringLiteral("cam7")));
 }
 
+void TstCameraDlg::overlaySize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("expected");
+    // A first overlay is a small preview in the camera's shape.
+    QTest::newRow("wide camera") << QSize(1280, 720) << QSize() << QSize(320, 180);
+    QTest::newRow("4:3 camera") << QSize(640, 480) << QSize() << QSize(320, 240);
+    QTest::newRow("camera size unknown") << QSize() << QSize() << QSize(320, 180);
+    QTest::newRow("size the user chose") << QSize(1280, 720) << QSize(500, 260) << QSize(500, 260);
+    QTest::newRow("below the floor") << QSize(1280, 720) << QSize(40, 30) << QSize(113, 64);
+}
+
+void TstCameraDlg::overlaySize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, expected);
+    FakeEngine::instance().setResult(QStringLiteral("CCameraObject::videoSize"), picture);
+    if (stored.isValid())
+        RySettings::setApplicationParam(QStringLiteral("CameraSize"), stored);
+    openOverlay(QPoint(40, 40));
+    QCOMPARE(m_dialog->size(), expected);
+}
+
+void TstCameraDlg::overlayFollowsTheMouse_data()
+{
+    QTest::addColumn<QPoint>("grab");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QRect>("expected");
+    // The overlay stands at (100, 100), 320 x 180.
+    QTest::newRow("picture moves") << QPoint(160, 90) << QPoint(40, 30) << int(Qt::ArrowCursor)
+                                   << QRect(140, 130, 320, 180);
+    QTest::newRow("right edge") << QPoint(318, 90) << QPoint(60, 20) << int(Qt::SizeHorCursor)
+                                << QRect(100, 100, 380, 180);
+    QTest::newRow("top edge") << QPoint(160, 1) << QPoint(15, -30) << int(Qt::SizeVerCursor)
+                              << QRect(100, 70, 320, 210);
+    QTest::newRow("top-left corner") << QPoint(1, 1) << QPoint(-30, -20) << int(Qt::SizeFDiagCursor)
+                                     << QRect(70, 80, 350, 200);
+    QTest::newRow("bottom-left corner") << QPoint(2, 177) << QPoint(20, 40) << int(Qt::SizeBDiagCursor)
+                                        << QRect(120, 100, 300, 220);
+    // Shrunk no further than the floor, the opposite edges where they were.
+    QTest::newRow("bottom-right corner to the floor")
+        << QPoint(318, 178) << QPoint(-400, -400) << int(Qt::SizeFDiagCursor) << QRect(100, 100, 113, 64);
+    QTest::newRow("left edge to the floor")
+        << QPoint(2, 90) << QPoint(300, 0) << int(Qt::SizeHorCursor) << QRect(307, 100, 113, 180);
+}
+
+void TstCameraDlg::overlayFollowsTheMouse()
+{
+    QFETCH(QPoint, grab);
+    QFETCH(QPoint, delta);
+    QFETCH(int, cursor);
+    QFETCH(QRect, expected);
+    RySettings::setApplicationParam(QStringLiteral("CameraSize"), QSize(320, 180));
+    openOverlay(QPoint(100, 100));
+    QCOMPARE(m_dialog->geometry(), QRect(100, 100, 320, 180));
+    QTest::mouseMove(m_dialog->windowHandle(), grab);
+    QCOMPARE(int(m_dialog->cursor().shape()), cursor);
+    dragOverlay(grab, delta);
+    QCOMPARE(m_dialog->geometry(), expected);
+    // Where the user left it is where it opens next time.
+    delete m_dialog.data();
+    QCOMPARE(RySettings::applicationParam(QStringLiteral("CameraPos")).toPoint(), expected.topLeft());
+    QCOMPARE(RySettings::applicationParam(QStringLiteral("CameraSize")).toSize(), expected.size());
+}
+
+void TstCameraDlg::overlayStaysOnScreen()
+{
+    // A place and a size from a larger display than this one.
+    RySettings::setApplicationParam(QStringLiteral("CameraSize"), QSize(5000, 4000));
+    openOverlay(QPoint(-900, 3000));
+    const QRect area = availableArea();
+    QTRY_VERIFY(area.contains(m_dialog->geometry()));
+
+    m_dialog->resize(320, 180);
+    m_dialog->move(area.topLeft() + QPoint(10, 10));
+    QTRY_COMPARE(m_dialog->pos(), area.topLeft() + QPoint(10, 10));
+    dragOverlay(QPoint(160, 90), QPoint(5000, 5000));
+    QTRY_COMPARE(m_dialog->geometry(), QRect(area.right() + 1 - 320, area.bottom() + 1 - 180, 320, 180));
+    dragOverlay(QPoint(318, 178), QPoint(300, 300));
+    QCOMPARE(m_dialog->size(), QSize(320, 180));
+    dragOverlay(QPoint(1, 1), QPoint(-5000, -5000));
+    QCOMPARE(m_dialog->geometry(), QRect(area.topLeft(), QPoint(area.right(), area.bottom())));
+}
+
+// The warning about the temporary folder is modal; a status menu left open behind it would start
+// the same recording again.
+void TstCameraDlg::tempFolderWarningClosesTheStatusMenu()
+{
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("SystemTrayMenu"))
+            menu = qobject_cast<QMenu*>(widget);
+    }
+    QVERIFY(menu);
+    open(true);
+    // Between 4 and 8 GiB free: a warning that lets the recording go on.
+    FakeEngine::instance().setResult(QStringLiteral("GetFileSystemFreeSize"), 6 * kGiB);
+    emit statusItem->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(menu->isVisible());
+    bool menuOpenBehindWarning = true;
+    m_onAsk = [&](const RyModalRequest& request) {
+        if (request.kind == RyModalRequest::MessageBox)
+            menuOpenBehindWarning = menu->isVisible();
+    };
+    button("btnRec")->click();
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(!menuOpenBehindWarning);
+    QVERIFY(RecordParameter::instance()->m_bRecording);
+    // The warning gone, the menu opens again.
+    emit statusItem->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(menu->isVisible());
+    menu->hide();
+}
+
 void TstCameraDlg::stopIsOfferedFromTheFourthSecond()
 {
     FakeEngine::instance().setResult(QStringLiteral("CCameraObject::fileSize"), qint64(1572864));
@@ -281,9 +433,25 @@ void TstCameraDlg::lengthTimerStops()
     }
     startRecording();
     TaskManage::instance()->m_bTaskRecording = task;
+    QLabel* trayTime = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("SystemTrayMenu"))
+            trayTime = widget->findChild<QLabel*>(QStringLiteral("lblDuration"));
+    }
+    QVERIFY(trayTime);
     for (int second = 4; second <= 12; ++second) {
+        const QString shown = label("lblLength");
+        const QString trayShown = trayTime->text();
         tickAt(second);
-        QCOMPARE(engineCalls("CCameraObject::stopRecording"), stopsAt >= 0 && second >= stopsAt ? 1 : 0);
+        const bool stopped = second >= stopsAt;
+        QCOMPARE(engineCalls("CCameraObject::stopRecording"), stopped ? 1 : 0);
+        // The stopping tick and those after it leave the figures alone.
+        if (stopped) {
+            QCOMPARE(label("lblLength"), shown);
+            QCOMPARE(trayTime->text(), trayShown);
+        } else {
+            QCOMPARE(trayTime->text(), QStringLiteral("00:00:%1").arg(second, 2, 10, QLatin1Char('0')));
+        }
     }
 }
 
