@@ -1130,9 +1130,14 @@ void MainWindow::onHideMainWindow()
         storeFramePosAndHide();
 }
 
+bool MainWindow::hasControlBar() const
+{
+    return m_ctlBar != nullptr;
+}
+
 void MainWindow::onShowWindowAndRegion()
 {
-    if (isLockWindowOpen())
+    if (isLockWindowOpen() || m_ctlBar)
         return;
     m_ui->actionOptions->setEnabled(true);
     if (m_frame)
@@ -1144,6 +1149,12 @@ void MainWindow::showWindow()
 {
     if (m_reminderOpen)
         return;
+    // During a recording the frame stays hidden, or it would be recorded.
+    if (m_ctlBar) {
+        if (m_ctlBar->isHidden())
+            m_ctlBar->show();
+        return;
+    }
     if (m_frame && m_frame->isMinimized() && !isLockWindowOpen()) {
         m_ui->actionOptions->setEnabled(true);
         m_frame->showNormal();
@@ -1504,8 +1515,11 @@ void MainWindow::onBtnRecClicked()
             return;
         }
     }
-    if (!settingFlag(SettingsKeys::kHotkeyRemind, false) && !task)
-        showHotkeyReminder();
+    if (!settingFlag(SettingsKeys::kHotkeyRemind, false) && !task && !showHotkeyReminder()) {
+        Log(kTag, 1, "start record cancel: the hotkey reminder was dismissed");
+        giveUpStart(true);
+        return;
+    }
 
     // A recording kept after a failed save would go with the temporary folder: offer it first.
     if (!task && m_frame && m_frame->checkUnSaveFile()) {
@@ -1593,7 +1607,7 @@ void MainWindow::refuseWithoutSource()
         QDialogButtonBox::Cancel);
 }
 
-void MainWindow::showHotkeyReminder()
+bool MainWindow::showHotkeyReminder()
 {
     m_reminderOpen = true;
     delete m_hotkeyMessage;
@@ -1601,11 +1615,14 @@ void MainWindow::showHotkeyReminder()
     m_hotkeyMessage->setWindowTitle(RyProductInfo::productName());
     m_hotkeyEnable = false;
     QPointer<DlgHotKeyMessage> reminder(m_hotkeyMessage);
+    // A dialog shown before exec() stays modeless: the modality goes first.
+    reminder->setWindowModality(Qt::ApplicationModal);
     reminder->show();
-    reminder->exec();
+    const bool accepted = reminder->exec() == QDialog::Accepted;
     m_hotkeyEnable = true;
     Log("REC", 1, "DlgHotkeyMessage has been exited");
     m_reminderOpen = false;
+    return accepted;
 }
 
 void MainWindow::prepareRecording()
@@ -1763,6 +1780,7 @@ void MainWindow::onDealRecordStopUI()
             tr("Nothing was recorded: the recording file could not be written."));
     } else {
         QPointer<DlgVideoClip> preview = new DlgVideoClip(path, m_frame, m_frame, isVideo, saveAtOnce);
+        preview->setWindowModality(Qt::ApplicationModal);
         preview->show();
         const int result = preview->exec();
         if (result == QDialog::Accepted && !timedOrTask)

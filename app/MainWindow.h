@@ -69,6 +69,8 @@ public:
     QAction* preferenceAction() const;
     // True while the window picker is open; the frame then refuses its About dialog.
     bool isLockWindowOpen() const { return m_lockWindow != nullptr; }
+    // True from a recording's preparation to its stop: the control bar stands for the program.
+    bool hasControlBar() const;
     int currentMode() const { return m_chooseWhat; }
 
     // Starts the recording engine and fills the size, camera and display choices from it.
@@ -199,7 +201,8 @@ private:
     bool windowsStillThere();
     // The recording has no source left after system sound fell away; says so.
     void refuseWithoutSource();
-    void showHotkeyReminder();
+    // Shows the reminder modally; false when the user turned the start down (Escape).
+    bool showHotkeyReminder();
     void prepareRecording();
     // The webcam window when it was opened to record the webcam alone, else null.
     CameraDlg* cameraRecorder() const;

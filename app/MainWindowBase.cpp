@@ -164,7 +164,7 @@ void MainWindowBase::dockIconClicked()
 
 QWidget* MainWindowBase::bringForward()
 {
-    if (m_mainWindow->isLockWindowOpen())
+    if (m_mainWindow->isLockWindowOpen() || m_mainWindow->hasControlBar())
         return nullptr;
     QWidget* target = nullptr;
     if (RyDialogBase::getPopupDialogCount() == 0) {
@@ -177,6 +177,15 @@ QWidget* MainWindowBase::bringForward()
     if (target && (target->isHidden() || target->isMinimized()))
         target->showNormal();
     return target;
+}
+
+void MainWindowBase::onReopenRequested()
+{
+    dockIconClicked();
+    if (QWidget* target = bringForward()) {
+        target->raise();
+        target->activateWindow();
+    }
 }
 
 void MainWindowBase::setNormalIcon(const QString& path)
@@ -349,6 +358,8 @@ bool MainWindowBase::checkUnSaveFile()
     {
         const RestoredRecordingKind kind(movie ? path : QString());
         DlgVideoClip preview(path, this, this, movie, false);
+        // A dialog shown before exec() stays modeless: the modality goes first.
+        preview.setWindowModality(Qt::ApplicationModal);
         preview.show();
         if (preview.exec() == QDialog::Accepted)
             emit SignalsTransfer::instance()->showHistory();

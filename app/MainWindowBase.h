@@ -42,8 +42,11 @@ public:
     // The launcher was used while the program runs: the panel brings itself back.
     void dockIconClicked();
     // Brings forward what the user is working in: the frame, or the one modal dialog open over
-    // it, and returns it. Nothing (null) while the window picker is open.
+    // it, and returns it. Nothing (null) while the window picker is open or a recording runs.
     QWidget* bringForward();
+    // A second start of the program: the panel brings itself back, and what the user works in
+    // comes to the front and takes the keyboard.
+    void onReopenRequested();
     // Remembers where the frame stands before the program hides it; the next showing puts it back
     // there once, wherever the window manager would place it.
     void saveWindowPos();

@@ -24,12 +24,15 @@ static void initResources()
 }
 
 namespace {
-// Another instance holds the program: say so, then ask it to come forward.
+// Another instance holds the program: say so, then ask it to come forward. The box stays above
+// the other instance's windows (a region box, a recording's overlays), so it never waits unseen.
 void reportRunningInstance()
 {
     const QString product = RyProductInfo::productName();
-    QMessageBox::warning(nullptr, product, QCoreApplication::translate("FrameworkExt", "%1 is running").arg(product),
-        QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox box(QMessageBox::Warning, product,
+        QCoreApplication::translate("FrameworkExt", "%1 is running").arg(product), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
     ReopenNotice::send(ReopenNotice::socketPath(RyProductInfo::productNativeName()));
 }
 
@@ -52,13 +55,7 @@ int runFrameWindow()
         AppStartup::openProductUrl(RyProductInfo::extendParam(QStringLiteral("previewPostUrl")));
 
         ReopenNotice reopen;
-        QObject::connect(&reopen, &ReopenNotice::reopenRequested, &frame, [&frame] {
-            frame.dockIconClicked();
-            if (QWidget* target = frame.bringForward()) {
-                target->raise();
-                target->activateWindow();
-            }
-        });
+        QObject::connect(&reopen, &ReopenNotice::reopenRequested, &frame, &MainWindowBase::onReopenRequested);
         reopen.listen(ReopenNotice::socketPath(RyProductInfo::productNativeName()));
 
         frame.setAppEventLoopStarted();

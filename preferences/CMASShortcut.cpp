@@ -12,7 +12,8 @@ public:
     {
         unSetCallback();
         view->setAssociatedUserDefaultsKey(userDefaultsKey);
-        MASShortcut::registerGlobalShortcutWithUserDefaultsKey(userDefaultsKey, [callback] { callback->onAction(); });
+        MASShortcut::registerGlobalShortcutWithUserDefaultsKey(
+            userDefaultsKey, [callback] { callback->onAction(); }, this);
         m_userDefaultsKey = userDefaultsKey;
     }
 
@@ -20,7 +21,7 @@ public:
     {
         if (m_userDefaultsKey.isEmpty())
             return;
-        MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey(m_userDefaultsKey);
+        MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey(m_userDefaultsKey, this);
         m_userDefaultsKey.clear();
     }
 

@@ -9,7 +9,8 @@ class MASShortcutView;
 
 // One global hotkey for as long as this object lives: the field is bound to the stored hotkey, and
 // the hotkey is registered with the desktop, running the callback when pressed. Destroying it
-// unregisters the hotkey; the field stays bound until it goes itself.
+// lets go of the hotkey, which stays registered while another object holds it; the field stays
+// bound until it goes itself.
 class CMASShortcut {
 public:
     CMASShortcut();

@@ -15,7 +15,8 @@ DlgHotKeyMessage::DlgHotKeyMessage(QWidget* parent)
     m_ui->setupUi(this);
     // The reminder is left with OK; customised hints keep the title bar but drop its close button.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
-    connect(m_ui->btnOK, &QAbstractButton::clicked, this, &DlgHotKeyMessage::close);
+    // OK goes on to the recording; Escape turns the start down.
+    connect(m_ui->btnOK, &QAbstractButton::clicked, this, &DlgHotKeyMessage::accept);
     m_ui->frmMASShortcut->setPreviousRecord();
     postCreateDerivedDialog(true, false, nullptr);
     Utils::setTopWindowLevel(this, false);

@@ -12,10 +12,10 @@ class NsViewWidget;
 class Ui_FrameMASShotcut;
 class testMASShotcutPriv;
 
-// The five hotkey rows, each a caption and a shortcut field bound to its stored hotkey. The hotkeys
-// are registered with the desktop for as long as the frame lives, and a pressed one is announced
-// through SignalsTransfer::hotKeyPressed. A field without a shortcut gets its default when the
-// frame is built.
+// The five hotkey rows, each a caption and a shortcut field bound to its stored hotkey. The frame
+// holds the hotkeys registered with the desktop while it lives (another frame may hold them too),
+// and a pressed one is announced through SignalsTransfer::hotKeyPressed. A field without a
+// shortcut gets its default when the frame is built.
 class FrameMASShotcut : public QFrame {
     Q_OBJECT
 public:

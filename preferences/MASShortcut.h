@@ -91,8 +91,12 @@ public:
     static void removeGlobalHotkeyMonitor(const QString& monitor);
     static bool hasGlobalHotkeyMonitor(const MASShortcut& shortcut);
     // A hotkey that follows the stored shortcut of key, re-registered whenever the store changes.
-    static void registerGlobalShortcutWithUserDefaultsKey(const QString& key, Handler handler);
-    static void unregisterGlobalShortcutWithUserDefaultsKey(const QString& key);
+    // Several holders (the preferences window, the reminder) may hold one key: it stays grabbed
+    // until the last lets go, presses run the latest holder's handler, and a second registration
+    // by the same holder replaces its first.
+    static void registerGlobalShortcutWithUserDefaultsKey(
+        const QString& key, Handler handler, const void* holder = nullptr);
+    static void unregisterGlobalShortcutWithUserDefaultsKey(const QString& key, const void* holder = nullptr);
     static const UserDefaultsHotKeys& registeredUserDefaultsHotKeys();
 
     bool operator==(const MASShortcut& other) const

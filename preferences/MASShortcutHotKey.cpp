@@ -3,6 +3,7 @@
 #include "HotKeyBackend.h"
 #include "ShortcutStore.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -103,16 +104,22 @@ bool MASShortcut::hasGlobalHotkeyMonitor(const MASShortcut& shortcut)
     return state().registry.count(monitorName(shortcut)) > 0;
 }
 
-void MASShortcut::registerGlobalShortcutWithUserDefaultsKey(const QString& key, Handler handler)
+void MASShortcut::registerGlobalShortcutWithUserDefaultsKey(const QString& key, Handler handler, const void* holder)
 {
-    // A second registration of a key replaces the first, whose hot key goes first.
-    state().userDefaultsHotKeys.erase(key);
-    state().userDefaultsHotKeys[key] = std::make_unique<MASShortcutUserDefaultsHotKey>(key, std::move(handler));
+    std::unique_ptr<MASShortcutUserDefaultsHotKey>& hotKey = state().userDefaultsHotKeys[key];
+    if (!hotKey)
+        hotKey = std::make_unique<MASShortcutUserDefaultsHotKey>(key);
+    hotKey->hold(holder, std::move(handler));
 }
 
-void MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey(const QString& key)
+void MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey(const QString& key, const void* holder)
 {
-    state().userDefaultsHotKeys.erase(key);
+    const auto hotKey = state().userDefaultsHotKeys.find(key);
+    if (hotKey == state().userDefaultsHotKeys.end())
+        return;
+    hotKey->second->letGo(holder);
+    if (hotKey->second->holderCount() == 0)
+        state().userDefaultsHotKeys.erase(hotKey);
 }
 
 const MASShortcut::UserDefaultsHotKeys& MASShortcut::registeredUserDefaultsHotKeys()
@@ -120,10 +127,8 @@ const MASShortcut::UserDefaultsHotKeys& MASShortcut::registeredUserDefaultsHotKe
     return state().userDefaultsHotKeys;
 }
 
-MASShortcutUserDefaultsHotKey::MASShortcutUserDefaultsHotKey(
-    const QString& userDefaultsKey, MASShortcut::Handler handler)
+MASShortcutUserDefaultsHotKey::MASShortcutUserDefaultsHotKey(const QString& userDefaultsKey)
     : m_userDefaultsKey(userDefaultsKey)
-    , m_handler(std::move(handler))
 {
     // Queued: the store changes while the shortcut field is still handling its key press.
     connect(ShortcutStore::instance(), &ShortcutStore::changed, this, &MASShortcutUserDefaultsHotKey::reinstall,
@@ -140,7 +145,30 @@ void MASShortcutUserDefaultsHotKey::installFromDefaults()
 {
     const std::optional<MASShortcut> shortcut = ShortcutStore::instance()->shortcut(m_userDefaultsKey);
     if (shortcut)
-        m_monitor = MASShortcut::addGlobalHotkeyMonitorWithShortcut(*shortcut, m_handler);
+        m_monitor = MASShortcut::addGlobalHotkeyMonitorWithShortcut(*shortcut, [this] { runLatestHandler(); });
+}
+
+void MASShortcutUserDefaultsHotKey::hold(const void* holder, MASShortcut::Handler handler)
+{
+    letGo(holder);
+    m_holders.emplace_back(holder, std::move(handler));
+}
+
+void MASShortcutUserDefaultsHotKey::letGo(const void* holder)
+{
+    m_holders.erase(std::remove_if(m_holders.begin(), m_holders.end(),
+                        [holder](const auto& entry) { return entry.first == holder; }),
+        m_holders.end());
+}
+
+void MASShortcutUserDefaultsHotKey::runLatestHandler() const
+{
+    if (m_holders.empty())
+        return;
+    // The handler may let this hot key go, and with it this object.
+    const MASShortcut::Handler handler = m_holders.back().second;
+    if (handler)
+        handler();
 }
 
 void MASShortcutUserDefaultsHotKey::reinstall()

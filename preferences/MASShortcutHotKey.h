@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // One combination grabbed for the whole desktop, released when the object goes.
 class MASShortcutHotKey {
@@ -28,21 +30,27 @@ private:
 };
 
 // A hotkey that follows the stored shortcut of one key: registered from the store, and again after
-// every change of the store.
+// every change of the store. It keeps its holders, each with its handler; a press runs the latest.
 class MASShortcutUserDefaultsHotKey : public QObject {
 public:
-    MASShortcutUserDefaultsHotKey(const QString& userDefaultsKey, MASShortcut::Handler handler);
+    explicit MASShortcutUserDefaultsHotKey(const QString& userDefaultsKey);
     ~MASShortcutUserDefaultsHotKey() override;
 
     const QString& userDefaultsKey() const { return m_userDefaultsKey; }
     // The registry name of the current registration, empty when there is none.
     const QString& monitor() const { return m_monitor; }
 
+    // A holder already holding gets the new handler, and counts once.
+    void hold(const void* holder, MASShortcut::Handler handler);
+    void letGo(const void* holder);
+    int holderCount() const { return int(m_holders.size()); }
+
 private:
     void installFromDefaults();
     void reinstall();
+    void runLatestHandler() const;
 
     QString m_userDefaultsKey;
-    MASShortcut::Handler m_handler;
+    std::vector<std::pair<const void*, MASShortcut::Handler>> m_holders;
     QString m_monitor;
 };

@@ -303,6 +303,16 @@ void MASShortcutView::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void MASShortcutView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The press was the field's: passed on, the release would reach the page around the field as
+    // a click beside it, which ends the recording just begun.
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
 void MASShortcutView::leaveEvent(QEvent* event)
 {
     setHinting(false);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The installed program's life under a real X server with a window manager: a second start is
-# refused with "<product> is running" and ends at once; closing the window ends the program; a
-# start after the first was killed works. Arguments: the host program, the product name.
+# refused with "<product> is running", in a box above the running program's windows, and ends at
+# once; closing the window ends the program; a start after the first was killed works.
+# Arguments: the host program, the product name.
 set -eu
 host=$1
 product=$2
@@ -50,6 +51,12 @@ frame=$(window_of "$first") || fail "the first start shows no window"
 start second
 second=$last_pid
 box=$(window_of "$second") || fail "the second start shows no box titled $product"
+# The box stays above the first instance's windows, even one the user brings forward, so that it
+# never waits unseen under them.
+xdotool windowactivate --sync "$frame"
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | tr ' ' '\n' | grep '^0x' | xargs printf '%d\n')
+[ "$(echo "$stacking" | grep -n -x "$box" | cut -d: -f1)" -gt "$(echo "$stacking" | grep -n -x "$frame" | cut -d: -f1)" ] ||
+    fail "the running box went under the first instance's window"
 xdotool windowactivate --sync "$box" key Return
 status=0
 exit_status_of "$second" || status=$?

@@ -760,6 +760,7 @@ void TstMainWindow::aroundMouse()
         if (request.dialogClass == QLatin1String("DlgHotKeyMessage")) {
             aroundAtStarts.append({ parameters->isAroundMouse(), parameters->getAroundMouseSize() });
             followAtStarts.append(parameters->isFollowMouse());
+            return std::optional<RyModalAnswer>(RyModalAnswer { QDialog::Accepted, {}, {} });
         }
         return std::optional<RyModalAnswer>(RyModalAnswer { 0, {}, {} });
     });

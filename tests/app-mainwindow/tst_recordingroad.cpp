@@ -12,12 +12,17 @@
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/FfSwitchButton.h"
+#include "preferences/MASShortcut.h"
+#include "preferences/OptionDialog.h"
+#include "preferences/ShortcutTool.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/VideoRecCtlWdg.h"
 #include "scheduler/TaskManage.h"
+#include "support/FakeHotKeyBackend.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +95,12 @@ private slots:
     void restoredMovieIsPreviewedAsAMovieInAnyMode();
     void screenAfterTheEndIsAsBeforeTheStart_data();
     void screenAfterTheEndIsAsBeforeTheStart();
+    void dialogsOfTheRoadAreModal_data();
+    void dialogsOfTheRoadAreModal();
+    void escapeOnTheReminderTurnsTheStartDown();
+    void secondStartLeavesARecordingAlone_data();
+    void secondStartLeavesARecordingAlone();
+    void preferencesClosingKeepsTheRecordingsHotkeys();
 
 private:
     void build();
@@ -117,8 +128,13 @@ private:
     QTemporaryDir m_work;
     std::unique_ptr<MainWindowBase> m_frame;
     QList<RyModalRequest> m_asked;
-    // Answers by request; the default answers Ok, or 0 for dialogs.
+    // Answers by request; the default answers Ok, OK on the hotkey reminder, or 0 for other dialogs.
     std::function<int(const RyModalRequest&)> m_answer;
+    // A dialog of this class runs its own loop instead, where m_closeModal ends it after noting
+    // the active modal widget's class ("none" without one) in m_activeModal.
+    QString m_runModally;
+    std::function<void(QDialog*)> m_closeModal;
+    QStringList m_activeModal;
 };
 
 void TstRecordingRoad::initTestCase()
@@ -142,12 +158,25 @@ void TstRecordingRoad::init()
     TaskManage::instance()->m_bTaskRecording = false;
     m_asked.clear();
     m_answer = nullptr;
-    RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) {
+    m_runModally.clear();
+    m_closeModal = [](QDialog* dialog) { dialog->reject(); };
+    m_activeModal.clear();
+    RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
         m_asked.append(request);
+        if (request.kind == RyModalRequest::Dialog && request.dialogClass == m_runModally) {
+            QTimer::singleShot(0, request.dialog, [this, dialog = request.dialog] {
+                const QWidget* modal = QApplication::activeModalWidget();
+                m_activeModal << (modal ? modal->metaObject()->className() : "none");
+                m_closeModal(qobject_cast<QDialog*>(dialog));
+            });
+            return std::nullopt;
+        }
         int result = request.kind == RyModalRequest::MessageBox ? int(QDialogButtonBox::Ok) : 0;
+        if (request.dialogClass == QLatin1String("DlgHotKeyMessage"))
+            result = QDialog::Accepted;
         if (m_answer)
             result = m_answer(request);
-        return std::optional<RyModalAnswer>(RyModalAnswer { result, {}, {} });
+        return RyModalAnswer { result, {}, {} };
     });
 }
 
@@ -318,7 +347,7 @@ void TstRecordingRoad::startChecks()
     // Space boxes: Cancel ("Cancel", or "Continue" when the space only may hurt).
     m_answer = [](const RyModalRequest& request) {
         if (request.kind != RyModalRequest::MessageBox)
-            return 0;
+            return request.dialogClass == QLatin1String("DlgHotKeyMessage") ? int(QDialog::Accepted) : 0;
         return request.text.contains(QLatin1String("temporary disk space")) ? int(QDialogButtonBox::Cancel)
                                                                             : int(QDialogButtonBox::Ok);
     };
@@ -656,6 +685,127 @@ void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart()
     QTRY_VERIFY(!TaskManage::instance()->m_bTaskRecording);
     QTRY_COMPARE(screenState(), screen);
     QVERIFY(m_frame->isVisible());
+}
+
+void TstRecordingRoad::dialogsOfTheRoadAreModal_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("preferences") << "OptionDialog";
+    QTest::newRow("hotkey reminder") << "DlgHotKeyMessage";
+    QTest::newRow("preview after the stop") << "DlgVideoClip";
+    QTest::newRow("preview of a restored recording") << "restored";
+}
+
+// Each dialog that the road runs in a loop of its own holds the program's other windows back
+// while it is up.
+void TstRecordingRoad::dialogsOfTheRoadAreModal()
+{
+    QFETCH(QString, dialog);
+    const bool restored = dialog == QLatin1String("restored");
+    m_runModally = restored ? QStringLiteral("DlgVideoClip") : dialog;
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), dialog != QLatin1String("DlgHotKeyMessage"));
+    m_closeModal = [this](QDialog* open) { open->done(m_runModally == "DlgHotKeyMessage" ? QDialog::Accepted : 0); };
+    buildInScreenMode();
+    if (dialog == QLatin1String("OptionDialog")) {
+        panel()->onOptionDlgShow(SettingPage_Record);
+    } else if (restored) {
+        leaveUnsavedMovie(m_work.filePath(QStringLiteral("left/.VuviroVudorave.mp4")));
+        m_answer = [](const RyModalRequest&) { return int(QDialogButtonBox::Yes); };
+        QVERIFY(m_frame->checkUnSaveFile());
+    } else {
+        clickRecord();
+        QVERIFY(PanelWorld::recordingStarted());
+        if (dialog == QLatin1String("DlgVideoClip")) {
+            testfiles::writeFile(ScreenRecorder::instance()->getTmpFilePath(), "recorded");
+            tickAt(5);
+            panel()->startOrStop();
+        }
+    }
+    QTRY_COMPARE(m_activeModal, QStringList { m_runModally });
+}
+
+// Escape on the reminder turns the start down, where OK goes on to the recording.
+void TstRecordingRoad::escapeOnTheReminderTurnsTheStartDown()
+{
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), false);
+    buildInScreenMode();
+    m_runModally = QStringLiteral("DlgHotKeyMessage");
+    m_closeModal = [](QDialog* reminder) { QTest::keyClick(reminder, Qt::Key_Escape); };
+    clickRecord();
+    QCOMPARE(m_activeModal.size(), 1);
+    QVERIFY(!PanelWorld::recordingStarted());
+    QVERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
+    QVERIFY(!RecordParameter::instance()->m_bRecording);
+    QVERIFY(m_frame->isVisible());
+
+    m_closeModal
+        = [](QDialog* reminder) { QTest::mouseClick(reminder->findChild<QPushButton*>("btnOK"), Qt::LeftButton); };
+    clickRecord();
+    QCOMPARE(m_activeModal.size(), 2);
+    QVERIFY(PanelWorld::recordingStarted());
+}
+
+void TstRecordingRoad::secondStartLeavesARecordingAlone_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("frameShown");
+    QTest::newRow("idle, hidden") << "hidden" << true;
+    QTest::newRow("idle, shown") << "shown" << true;
+    QTest::newRow("recording") << "recording" << false;
+}
+
+// A second start of the program brings the idle panel forward; during a recording the frame
+// stays hidden, or it would be recorded, and the bar stays where it is.
+void TstRecordingRoad::secondStartLeavesARecordingAlone()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, frameShown);
+    buildInScreenMode();
+    if (state == QLatin1String("hidden"))
+        m_frame->hide();
+    if (state == QLatin1String("recording")) {
+        clickRecord();
+        QVERIFY(PanelWorld::recordingStarted());
+    }
+    const QString screen = screenState();
+    VideoRecCtlWdg* bar = PanelWorld::topLevelOf<VideoRecCtlWdg>();
+    const QRect barPlace = bar ? bar->geometry() : QRect();
+
+    m_frame->onReopenRequested();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(m_frame->isVisible(), frameShown);
+    QCOMPARE(screenState(), screen);
+    if (bar) {
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry(), barPlace);
+    }
+}
+
+// A recording started from the status menu while the preferences window is open: the window
+// closes, and its hotkeys go with it, but the recording's reminder still holds all five.
+void TstRecordingRoad::preferencesClosingKeepsTheRecordingsHotkeys()
+{
+    auto* backend = new FakeHotKeyBackend;
+    HotKeyBackend::setInstance(std::unique_ptr<HotKeyBackend>(backend));
+    RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), false);
+    buildInScreenMode();
+    QCOMPARE(backend->grabs.size(), 5);
+    m_runModally = QStringLiteral("OptionDialog");
+    m_closeModal = [backend](QDialog*) {
+        QCOMPARE(backend->grabs.size(), 5);
+        emit SystemStatusBar::instance()->sigStartOrStop();
+    };
+    panel()->onOptionDlgShow(SettingPage_Hotkey);
+
+    QCOMPARE(m_activeModal, QStringList { "OptionDialog" });
+    QVERIFY(PanelWorld::recordingStarted());
+    QVERIFY(!m_frame->findChild<OptionDialog*>());
+    QCOMPARE(backend->grabs.size(), 5);
+    QCOMPARE(MASShortcut::registeredUserDefaultsHotKeys().size(), size_t(5));
+    m_frame.reset();
+    QVERIFY(backend->grabs.isEmpty());
+    HotKeyBackend::setInstance(nullptr);
 }
 
 QTEST_MAIN(TstRecordingRoad)

@@ -87,6 +87,7 @@ private slots:
     void leavePrompt_data();
     void leavePrompt();
     void escapeInARecordingHotkeyRowStaysThere();
+    void hotkeyRowStoresATypedCombination();
     void restoreThenOkStoresTheWindowsDefaults();
     void restoredHotkeysStayAfterNo();
     void loadsStoredValues_data();
@@ -277,6 +278,22 @@ void TstOptionDialog::escapeInARecordingHotkeyRowStaysThere()
     QVERIFY(!stop->isRecording());
     QVERIFY(window->isVisible());
     QCOMPARE(messages(), QStringList());
+}
+
+// A click on a hotkey row, then a combination typed: the row shows it and the store keeps it.
+void TstOptionDialog::hotkeyRowStoresATypedCombination()
+{
+    auto window = openWindow(SettingPage_Hotkey);
+    MASShortcutView* snapshot = child<NsViewWidget>(*window, "viewSnapshot")->shortcutView();
+    QTest::mouseClick(snapshot, Qt::LeftButton, {}, QPoint(10, snapshot->height() / 2));
+    QVERIFY(snapshot->isRecording());
+
+    QTest::keyClick(snapshot, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+
+    const MASShortcut typed(15, MASShortcut::Command | MASShortcut::Option);
+    QVERIFY(!snapshot->isRecording());
+    QCOMPARE(snapshot->shortcutValue(), std::optional<MASShortcut>(typed));
+    QCOMPARE(ShortcutStore::instance()->shortcut(QStringLiteral("keysSnapshot")), std::optional<MASShortcut>(typed));
 }
 
 void TstOptionDialog::restoreThenOkStoresTheWindowsDefaults()

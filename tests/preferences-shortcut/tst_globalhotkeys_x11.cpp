@@ -65,6 +65,23 @@ private slots:
         QVERIFY(anotherClientCanGrabCtrlSuperS());
     }
 
+    // The preferences window's frame goes while the reminder's stays: the keys stay grabbed.
+    void aHotkeyStaysGrabbedWhileAnotherFrameHoldsIt()
+    {
+        QSignalSpy pressed(SignalsTransfer::instance(), &SignalsTransfer::hotKeyPressed);
+        {
+            auto reminder = std::make_unique<FrameMASShotcut>();
+            auto preferences = std::make_unique<FrameMASShotcut>();
+            QTRY_VERIFY(!anotherClientCanGrabCtrlSuperS());
+            preferences.reset();
+            QCoreApplication::processEvents();
+            QVERIFY(!anotherClientCanGrabCtrlSuperS());
+            QVERIFY(xdotool({ "key", "ctrl+super+s" }));
+            QTRY_COMPARE(pressed.count(), 1);
+        }
+        QVERIFY(anotherClientCanGrabCtrlSuperS());
+    }
+
     void aHeldCombinationTypedIntoAFieldIsExplained()
     {
         QList<RyModalRequest> asked;

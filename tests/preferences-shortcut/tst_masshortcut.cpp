@@ -422,6 +422,46 @@ private slots:
         QVERIFY(MASShortcut::registeredUserDefaultsHotKeys().empty());
     }
 
+    // The reminder and the preferences window both hold the hotkeys: one grab, kept until the
+    // last holder lets go, whichever lets go first; presses go to the latest holder's handler.
+    void holdersOfAKeyShareOneGrab()
+    {
+        const MASShortcut stop(kKeyS, kCmd | kCtl);
+        ShortcutStore::instance()->setShortcut("keysStop", stop);
+        QStringList pressedFor;
+        const int reminder = 0;
+        const int preferences = 0;
+        const auto hold = [&pressedFor](const void* holder, const QString& name) {
+            MASShortcut::registerGlobalShortcutWithUserDefaultsKey(
+                "keysStop", [&pressedFor, name] { pressedFor << name; }, holder);
+        };
+        const auto press = [this, &stop] { m_backend->press(kKeyS, stop.carbonFlags()); };
+
+        hold(&reminder, "reminder");
+        hold(&preferences, "preferences");
+        // A second registration by one holder is no second hold.
+        hold(&preferences, "preferences");
+        QCOMPARE(m_backend->grabs.size(), 1);
+        QCOMPARE(MASShortcut::registeredUserDefaultsHotKeys().at("keysStop")->holderCount(), 2);
+        press();
+
+        MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey("keysStop", &preferences);
+        QCOMPARE(m_backend->grabs.size(), 1);
+        press();
+        hold(&preferences, "preferences");
+        MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey("keysStop", &reminder);
+        QCOMPARE(m_backend->grabs.size(), 1);
+        press();
+        QCOMPARE(pressedFor, QStringList({ "preferences", "reminder", "preferences" }));
+
+        // A holder that holds nothing lets go of nothing.
+        MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey("keysStop", &reminder);
+        QCOMPARE(m_backend->grabs.size(), 1);
+        MASShortcut::unregisterGlobalShortcutWithUserDefaultsKey("keysStop", &preferences);
+        QVERIFY(m_backend->grabs.isEmpty());
+        QVERIFY(MASShortcut::registeredUserDefaultsHotKeys().empty());
+    }
+
     void twoKeysWithOneShortcut()
     {
         const MASShortcut stop(kKeyS, kCmd | kCtl);

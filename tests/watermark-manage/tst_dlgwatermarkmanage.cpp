@@ -8,6 +8,7 @@
 #include "watermark/WatermarkEditorFrame.h"
 #include "watermark/WhaterMarkMenuListItem.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
@@ -130,6 +131,7 @@ private slots:
     void itemSizeSizesThePreview();
     void customPlacement();
     void smallRegionStaysUnderItsCapture();
+    void placementEditorIsModal();
     void cancelledPickShowsTheDialogAgain();
     void rendersAreCoalesced();
     void fontStyleOfARecord_data();
@@ -753,6 +755,32 @@ void TstDlgWatermarkManage::smallRegionStaysUnderItsCapture()
     // The editor is larger than the region and centred on it.
     QVERIFY(shown.width() > region.width() && shown.height() > region.height());
     QCOMPARE(shown.center(), region.center());
+}
+
+// The placement editor runs its own loop, and holds the program's other windows back meanwhile.
+void TstDlgWatermarkManage::placementEditorIsModal()
+{
+    open({ WaterMarkData(), textRecord("Text", "Hello") }, 0);
+    QString activeModal;
+    RyModalAnswerer::setAnswerer([&activeModal](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.dialogClass != QLatin1String("DlgScreenEditWaterMark"))
+            return RyModalAnswer { 1, {}, {} };
+        QTimer::singleShot(0, request.dialog, [&activeModal, host = request.dialog] {
+            const QWidget* modal = QApplication::activeModalWidget();
+            activeModal = modal ? modal->metaObject()->className() : "none";
+            qobject_cast<QDialog*>(host)->reject();
+        });
+        return std::nullopt;
+    });
+    const QRect region(100, 100, 300, 200);
+    QImage capture(region.size(), QImage::Format_RGB32);
+    capture.fill(Qt::darkGray);
+    const QString capturePath = m_work.filePath("modal.png");
+    QVERIFY(capture.save(capturePath));
+    m_dialog->hide();
+    m_dialog->onGetCusRectDlgBg(capturePath, region);
+    QTRY_COMPARE(activeModal, QStringLiteral("DlgScreenEditWaterMark"));
+    QTRY_VERIFY(m_dialog->isVisible());
 }
 
 void TstDlgWatermarkManage::cancelledPickShowsTheDialogAgain()
