@@ -296,12 +296,12 @@ private slots:
 
         drag({ 100, 120 }, { { 200, 150 }, { 300, 250 } });
         QTRY_COMPARE(events.events, QStringList { "completed" });
-        QCOMPARE(events.selected, (CRect { 100, 120, 301, 251 }));
+        QCOMPARE(events.selected, (CRect { 100, 120, 300, 250 }));
 
         // The bottom-right handle of the completed selection resizes it.
         drag({ 300, 250 }, { { 330, 270 }, { 350, 280 } });
         QTRY_COMPARE(events.events, (QStringList { "completed", "beginResize", "size", "endResize" }));
-        QCOMPARE(events.resized, (CRect { 100, 120, 351, 281 }));
+        QCOMPARE(events.resized, (CRect { 100, 120, 350, 280 }));
 
         // The program selects, as the full-screen button does.
         capture->select(CRect { 0, 0, 1920, 1080 });
@@ -341,7 +341,7 @@ private slots:
         // Refused: a new rubber band starts instead of resizing the old one.
         drag({ 40, 40 }, { { 80, 90 } });
         QTRY_COMPARE(events.events, (QStringList { "completed", "completed" }));
-        QCOMPARE(events.selected, (CRect { 40, 40, 81, 91 }));
+        QCOMPARE(events.selected, (CRect { 40, 40, 80, 90 }));
 
         xdotool({ "key", "Escape" });
         QTRY_COMPARE(events.events.last(), QStringLiteral("close"));
