@@ -140,7 +140,6 @@ void TstRegionRoadX11::controlBarButtonsAreFoundWhereTheyAreShown()
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
     VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
     QVERIFY(bar);
-    QTest::qWait(1000); // placed beside the region by the window manager
     const auto misplaced = [bar] {
         const QRect shown = shownOnScreen(bar);
         QStringList wrong;
@@ -148,17 +147,21 @@ void TstRegionRoadX11::controlBarButtonsAreFoundWhereTheyAreShown()
             wrong << QStringLiteral("the bar");
         for (QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
             const QRect real(shown.topLeft() + button->mapTo(bar, QPoint(0, 0)), button->size());
-            const QRect reported = QAccessible::queryAccessibleInterface(button)->rect();
+            const QAccessibleInterface* found = QAccessible::queryAccessibleInterface(button);
+            const QRect reported = found->rect();
             if (button->isVisible() && (reported != real || !shown.contains(reported)))
                 wrong << button->objectName();
+            // A picture-only button is found by name, so it needs one besides its tooltip.
+            if (button->isVisible() && found->text(QAccessible::Name).trimmed().isEmpty())
+                wrong << button->objectName() + QStringLiteral(" (no name)");
         }
         return wrong.join(QLatin1Char(' '));
     };
-    QCOMPARE(misplaced(), QString());
+    // Waited for while the window manager places the bar beside the region.
+    QTRY_COMPARE_WITH_TIMEOUT(misplaced(), QString(), 5000);
     // The drawing tools make the bar taller and move it.
     QTest::mouseClick(bar->findChild<QAbstractButton*>(QStringLiteral("btnEdit")), Qt::LeftButton);
-    QTest::qWait(800);
-    QCOMPARE(misplaced(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(misplaced(), QString(), 5000);
 }
 
 QTEST_MAIN(TstRegionRoadX11)
