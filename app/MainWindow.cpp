@@ -1615,9 +1615,7 @@ bool MainWindow::showHotkeyReminder()
     m_hotkeyMessage->setWindowTitle(RyProductInfo::productName());
     m_hotkeyEnable = false;
     QPointer<DlgHotKeyMessage> reminder(m_hotkeyMessage);
-    // A dialog shown before exec() stays modeless: the modality goes first.
-    reminder->setWindowModality(Qt::ApplicationModal);
-    reminder->show();
+    reminder->showModal();
     const bool accepted = reminder->exec() == QDialog::Accepted;
     m_hotkeyEnable = true;
     Log("REC", 1, "DlgHotkeyMessage has been exited");
@@ -1780,8 +1778,7 @@ void MainWindow::onDealRecordStopUI()
             tr("Nothing was recorded: the recording file could not be written."));
     } else {
         QPointer<DlgVideoClip> preview = new DlgVideoClip(path, m_frame, m_frame, isVideo, saveAtOnce);
-        preview->setWindowModality(Qt::ApplicationModal);
-        preview->show();
+        preview->showModal();
         const int result = preview->exec();
         if (result == QDialog::Accepted && !timedOrTask)
             emit SignalsTransfer::instance()->showHistory();

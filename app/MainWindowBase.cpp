@@ -358,9 +358,7 @@ bool MainWindowBase::checkUnSaveFile()
     {
         const RestoredRecordingKind kind(movie ? path : QString());
         DlgVideoClip preview(path, this, this, movie, false);
-        // A dialog shown before exec() stays modeless: the modality goes first.
-        preview.setWindowModality(Qt::ApplicationModal);
-        preview.show();
+        preview.showModal();
         if (preview.exec() == QDialog::Accepted)
             emit SignalsTransfer::instance()->showHistory();
     }

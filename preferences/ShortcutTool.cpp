@@ -52,9 +52,7 @@ void ShortcutTool::showOptionDlg(SETTINGPAGE page)
     m_optionDlg->init();
     m_optionDlg->adjustSize();
     m_optionDlg->ensurePolished();
-    // A dialog shown before exec() stays modeless: the modality goes first.
-    m_optionDlg->setWindowModality(Qt::ApplicationModal);
-    m_optionDlg->show();
+    m_optionDlg->showModal();
     // Opened by a click and modal: the keyboard goes to it, unlike the floating windows.
     Utils::changeActivateWindow(m_optionDlg, true);
     m_optionDlg->exec();

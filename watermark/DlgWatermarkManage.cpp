@@ -937,9 +937,7 @@ void DlgWatermarkManage::onShowCusRectDlg()
         geometry.moveCenter(m_captureRect.center());
         host.setGeometry(geometry);
         editor->onSetMaterialInfo(preview->getImgEditParam(), &edit);
-        // A dialog shown before exec() stays modeless: the modality goes first.
-        host.setWindowModality(Qt::ApplicationModal);
-        host.show();
+        host.showModal();
         host.exec();
         m_editorHost = nullptr;
     }

@@ -104,6 +104,12 @@ int RyDialogBase::getPopupDialogCount()
     return count;
 }
 
+void RyDialogBase::showModal()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
 int RyDialogBase::exec()
 {
     ExecScope scope(this);

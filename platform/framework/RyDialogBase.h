@@ -29,6 +29,9 @@ public:
     // Fits the dialog to its contents, centres it on the window that holds reference (on the
     // screen when null) and shows it.
     void adjuestDlgSizeAndShow(QWidget* reference);
+    // Shows the dialog application-modal, for a caller that shows it before exec(): modality takes
+    // effect only at show, so exec() on a dialog already shown would leave it modeless.
+    void showModal();
 
     // Dialogs now inside exec(), outermost first.
     static QList<RyDialogBase*> getAllExecDialogs();
