@@ -3,6 +3,7 @@
 #include "Framework.h"
 #include "Log.h"
 #include "MainWindowBase.h"
+#include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
 #include "RySettings.h"
@@ -67,7 +68,25 @@ void AppStartup::applySkin()
     const bool followTheme = RySettings::applicationParam(SettingsKeys::kFollowSystemTheme, true).toBool();
     Log("MAIN", 1, "bFollowTheme = [%d]", followTheme);
     Log("MAIN", 1, "isInDarkMode = [%d]", Utils::applicationIsInDarkMode());
-    const QString skin = RySettings::currentSkin(RyProductInfo::defaultSkin());
+    const QString defaultSkin = RyProductInfo::defaultSkin();
+    const QString skin = RySettings::currentSkin(defaultSkin);
     Log("MAIN", 1, "skin: %s", qUtf8Printable(skin));
-    RyResourceMgr::setCurrentSkin(skin);
+    if (!RyResourceMgr::setCurrentSkin(skin) && skin != defaultSkin) {
+        Log("MAIN", 1, "no skin \"%s\", using \"%s\"", qUtf8Printable(skin), qUtf8Printable(defaultSkin));
+        RyResourceMgr::setCurrentSkin(defaultSkin);
+    }
+}
+
+void AppStartup::reportSettingsProblems(bool enabled)
+{
+    if (!enabled) {
+        RySettings::setProblemHandler(nullptr);
+        return;
+    }
+    // A write may fail on any thread and deep inside a caller: the box waits for the event loop.
+    RySettings::setProblemHandler([](const QString& message) {
+        QMetaObject::invokeMethod(
+            qApp, [message] { RyMessageBox::warning(nullptr, RyProductInfo::productName(), message); },
+            Qt::QueuedConnection);
+    });
 }

@@ -19,6 +19,10 @@ public:
     static void openLogFiles();
     // Opens a product URL ("previewPostUrl", "previewPostUrlEx") unless it is blank.
     static void openProductUrl(const QString& url);
-    // Logs the theme settings and applies the chosen skin.
+    // Logs the theme settings and applies the chosen skin, or the default skin when the chosen
+    // one does not exist.
     static void applySkin();
+    // Tells the user, in a message box on the UI thread, what the settings store reports: a
+    // damaged file set aside, a first failed write. Without a handler (`false`) it stops.
+    static void reportSettingsProblems(bool enabled);
 };

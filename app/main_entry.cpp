@@ -89,6 +89,7 @@ extern "C" __attribute__((visibility("default"))) int main_entry(int argc, char*
     }
 
     Framework::m_pLog = FrameworkCallBackLog;
+    AppStartup::reportSettingsProblems(true);
     AppStartup::applyAboutIconSetting(RyProductInfo::extendParam(QStringLiteral("isAboutIconShow")));
     const QString language = RySettings::currentLanguage(RyProductInfo::defaultLanguage());
     RyResourceMgr::setCurrentLanguage(language);
@@ -108,6 +109,7 @@ extern "C" __attribute__((visibility("default"))) int main_entry(int argc, char*
     const int exitCode = runFrameWindow();
 
     RYGA::stopService();
+    AppStartup::reportSettingsProblems(false);
     Framework::uninit();
     return exitCode;
 }

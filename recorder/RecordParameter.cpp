@@ -49,12 +49,9 @@ double ratioOf(const QRect& rect)
 
 RecordParameter::RecordParameter()
 {
+    // The store clamps these numbers to their ranges (and reads a frame rate of 0 as the default).
     m_frameRate = stored(SettingsKeys::kVideoFrameRate, kDefaultFrameRate).toInt();
-    if (m_frameRate == 0)
-        m_frameRate = kDefaultFrameRate;
-    // Compared as unsigned, so negative values are out of range too.
-    const int quality = stored(SettingsKeys::kVideoQuality, int(RP_Quality_Middle)).toInt();
-    m_videoQuality = uint(quality) > uint(RP_Quality_Lossless) ? RP_Quality_Middle : RP_CodecQuality(quality);
+    m_videoQuality = RP_CodecQuality(stored(SettingsKeys::kVideoQuality, int(RP_Quality_Middle)).toInt());
     m_videoRect = stored(SettingsKeys::kVideoRect, QRect()).toRect();
     m_videoCodec = RP_CodecType(stored(SettingsKeys::kVideoCodec, int(RP_H264)).toInt());
     const int defaultFormat = Utils::suportVidoeType(RP_MOV) ? int(RP_MOV) : kNoVideoFormat;

@@ -1,11 +1,15 @@
 #include "RySettings.h"
 
 #include "Framework.h"
+#include "SettingsFileGuard.h"
 #include "SettingsKeys.h"
+#include "SettingsLimits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -32,15 +36,106 @@ RySettings* RySettings::instance()
 void RySettings::reopen(const QString& iniPath)
 {
     m_path = iniPath;
+    // What was not yet told concerns the file left behind.
+    m_pendingProblem.clear();
+    m_writeFailureReported = false;
     QDir().mkpath(QFileInfo(iniPath).absolutePath());
-    m_store = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    repairDamagedFile();
+}
+
+void RySettings::openStore()
+{
+    m_store.reset();
+    m_store = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
     // Texts stay readable in the file; other encodings would escape every non-ASCII letter.
     m_store->setIniCodec("UTF-8");
 }
 
-QSettings& RySettings::store()
+// Opens the store on what can be read of the file. Lines whose values Qt cannot read safely are
+// left out before Qt sees them; after lines Qt cannot parse, the file is rewritten from the values
+// Qt did read, and a fresh store forgets the parse error, which QSettings otherwise keeps and shows
+// on every later write.
+void RySettings::repairDamagedFile()
 {
-    return *m_store;
+    QString problem;
+    QString copyPath;
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        file.close();
+        const SettingsFileGuard::Result vetted = SettingsFileGuard::vet(text);
+        if (!vetted.droppedKeys.isEmpty()) {
+            problem = QStringLiteral("unreadable values of %1").arg(vetted.droppedKeys.join(QStringLiteral(", ")));
+            copyPath = keepDamagedCopy();
+            QSaveFile readable(m_path);
+            if (!readable.open(QIODevice::WriteOnly) || readable.write(vetted.readableText) < 0 || !readable.commit())
+                problem += QStringLiteral("; the file could not be rewritten");
+        }
+    }
+    openStore();
+    const QStringList keys = m_store->allKeys(); // parses every section now, so a format error shows at once
+    if (m_store->status() == QSettings::FormatError) {
+        problem += QLatin1String(problem.isEmpty() ? "lines that cannot be parsed" : "; lines that cannot be parsed");
+        if (copyPath.isEmpty())
+            copyPath = keepDamagedCopy();
+        if (keys.isEmpty()) {
+            m_store.reset();
+            QFile::remove(m_path);
+        } else {
+            // Setting one value makes QSettings write the whole file from what it read.
+            m_store->setValue(keys.first(), m_store->value(keys.first()));
+            m_store->sync();
+        }
+        openStore();
+    }
+    if (problem.isEmpty())
+        return;
+    Framework::writeLog(
+        QStringLiteral("settings: %1 is damaged (%2); %3")
+            .arg(m_path, problem,
+                copyPath.isEmpty() ? QStringLiteral("no copy could be kept") : QStringLiteral("kept as ") + copyPath));
+    m_pendingProblem = copyPath.isEmpty()
+        ? QCoreApplication::translate("RySettings",
+            "The settings file %1 was damaged. Settings that could not be read start from their defaults.")
+              .arg(QDir::toNativeSeparators(m_path))
+        : QCoreApplication::translate("RySettings",
+            "The settings file %1 was damaged. A copy was kept as %2; settings that could not be read start from "
+            "their defaults.")
+              .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(copyPath));
+}
+
+// Copies the file to the first free name of "<name>.damaged", "<name>.damaged.2", ... so that an
+// older damaged copy is kept as well; empty when no copy could be made.
+QString RySettings::keepDamagedCopy() const
+{
+    const QString base = m_path + QStringLiteral(".damaged");
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('.') + QString::number(n);
+    return QFile::copy(m_path, target) ? target : QString();
+}
+
+// Hands a problem to the handler when there is one (returned as a call to make after unlocking),
+// else keeps it for the handler to come.
+QString RySettings::takePendingProblem()
+{
+    if (!m_problemHandler)
+        return QString();
+    QString message;
+    message.swap(m_pendingProblem);
+    return message;
+}
+
+void RySettings::setProblemHandler(ProblemHandler handler)
+{
+    RySettings* self = instance();
+    QMutexLocker lock(&self->m_mutex);
+    self->m_problemHandler = std::move(handler);
+    const QString pending = self->takePendingProblem();
+    const ProblemHandler call = self->m_problemHandler;
+    lock.unlock();
+    if (call && !pending.isEmpty())
+        call(pending);
 }
 
 void RySettings::setStorePath(const QString& iniPath)
@@ -48,6 +143,11 @@ void RySettings::setStorePath(const QString& iniPath)
     RySettings* self = instance();
     QMutexLocker lock(&self->m_mutex);
     self->reopen(iniPath.isEmpty() ? defaultStorePath() : iniPath);
+    const QString pending = self->takePendingProblem();
+    const ProblemHandler call = self->m_problemHandler;
+    lock.unlock();
+    if (call && !pending.isEmpty())
+        call(pending);
 }
 
 QString RySettings::storePath()
@@ -61,21 +161,36 @@ QVariant RySettings::applicationParam(const QString& key, const QVariant& defaul
 {
     RySettings* self = instance();
     QMutexLocker lock(&self->m_mutex);
-    return self->store().value(key, defaultValue);
+    const QVariant value = self->m_store->value(key, defaultValue);
+    const SettingsLimits::Range* range = SettingsLimits::rangeOf(key);
+    return range ? SettingsLimits::bounded(*range, value, defaultValue) : value;
 }
 
 bool RySettings::setApplicationParam(const QString& key, const QVariant& value)
 {
     RySettings* self = instance();
     QMutexLocker lock(&self->m_mutex);
-    QSettings& settings = self->store();
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    self->m_store->setValue(key, value);
+    self->m_store->sync();
+    // A parse error of a file changed on disk stays in QSettings although the write went through;
+    // a fresh store over the rewritten file starts clean.
+    if (self->m_store->status() == QSettings::FormatError)
+        self->openStore();
+    if (self->m_store->status() == QSettings::NoError)
         return true;
     const QString line = QStringLiteral("settings: cannot write \"%1\" to %2").arg(key, self->m_path);
+    if (!self->m_writeFailureReported) {
+        self->m_writeFailureReported = true;
+        self->m_pendingProblem = QCoreApplication::translate(
+            "RySettings", "Settings cannot be saved to %1. Changes made now will be lost when the program ends.")
+                                     .arg(QDir::toNativeSeparators(self->m_path));
+    }
+    const QString pending = self->takePendingProblem();
+    const ProblemHandler call = self->m_problemHandler;
     lock.unlock();
     Framework::writeLog(line);
+    if (call && !pending.isEmpty())
+        call(pending);
     return false;
 }
 

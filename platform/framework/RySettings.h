@@ -6,14 +6,25 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 // The program's one settings store: an INI file under the user's config folder
 // ("VuviroVudorave/VuviroVudorave.ini"). Every write is synced to disk at once, so a later read,
 // also after a restart, returns it. Keys are flat ("pid") or grouped with "/" ("Path/VideoFolder").
 // All operations are static so that both RySettings::op() and RySettings::instance()->op() work.
+//
+// A file that cannot be read whole (values whose stored form would make Qt allocate without bound,
+// lines Qt cannot parse) is kept beside it as "<name>.damaged" and rewritten from what could be
+// read. Numbers with a known range are clamped to it when read (SettingsLimits).
 class RySettings {
 public:
+    // Receives, once each, what the user must hear about the store: that the file was damaged and
+    // set aside, and the first failed write. Called on the thread that met the problem, never under
+    // the store's lock; a problem met before a handler exists is handed to it when it is set.
+    using ProblemHandler = std::function<void(const QString& message)>;
+    static void setProblemHandler(ProblemHandler handler);
+
     static RySettings* instance();
 
     // Points the store at another INI file (tests use a temporary one) and reopens it, so values
@@ -22,7 +33,8 @@ public:
     static QString storePath();
 
     static QVariant applicationParam(const QString& key, const QVariant& defaultValue = QVariant());
-    // Stores and syncs; false when the file could not be written.
+    // Stores and syncs; false when the file could not be written (the first failure is also
+    // reported to the problem handler).
     static bool setApplicationParam(const QString& key, const QVariant& value);
 
     // The framework's list of log files (gathered for feedback); kept for this run, no duplicates.
@@ -41,11 +53,17 @@ public:
 
 private:
     RySettings();
-    QSettings& store();
     void reopen(const QString& iniPath);
+    void openStore();
+    void repairDamagedFile();
+    QString keepDamagedCopy() const;
+    QString takePendingProblem();
 
     QMutex m_mutex;
     QString m_path;
     std::unique_ptr<QSettings> m_store;
     QStringList m_logPaths;
+    ProblemHandler m_problemHandler;
+    QString m_pendingProblem;
+    bool m_writeFailureReported = false;
 };

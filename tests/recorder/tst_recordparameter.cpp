@@ -243,10 +243,10 @@ void TstRecordParameter::storeBackedKeysSeeOutsideWrites()
 {
     RecordParameter* p = RecordParameter::instance();
     store(QStringLiteral("excludeFloatBar"), false);
-    store(QStringLiteral("SpeakerDelay"), 200);
+    store(QStringLiteral("SpeakerDelay"), -200);
     store(QStringLiteral("WindowModle"), 3);
     QCOMPARE(p->isExcludeFloatBar(), false);
-    QCOMPARE(p->getSpeakerDelayWithBase(), 115);
+    QCOMPARE(p->getSpeakerDelayWithBase(), -285);
     QCOMPARE(p->getWindowModle(), 3);
     p->setCountDown(false);
     QCOMPARE(RySettings::applicationParam(QStringLiteral("CountDown")).toBool(), false);
