@@ -2,8 +2,11 @@
 
 #include "Log.h"
 #include "WaterMarkDataManage.h"
+#include "WatermarkPicture.h"
 
 #include <QFile>
+
+#include <utility>
 
 ApplyWMEditThread::ApplyWMEditThread(QObject* parent)
     : QThread(parent)
@@ -39,8 +42,10 @@ void ApplyWMEditThread::run()
 
 void ApplyWMEditThread::render()
 {
-    if (!m_imgEdited.load(m_strImgPath)) {
-        Log("WaterMarkDataManage", 1, "watermark picture %s cannot be read", qUtf8Printable(m_strImgPath));
+    WatermarkPicture::Result read = WatermarkPicture::read(m_strImgPath);
+    m_imgEdited = std::move(read.picture);
+    m_refusal = std::move(read.refusal);
+    if (m_imgEdited.isNull()) {
         m_strSavedImgPath.clear();
         return;
     }

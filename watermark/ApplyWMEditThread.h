@@ -24,6 +24,8 @@ public:
     QImage getImgEdited() const { return m_imgEdited; }
     // Where the result was saved; empty when the rendering or the save failed.
     QString getSavedImgPath() const { return m_strSavedImgPath; }
+    // Why the picture was refused, for the user; empty unless it was too large to read.
+    QString getRefusal() const { return m_refusal; }
 
 protected:
     void run() override;
@@ -41,4 +43,5 @@ private:
     QString m_strSavedImgPath;
     bool m_bSaveOnly = false;
     QImage m_saveImgEdited;
+    QString m_refusal;
 };

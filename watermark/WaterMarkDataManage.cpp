@@ -3,9 +3,11 @@
 #include "ApplyWMEditThread.h"
 #include "Log.h"
 #include "ProgressDialog.h"
+#include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
 #include "SettingsKeys.h"
+#include "WatermarkPicture.h"
 #include "engine/ScreenCast.h"
 #include "foundation/Utils.h"
 
@@ -17,12 +19,14 @@
 #include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
@@ -50,6 +54,14 @@ constexpr double kShrunkShare = 0.8;
 constexpr int kBoldAbove = 57;
 constexpr int kBoldWeight = 75;
 constexpr int kNormalWeight = 50;
+// The ranges stored numbers are held to when the library is read. X11 coordinates are 16-bit, so
+// no frame, picture, margin or offset is larger; the blur and font sizes are those the editors offer.
+constexpr int kLargestCoordinate = 32767;
+constexpr int kFreeSide = -1;
+constexpr int kLargestBlur = 30;
+constexpr int kSmallestPointSize = 9;
+constexpr int kLargestPointSize = 380;
+constexpr int kFullOpacity = 100;
 
 WaterMarkDataManage::FileCommitter& fileCommitter()
 {
@@ -99,6 +111,17 @@ QJsonObject toJson(const WaterMarkData& data)
     return object;
 }
 
+// A margin or a fixed size part: -1 (free, or the picture's own size) up to the largest coordinate.
+int placementNumber(const QString& text)
+{
+    return std::clamp(text.toInt(), kFreeSide, kLargestCoordinate);
+}
+
+int storedNumber(const QJsonObject& object, const char* key, int lowest, int highest)
+{
+    return std::clamp(object.value(key).toInt(), lowest, highest);
+}
+
 WaterMarkData fromJson(const QJsonObject& object)
 {
     WaterMarkData data;
@@ -106,10 +129,11 @@ WaterMarkData fromJson(const QJsonObject& object)
     data.m_bPic = object.value("m_bPic").toBool();
     const QStringList margins = object.value("m_lstMargin").toString().split(';');
     if (margins.size() >= 4)
-        data.m_lstMargin = { margins[0].toInt(), margins[1].toInt(), margins[2].toInt(), margins[3].toInt() };
+        data.m_lstMargin = { placementNumber(margins[0]), placementNumber(margins[1]), placementNumber(margins[2]),
+            placementNumber(margins[3]) };
     const QStringList size = object.value("m_ItemSize").toString().split(';');
     if (size.size() >= 2)
-        data.m_ItemSize = QSize(size[0].toInt(), size[1].toInt());
+        data.m_ItemSize = QSize(placementNumber(size[0]), placementNumber(size[1]));
     data.m_strWatermarkText = object.value("m_strWatermarkText").toString();
     data.m_font.setFamily(object.value("font_Family").toString());
     data.m_font.setStrikeOut(object.value("font_StrikeOut").toBool());
@@ -119,22 +143,40 @@ WaterMarkData fromJson(const QJsonObject& object)
     // A missing size would read as 0, which a font cannot take: the default size stays.
     const int pointSize = object.value("font_PointSize").toInt();
     if (pointSize > 0)
-        data.m_font.setPointSize(pointSize);
+        data.m_font.setPointSize(std::clamp(pointSize, kSmallestPointSize, kLargestPointSize));
     data.m_clrTextWatermark = QColor(object.value("m_clrTextWatermark").toString());
     data.m_strWaterMarkPath = object.value("m_strWaterMarkPath").toString();
-    data.m_nOpacity = object.value("m_nOpacity").toInt();
+    data.m_nOpacity = storedNumber(object, "m_nOpacity", 0, kFullOpacity);
     ShadowParam& shadow = data.m_shadowParam;
     shadow.m_bShadow = object.value("m_bShadow").toBool();
     shadow.m_clrShadow = QColor(object.value("m_clrShadow").toString());
-    shadow.m_OffsetX = object.value("m_OffsetX").toInt();
-    shadow.m_OffsetY = object.value("m_OffsetY").toInt();
-    shadow.m_Blur = object.value("m_Blur").toInt();
+    // Offsets either way: a shadow may be thrown left or up.
+    shadow.m_OffsetX = storedNumber(object, "m_OffsetX", -kLargestCoordinate, kLargestCoordinate);
+    shadow.m_OffsetY = storedNumber(object, "m_OffsetY", -kLargestCoordinate, kLargestCoordinate);
+    shadow.m_Blur = storedNumber(object, "m_Blur", 0, kLargestBlur);
     return data;
 }
 
+// Text pictures go to a folder of this process alone: made afresh under the user's runtime folder
+// (or the temporary folder) with a name no one can guess and mode 0700, and removed at exit. A
+// shared folder of a fixed name would let another local user take the watermarks away, or, with a
+// link planted there, make this program write a file of their choosing. Made again when something
+// removed it (a cleaner of old temporary files).
 QString textMarkFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/SR/" + RyProductInfo::GUID(QString());
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (folder && folder->isValid() && QFileInfo(folder->path()).isDir())
+        return folder->path();
+    const QString runtime = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+        ? QString()
+        : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString base = runtime.isEmpty() ? QDir::tempPath() : runtime;
+    folder = std::make_unique<QTemporaryDir>(base + "/" + RyProductInfo::GUID(QString()) + "-XXXXXX");
+    if (folder->isValid())
+        return folder->path();
+    Log(kFileTag, 2, "folder for text watermarks cannot be made in %s: %s", qUtf8Printable(base),
+        qUtf8Printable(folder->errorString()));
+    return QString();
 }
 
 bool hasEffect(const WaterMarkData& data)
@@ -341,13 +383,19 @@ QString WaterMarkDataManage::makeWaterMark(QSize size, QRect& rect)
         if (!QFile::exists(cache))
             return QString();
     }
-    const QImage picture(cache);
-    if (picture.isNull())
+    // Only its size is needed here; the engine reads the picture, so a cache picture too large for
+    // a recording is refused before it gets there.
+    const QSize picture = QImageReader(cache).size();
+    if (picture.isEmpty())
         return QString();
+    if (placementFrame(picture).size() != picture) {
+        showRefusal(WatermarkPicture::tooLargeMessage(cache, picture), nullptr);
+        return QString();
+    }
     Log(kPlaceTag, 1, "imgItem (width:%d, heigh:%d)", picture.width(), picture.height());
     const QRect frame = placementFrame(size);
     Log(kPlaceTag, 1, "rcRecoder (width:%d, heigh:%d)", size.width(), size.height());
-    rect = onCalculationRect(frame, picture.size(), &data);
+    rect = onCalculationRect(frame, picture, &data);
     Log(kPlaceTag, 1, "rcWatermark (%d,%d)-(%d x %d)", rect.left(), rect.top(), rect.width(), rect.height());
     return cache;
 }
@@ -449,7 +497,8 @@ void WaterMarkDataManage::generateTextMarkFile(WaterMarkData* data)
 QString WaterMarkDataManage::getTextMarkFilePath(const QString& name)
 {
     const QString folder = textMarkFolder();
-    QDir().mkpath(folder);
+    if (folder.isEmpty())
+        return QString();
     QString path = folder + "/" + name + ".png";
     // A file that cannot be deleted is passed by after three tries.
     for (int attempt = 1; QFile::exists(path); ++attempt) {
@@ -507,20 +556,37 @@ void WaterMarkDataManage::setPosShowDlg(QWidget* popup, QWidget* anchor, QRect r
 QImage WaterMarkDataManage::onApplyImgEditParamThread(WaterMarkData* data, bool save, QWidget* parent)
 {
     if (!hasEffect(*data)) {
-        if (save) {
+        if (!save)
+            return QImage();
+        // A picture larger than any recording needs is rendered (scaled down) like one with effects.
+        if (!WatermarkPicture::exceedsFrame(data->m_strWaterMarkPath)) {
             const QString cache = cachePicturePath();
             QFile::remove(cache);
             if (!QFile::copy(data->m_strWaterMarkPath, cache))
                 Log(kFileTag, 1, "watermark picture %s cannot be copied", qUtf8Printable(data->m_strWaterMarkPath));
+            return QImage();
         }
-        return QImage();
     }
     auto* thread = new ApplyWMEditThread(this);
     thread->onSetParam(data->m_strWaterMarkPath, data->m_shadowParam, data->m_nOpacity / 100.0, save);
     runAndWait(thread, parent, ProgressDialog::LoadingPictures);
     const QImage rendered = thread->getImgEdited();
+    const QString refusal = thread->getRefusal();
     thread->deleteLater();
+    if (!refusal.isEmpty())
+        showRefusal(refusal, parent);
     return rendered;
+}
+
+void WaterMarkDataManage::showRefusal(const QString& refusal, QWidget* parent)
+{
+    RyMessageBox box(parent);
+    Utils::setTopWindowLevel(&box, false);
+    box.setLabelInfo(refusal);
+    box.setMsgTitle(RyProductInfo::productName());
+    box.setIcon(RyMessageBox::Warning);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
 }
 
 void WaterMarkDataManage::onSaveImgEditedThread(QImage* image, QWidget* parent)
@@ -570,7 +636,7 @@ void WaterMarkDataManage::onApplyImgEditParam(WaterMarkData* data)
 {
     if (!hasEffect(*data))
         return;
-    QImage picture(data->m_strWaterMarkPath);
+    QImage picture = WatermarkPicture::read(data->m_strWaterMarkPath).picture;
     if (picture.isNull())
         return;
     if (data->m_shadowParam.m_bShadow)
@@ -615,11 +681,15 @@ QImage WaterMarkDataManage::applyShadow(const QImage& image, const ShadowParam& 
 {
     auto* effect = new QGraphicsDropShadowEffect;
     effect->setColor(shadow.m_clrShadow);
-    effect->setOffset(shadow.m_OffsetX, shadow.m_OffsetY);
-    effect->setBlurRadius(shadow.m_Blur);
+    // No further than the picture's own size, as the shadow editor offers: the picture grows by
+    // the offsets on every side.
+    const int offsetX = std::clamp(shadow.m_OffsetX, -image.width(), image.width());
+    const int offsetY = std::clamp(shadow.m_OffsetY, -image.height(), image.height());
+    const int blur = std::clamp(shadow.m_Blur, 0, kLargestBlur);
+    effect->setOffset(offsetX, offsetY);
+    effect->setBlurRadius(blur);
     // The blur spreads the shadow beyond its offset by up to its radius.
-    const int blur = std::max(0, shadow.m_Blur);
-    return applyEffectToImage(image, effect, std::abs(shadow.m_OffsetX) + blur, std::abs(shadow.m_OffsetY) + blur);
+    return applyEffectToImage(image, effect, std::abs(offsetX) + blur, std::abs(offsetY) + blur);
 }
 
 QImage WaterMarkDataManage::onApplyOpacityImg(const QImage& image, double opacity)

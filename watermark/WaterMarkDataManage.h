@@ -105,6 +105,8 @@ private:
     static QString libraryFolder(bool create);
     // Runs thread to its end, behind a wait box of loadType on parent when given.
     void runAndWait(ApplyWMEditThread* thread, QWidget* parent, int loadType);
+    // Tells the user why a watermark picture is left out, in a box on parent when given.
+    static void showRefusal(const QString& refusal, QWidget* parent);
 
     static WaterMarkDataManage* m_pInstance;
 };

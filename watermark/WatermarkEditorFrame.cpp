@@ -4,6 +4,7 @@
 #include "RyResourceMgr.h"
 #include "WaterMarkData.h"
 #include "WaterMarkDataManage.h"
+#include "WatermarkPicture.h"
 
 #include <QCursor>
 #include <QFile>
@@ -147,11 +148,10 @@ void WatermarkEditorFrame::onSetMaterialInfo(QString path, WaterMarkData* data)
         update();
         return;
     }
-    const QImage picture(path);
-    if (picture.isNull()) {
-        Log(kTag, 2, "watermark picture %s cannot be read", qUtf8Printable(path));
+    // Read as the recording reads it: a picture larger than a recording needs is read scaled down.
+    const QImage picture = WatermarkPicture::read(path).picture;
+    if (picture.isNull())
         return;
-    }
     m_itemImage = picture;
     m_orgItemImage = picture;
     reportItemSize(picture.size());

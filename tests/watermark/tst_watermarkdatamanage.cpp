@@ -1,17 +1,21 @@
 #include "FakeEngine.h"
 #include "RyModalAnswerer.h"
+#include "RyProductInfo.h"
 #include "RySettings.h"
 #include "TestFiles.h"
 #include "watermark/ProgressDialog.h"
 #include "watermark/WaterMarkDataManage.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -19,6 +23,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +100,49 @@ QImage withRoomyShadow(const QImage& picture, const ShadowParam& shadow)
     return WaterMarkDataManage::applyEffectToImage(picture, effect, room, room);
 }
 
+// Whether every number of the record lies in the range its editors give it.
+bool numbersInRange(const WaterMarkData& data)
+{
+    const auto within = [](int value, int lowest, int highest) { return value >= lowest && value <= highest; };
+    const ShadowParam& shadow = data.m_shadowParam;
+    bool inRange = data.m_lstMargin.size() == 4 && within(data.m_nOpacity, 0, 100)
+        && within(shadow.m_OffsetX, -32767, 32767) && within(shadow.m_OffsetY, -32767, 32767)
+        && within(shadow.m_Blur, 0, 30) && within(data.m_font.pointSize(), 9, 380)
+        && within(data.m_ItemSize.width(), -1, 32767) && within(data.m_ItemSize.height(), -1, 32767);
+    for (const int margin : data.m_lstMargin)
+        inRange = inRange && within(margin, -1, 32767);
+    return inRange;
+}
+
+// Sets the environment variable for the object's life, then puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
 // The records the library file holds, read as JSON.
 QJsonArray storedRecords()
 {
@@ -134,6 +187,10 @@ private slots:
     void popupGoesBesideRectangle_data();
     void popupGoesBesideRectangle();
     void watermarkNames();
+    void hostileLibraryEntries_data();
+    void hostileLibraryEntries();
+    void textPicturesStayOutOfOtherUsersReach_data();
+    void textPicturesStayOutOfOtherUsersReach();
 
     // Effects.
     void plainRecordIsCopiedWithoutThread();
@@ -149,6 +206,7 @@ private slots:
 private:
     QTemporaryDir m_work;
     QStringList m_waitBoxTexts;
+    QStringList m_messages;
 };
 
 void TstWaterMarkDataManage::initTestCase()
@@ -164,8 +222,14 @@ void TstWaterMarkDataManage::init()
 {
     FakeEngine::instance().reset();
     m_waitBoxTexts.clear();
-    // Wait boxes run for real; the answerer only notes what they said.
+    m_messages.clear();
+    // Wait boxes run for real; the answerer only notes what they said. Message boxes are noted and
+    // closed.
     RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.kind == RyModalRequest::MessageBox) {
+            m_messages << request.text;
+            return RyModalAnswer { QDialogButtonBox::Ok, {}, {} };
+        }
         if (request.dialogClass == "ProgressDialog")
             m_waitBoxTexts << request.text;
         return std::nullopt;
@@ -666,6 +730,157 @@ void TstWaterMarkDataManage::watermarkNames()
     QCOMPARE(manager()->getWatermarkName(0), QString("Default Picture Watermark"));
     QCOMPARE(manager()->getWatermarkName(-1), QString("No Watermark"));
     QCOMPARE(manager()->getWatermarkName(2), QString("No Watermark"));
+}
+
+void TstWaterMarkDataManage::hostileLibraryEntries_data()
+{
+    QTest::addColumn<QJsonObject>("record");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QSize>("burnedSize"); // of the picture handed to the engine; invalid: none
+    QTest::addColumn<bool>("warned");
+    const QString logo = "logo.png"; // 40x20
+    const QJsonObject huge { { "m_lstMargin", "2147483647;2147483647;2147483647;2147483647;" },
+        { "m_ItemSize", "2147483647;2147483647;%3;%4;" }, { "m_bShadow", true }, { "m_OffsetX", 2147483647 },
+        { "m_OffsetY", 2147483647 }, { "m_Blur", 2147483647 }, { "m_nOpacity", 2147483647 },
+        { "font_PointSize", 2147483647 } };
+    const QJsonObject negative { { "m_lstMargin", "-2147483648;-2147483648;-7;-2147483648;" },
+        { "m_ItemSize", "-2147483648;-5;%3;%4;" }, { "m_bShadow", true }, { "m_OffsetX", -2147483647 - 1 },
+        { "m_OffsetY", -2147483647 - 1 }, { "m_Blur", -2147483647 - 1 }, { "m_nOpacity", -2147483647 - 1 } };
+    // A shadow no further than the picture itself plus the largest blur, on every side.
+    QTest::newRow("huge numbers") << huge << logo << QSize(40 + 2 * 70, 20 + 2 * 50) << false;
+    QTest::newRow("negative numbers") << negative << logo << QSize(40 + 2 * 40, 20 + 2 * 20) << false;
+    // Without effects, so that a picture that fits would be handed over as it is.
+    const QJsonObject plain { { "m_nOpacity", 100 } };
+    QTest::newRow("huge picture") << plain << "huge.png" << QSize() << true;
+    QTest::newRow("large picture is read scaled") << plain << "large.png" << QSize(3840, 1920) << false;
+    QTest::newRow("missing picture") << plain << "missing.png" << QSize() << false;
+    QTest::newRow("garbage picture") << plain << "garbage.png" << QSize() << false;
+}
+
+void TstWaterMarkDataManage::hostileLibraryEntries()
+{
+    QFETCH(QJsonObject, record);
+    QFETCH(QString, picture);
+    QFETCH(QSize, burnedSize);
+    QFETCH(bool, warned);
+    const QString path = m_work.filePath(picture);
+    if (picture == "logo.png") {
+        writePicture(path, QSize(40, 20));
+    } else if (picture == "large.png") {
+        writePicture(path, QSize(5000, 2500));
+    } else if (picture == "huge.png" && !QFile::exists(path)) {
+        // 20000x20000 takes 50 MB as one bit a pixel, but the full colour a recording needs 1.6 GB.
+        QImage bits(20000, 20000, QImage::Format_Mono);
+        bits.fill(0);
+        QVERIFY(bits.save(path));
+    } else if (picture == "garbage.png") {
+        testfiles::writeFile(path, "\x89PNG garbage");
+    }
+    record.insert("m_bPic", true);
+    record.insert("m_strWaterMarkPath", path);
+    testfiles::writeFile(libraryFile(), QJsonDocument(QJsonObject { { "WaterMark", QJsonArray { record } } }).toJson());
+    manager()->m_lstWaterMarkData.clear();
+    QVERIFY(manager()->loadWaterMarkDataFile());
+    QCOMPARE(manager()->m_lstWaterMarkData.size(), 1);
+    QVERIFY(numbersInRange(manager()->m_lstWaterMarkData[0]));
+
+    manager()->m_nCurIndex = 0;
+    const QSize recording(1920, 1080);
+    QCOMPARE(manager()->useWaterMark(recording), burnedSize.isValid());
+    const QList<EngineCall> calls = FakeEngine::instance().calls("SetWatermark");
+    QCOMPARE(calls.size(), 1);
+    const QVariantList& args = calls[0].args;
+    if (burnedSize.isValid()) {
+        QCOMPARE(QImageReader(args[0].toString()).size(), burnedSize);
+        QVERIFY(QRect(QPoint(), recording)
+                    .contains(QRect(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt())));
+    } else {
+        QCOMPARE(args, (QVariantList { QString(), 0, 0, 0, 0 }));
+    }
+    QCOMPARE(m_messages.size(), int(warned));
+    if (warned)
+        QCOMPARE(m_messages[0],
+            QString("The watermark picture \"%1\" is too large (20000 x 20000 pixels) and is left out. Please choose a "
+                    "smaller picture in Watermark Management.")
+                .arg(path));
+}
+
+void TstWaterMarkDataManage::textPicturesStayOutOfOtherUsersReach_data()
+{
+    // What another user did first at the place text pictures once went to: the temporary folder's
+    // "SR/" and the product's GUID.
+    QTest::addColumn<QString>("attack");
+    QTest::newRow("link planted to a file of ours") << "link";
+    QTest::newRow("folder taken by a file") << "file";
+    QTest::newRow("folder made by them") << "folder";
+}
+
+void TstWaterMarkDataManage::textPicturesStayOutOfOtherUsersReach()
+{
+    QFETCH(QString, attack);
+    if (::geteuid() != 0)
+        QSKIP("acting as a second user needs root");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        QSKIP("there is no user nobody to act as");
+    const uid_t otherUid = nobody->pw_uid;
+    const gid_t otherGid = nobody->pw_gid;
+
+    // A temporary folder every user may write in, as /tmp is.
+    QTemporaryDir shared("/tmp/wm-shared-XXXXXX");
+    QVERIFY(shared.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    // A file only we could make, such as a start-up entry in our own folders.
+    QVERIFY(QDir().mkpath(m_work.filePath("autostart")));
+    const QString target = m_work.filePath("autostart/planted.desktop");
+    QFile::remove(target);
+    const QByteArray sr = QFile::encodeName(shared.path() + "/SR");
+    const QByteArray fixed = QFile::encodeName(shared.path() + "/SR/" + RyProductInfo::GUID(QString()));
+    const QByteArray link = fixed + "/textmarkfile.png";
+    const QByteArray linkTarget = QFile::encodeName(target);
+    const QByteArray kind = attack.toLatin1();
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(otherGid) != 0 || ::setuid(otherUid) != 0)
+            ::_exit(2);
+        bool done = false;
+        if (kind == "file")
+            done = ::open(sr.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644) >= 0;
+        else
+            done = ::mkdir(sr.constData(), 0777) == 0 && ::chmod(sr.constData(), 0777) == 0
+                && ::mkdir(fixed.constData(), 0777) == 0 && ::chmod(fixed.constData(), 0777) == 0
+                && (kind != "link" || ::symlink(linkTarget.constData(), link.constData()) == 0);
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const ScopedEnvironment temporary("TMPDIR", QFile::encodeName(shared.path()));
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", QByteArray());
+    WaterMarkData text;
+    text.m_bPic = false;
+    text.m_strWatermarkText = "Ours";
+    text.m_clrTextWatermark = Qt::white;
+    manager()->generateTextMarkFile(&text);
+
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QImage(text.m_strWaterMarkPath).isNull());
+    const QString folder = QFileInfo(text.m_strWaterMarkPath).absolutePath();
+    QVERIFY(!folder.startsWith(shared.path() + "/SR"));
+    struct stat info { };
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 0777, mode_t(0700));
+
+    // And the text is burned into a recording.
+    manager()->m_lstWaterMarkData = { text };
+    manager()->m_nCurIndex = 0;
+    QVERIFY(manager()->useWaterMark(QSize(1920, 1080)));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TstWaterMarkDataManage::plainRecordIsCopiedWithoutThread()
