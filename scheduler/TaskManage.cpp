@@ -51,8 +51,8 @@ TaskInfo asStored(TaskInfo task)
     return task;
 }
 // The record of a due task, only when its text holds every member the program writes, each of its
-// type, and a kind of recording the program makes: a guess at a missing one could start a
-// recording, or a shutdown after it, that nobody asked for.
+// type: a guess at a missing one could start a recording, or a shutdown after it, that nobody asked
+// for. (The main window refuses a kind of recording it does not make.)
 std::optional<RecordInfo> dueRecordOf(const QString& recinfo)
 {
     const QJsonDocument document = QJsonDocument::fromJson(recinfo.toLocal8Bit());
@@ -66,7 +66,7 @@ std::optional<RecordInfo> dueRecordOf(const QString& recinfo)
     if (!object.value(QStringLiteral("date")).isString() || !object.value(QStringLiteral("loop")).isBool())
         return std::nullopt;
     const RecordInfo info = TaskManage::parseRecInfo(recinfo);
-    if (!info.date.isValid() || (info.recwhat != 1 && info.recwhat != 2 && info.recwhat != 4))
+    if (!info.date.isValid())
         return std::nullopt;
     return info;
 }

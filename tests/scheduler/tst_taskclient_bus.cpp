@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -320,6 +321,11 @@ void TstTaskClientBus::startGoesOnWithoutAnUnbelievableList()
     daemon.pauseMs = pauseMs;
     daemon.moveToThread(&thread);
     thread.start();
+    // However the test ends, the thread stops before the daemon goes.
+    const auto stopThread = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
     QDBusConnection daemonBus = m_bus->connect(QStringLiteral("counting daemon"));
     QVERIFY(daemonBus.registerObject(TaskDaemonConfig::daemonObjectPath(), TaskDaemonConfig::daemonInterface(), &daemon,
         QDBusConnection::ExportAllSlots));
@@ -334,8 +340,6 @@ void TstTaskClientBus::startGoesOnWithoutAnUnbelievableList()
 
     daemonBus.unregisterObject(TaskDaemonConfig::daemonObjectPath());
     m_bus->disconnect(QStringLiteral("counting daemon"));
-    thread.quit();
-    thread.wait();
 }
 
 void TstTaskClientBus::failedStoreIsToldOnce()

@@ -412,7 +412,6 @@ void TstTaskManage::incompleteDueTaskIsRefused_data()
     QJsonObject badDate = complete;
     badDate.insert(QStringLiteral("date"), QStringLiteral("soon"));
     QTest::newRow("date not a date") << QString::fromUtf8(QJsonDocument(badDate).toJson());
-    QTest::newRow("unknown kind of recording") << recinfo(2, 180, kNow, 1, 3);
 }
 
 void TstTaskManage::incompleteDueTaskIsRefused()
