@@ -67,13 +67,14 @@ QString installerScript(int install, bool audioDriver)
 }
 
 // What the task daemon's scripts are told: its name on the bus and, to install, its program,
-// which lies beside the running program.
+// which lies beside the running program, and the running program, the only one it lets register.
 QStringList taskDaemonScriptArguments(int install)
 {
     QStringList arguments { TaskDaemonConfig::serviceName() };
     if (install != 0) {
         const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        arguments << QFileInfo(program).absolutePath() + QLatin1Char('/') + TaskDaemonConfig::daemonProgramName();
+        arguments << QFileInfo(program).absolutePath() + QLatin1Char('/') + TaskDaemonConfig::daemonProgramName()
+                  << program;
     }
     return arguments;
 }

@@ -6,10 +6,12 @@
 #include "platform/taskdaemon/TaskDaemonConfig.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -127,21 +129,23 @@ TaskInfo TaskClientCall::getTaskInfo(quint64 index)
 
 void TaskClientCall::addTask(const TaskInfo& task)
 {
-    callOneWay(QStringLiteral("addTaskName"),
+    callEdit(QStringLiteral("addTaskName"),
         { task.name, task.enable, task.repeat, week2Str(task.week), task.date,
-            TaskManage::convertRecInfo(task.recInfo) });
+            TaskManage::convertRecInfo(task.recInfo) },
+        task.name);
 }
 
 void TaskClientCall::changeTask(const QString& oldName, const TaskInfo& task)
 {
-    callOneWay(QStringLiteral("changeTaskOldName"),
+    callEdit(QStringLiteral("changeTaskOldName"),
         { oldName, task.name, task.enable, task.repeat, week2Str(task.week), task.date,
-            TaskManage::convertRecInfo(task.recInfo) });
+            TaskManage::convertRecInfo(task.recInfo) },
+        task.name);
 }
 
 void TaskClientCall::removeTask(const QString& name)
 {
-    callOneWay(QStringLiteral("removeTask"), { name });
+    callEdit(QStringLiteral("removeTask"), { name }, name);
 }
 
 QString TaskClientCall::getbundleid()
@@ -168,6 +172,11 @@ void TaskClientCall::systemSleep()
     callWithErrorLog(QStringLiteral("systemSleep"), "systemSleep err: %s");
 }
 
+void TaskClientCall::setDeadline(QDeadlineTimer deadline)
+{
+    m_deadline = deadline;
+}
+
 void TaskClientCall::setLinkState(bool linked)
 {
     linkState = linked;
@@ -175,6 +184,8 @@ void TaskClientCall::setLinkState(bool linked)
 
 void TaskClientCall::sendPerformTaskRecInfo(const QString& recinfo)
 {
+    if (!acceptCaller("sendPerformTaskRecInfo"))
+        return;
     setLinkState(true);
     Log(kTag, 1, "sendPerformTaskRecInfo %s", qUtf8Printable(recinfo));
     TaskManage::instance()->sendPerformTaskRecInfo(recinfo);
@@ -182,6 +193,8 @@ void TaskClientCall::sendPerformTaskRecInfo(const QString& recinfo)
 
 void TaskClientCall::checkActive()
 {
+    if (!acceptCaller("checkActive"))
+        return;
     Log(kTag, 1, "checkActive");
     setLinkState(true);
 }
@@ -197,7 +210,13 @@ QDBusMessage TaskClientCall::daemonCall(const QString& method, const QVariantLis
 QDBusMessage TaskClientCall::callBlocking(
     const QString& method, const char* errorLine, const QVariantList& arguments, LinkOnReply onReply)
 {
-    const QDBusMessage reply = m_connection.call(daemonCall(method, arguments), QDBus::Block, kBlockingCallTimeoutMs);
+    const QDBusMessage call = daemonCall(method, arguments);
+    const qint64 timeoutMs = m_deadline.isForever()
+        ? kBlockingCallTimeoutMs
+        : std::min<qint64>(m_deadline.remainingTime(), kBlockingCallTimeoutMs);
+    const QDBusMessage reply = timeoutMs > 0
+        ? m_connection.call(call, QDBus::Block, int(timeoutMs))
+        : call.createErrorReply(QDBusError::Timeout, QStringLiteral("no time left to wait for the daemon"));
     if (reply.type() == QDBusMessage::ReplyMessage) {
         if (onReply == LinkOnReply::Up)
             setLinkState(true);
@@ -208,9 +227,21 @@ QDBusMessage TaskClientCall::callBlocking(
     return reply;
 }
 
-void TaskClientCall::callOneWay(const QString& method, const QVariantList& arguments)
+void TaskClientCall::callEdit(const QString& method, const QVariantList& arguments, const QString& taskName)
 {
-    m_connection.send(daemonCall(method, arguments));
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_connection.asyncCall(daemonCall(method, arguments), kBlockingCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method, taskName] {
+        watcher->deleteLater();
+        // A lost edit is sent again after the next reconnection; a daemon that answers nothing
+        // (an older one) is taken at its word.
+        const QDBusMessage reply = watcher->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+            || reply.arguments().constFirst().toBool())
+            return;
+        Log(kTag, 1, "%s: the daemon did not store task '%s'", qUtf8Printable(method), qUtf8Printable(taskName));
+        emit storeFailed(taskName);
+    });
 }
 
 void TaskClientCall::callWithErrorLog(const QString& method, const char* errorLine)
@@ -225,4 +256,16 @@ void TaskClientCall::callWithErrorLog(const QString& method, const char* errorLi
         }
         watcher->deleteLater();
     });
+}
+
+bool TaskClientCall::acceptCaller(const char* method)
+{
+    if (!calledFromDBus())
+        return true;
+    const QDBusReply<QString> owner = connection().interface()->serviceOwner(TaskDaemonConfig::serviceName());
+    if (owner.isValid() && owner.value() == message().service())
+        return true;
+    Log(kTag, 1, "%s refused: the caller %s is not the task daemon", method, qUtf8Printable(message().service()));
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("only the task daemon may call %1").arg(method));
+    return false;
 }

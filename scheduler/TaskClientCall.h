@@ -3,6 +3,8 @@
 #include "TaskInfo.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <memory>
@@ -12,9 +14,11 @@ class QDBusServiceWatcher;
 
 // The program's one link to the task daemon on the session bus: each scheduler request is one call
 // of the daemon, and the daemon delivers due tasks to this object, exported at the client path.
-// Blocking calls wait at most a few seconds; one-way calls (the edits, the power requests) await
-// no answer. The methods are virtual so that tests can stand a fake in for the daemon.
-class TaskClientCall : public QObject {
+// Blocking calls wait at most a few seconds; the edits and the power requests do not hold the
+// caller: an edit's answer comes later, and only a failed store is reported (storeFailed). Only the
+// connection that owns the daemon's name may call this object. The methods are virtual so that
+// tests can stand a fake in for the daemon.
+class TaskClientCall : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     explicit TaskClientCall(const QDBusConnection& connection = QDBusConnection::sessionBus());
@@ -42,8 +46,16 @@ public:
     virtual void systemShutdown();
     virtual void systemSleep();
 
+    // Blocking calls end by this moment at the latest, failing when it has passed; the default
+    // puts no limit beyond each call's own.
+    void setDeadline(QDeadlineTimer deadline);
+
     // The link state, shared by every instance; tests set it for their fakes.
     static void setLinkState(bool linked);
+
+signals:
+    // The daemon took an edit of the task but could not keep it: it is lost at the daemon's restart.
+    void storeFailed(const QString& taskName);
 
 public slots:
     // Called by the daemon: a task is due.
@@ -58,10 +70,15 @@ private:
     // A blocking call; an error is logged under errorLine and takes the link down.
     QDBusMessage callBlocking(const QString& method, const char* errorLine, const QVariantList& arguments = {},
         LinkOnReply onReply = LinkOnReply::Up);
-    void callOneWay(const QString& method, const QVariantList& arguments);
+    // An edit: the caller goes on at once; a daemon's answer that it did not store it is reported.
+    void callEdit(const QString& method, const QVariantList& arguments, const QString& taskName);
     void callWithErrorLog(const QString& method, const char* errorLine);
+    // Whether the call being served comes from the connection that owns the daemon's name now;
+    // answers any other caller with an error.
+    bool acceptCaller(const char* method);
 
     QDBusConnection m_connection;
     std::unique_ptr<QDBusServiceWatcher> m_daemonWatcher;
     bool m_exported = false;
+    QDeadlineTimer m_deadline { QDeadlineTimer::Forever };
 };

@@ -2,17 +2,21 @@
 
 #include "DlgAutoShutdownTips.h"
 #include "Log.h"
+#include "RyMessageBox.h"
+#include "RyProductInfo.h"
 #include "TaskClientCall.h"
 #include "app/SystemStatusBar.h"
 #include "foundation/Clock.h"
 #include "recorder/RecordParameter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 const char* const kTag = "TaskManage";
@@ -21,6 +25,10 @@ constexpr qint32 kStartToleranceSeconds = 4;
 // The exit action leaves the event loop once the notice's call has returned.
 constexpr int kExitDelayMs = 1;
 const char* const kStopTimeFormat = "MM-dd-yyyy hh:mm:ss";
+// Start-up waits no longer for the daemon's registration and list, whatever the daemon answers.
+constexpr qint64 kConnectLimitMs = 3000;
+// Tasks are made one by one in the window; a daemon that counts more is not believed.
+constexpr quint64 kMostTasks = 1000;
 
 TaskManage* singleton = nullptr;
 
@@ -41,6 +49,26 @@ TaskInfo asStored(TaskInfo task)
 {
     task.recInfo = TaskManage::parseRecInfo(TaskManage::convertRecInfo(task.recInfo));
     return task;
+}
+// The record of a due task, only when its text holds every member the program writes, each of its
+// type: a guess at a missing one could start a recording, or a shutdown after it, that nobody asked
+// for. (The main window refuses a kind of recording it does not make.)
+std::optional<RecordInfo> dueRecordOf(const QString& recinfo)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(recinfo.toLocal8Bit());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    for (const char* key : { "recwhat", "stop", "length", "nloop", "completedtask" }) {
+        if (!object.value(QLatin1String(key)).isDouble())
+            return std::nullopt;
+    }
+    if (!object.value(QStringLiteral("date")).isString() || !object.value(QStringLiteral("loop")).isBool())
+        return std::nullopt;
+    const RecordInfo info = TaskManage::parseRecInfo(recinfo);
+    if (!info.date.isValid())
+        return std::nullopt;
+    return info;
 }
 } // namespace
 
@@ -67,10 +95,13 @@ TaskManage::~TaskManage() = default;
 void TaskManage::connectXPCServer()
 {
     m_client = clientFactory() ? clientFactory()() : std::make_unique<TaskClientCall>();
+    connect(m_client.get(), &TaskClientCall::storeFailed, this, &TaskManage::reportStoreFailed);
+    m_client->setDeadline(QDeadlineTimer(kConnectLimitMs));
     const bool accepted = m_client->createConnection() && m_client->doConnecting();
     m_tasks.clear();
     if (accepted)
         loadTaskList();
+    m_client->setDeadline(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 void TaskManage::reConnectXPCServer()
@@ -83,9 +114,32 @@ void TaskManage::reConnectXPCServer()
 void TaskManage::loadTaskList()
 {
     const quint64 count = m_client->getTaskArrayCount();
-    Log(kTag, 1, "initTaskInfoList task count: %d", int(count));
-    for (quint64 index = 0; index < count; ++index)
-        m_tasks.append(m_client->getTaskInfo(index));
+    Log(kTag, 1, "initTaskInfoList task count: %llu", static_cast<unsigned long long>(count));
+    if (count > kMostTasks) {
+        Log(kTag, 2, "the daemon counts more than %llu tasks; going on without tasks",
+            static_cast<unsigned long long>(kMostTasks));
+        return;
+    }
+    QList<TaskInfo> tasks;
+    for (quint64 index = 0; index < count; ++index) {
+        const TaskInfo task = m_client->getTaskInfo(index);
+        // A failed or late answer leaves a hole: no list rather than a wrong one.
+        if (!m_client->isConnecting()) {
+            Log(kTag, 2, "the task list did not arrive whole; going on without tasks");
+            return;
+        }
+        tasks.append(task);
+    }
+    m_tasks = tasks;
+}
+
+void TaskManage::reportStoreFailed()
+{
+    if (m_storeFailureReported)
+        return;
+    m_storeFailureReported = true;
+    RyMessageBox::warning(QApplication::activeWindow(), RyProductInfo::productName(),
+        tr("The task service could not save the scheduled tasks. Your changes will be lost when it restarts."));
 }
 
 bool TaskManage::isConnected()
@@ -218,8 +272,13 @@ void TaskManage::sendPerformTaskRecInfo(const QString& recinfo)
         int(parameters->m_bPreviewing));
     if (parameters->m_bRecording || parameters->m_bPreviewing)
         return;
+    const std::optional<RecordInfo> due = dueRecordOf(recinfo);
+    if (!due) {
+        Log(kTag, 2, "sendPerformTaskRecInfo: not a complete task; ignored");
+        return;
+    }
     m_startTime = Clock::now();
-    m_curRecInfo = parseRecInfo(recinfo);
+    m_curRecInfo = *due;
     // The editor shows a repeating task's stop time as a time of day, but the record keeps the
     // day it was edited on: on a later day that stop time has passed before the recording starts.
     if (m_curRecInfo.stop == 1 && m_curRecInfo.date.isValid() && m_curRecInfo.date < m_startTime) {

@@ -29,7 +29,8 @@ public:
 
     ~TaskManage() override;
 
-    // Connects to the daemon and loads its list; blocks until the daemon answers or fails.
+    // Connects to the daemon and loads its list; blocks until the daemon answers or fails, 3 s at most,
+    // and goes on without tasks when the list does not arrive whole in that time.
     void connectXPCServer();
     void reConnectXPCServer();
     // Whether the daemon is linked and speaks the program's protocol version.
@@ -51,7 +52,8 @@ public:
     // Sends the last edit again after a reconnection, unless the reloaded list already shows it.
     void reReportInfo();
 
-    // A task is due: the main window is asked to record it, unless a recording or preview runs.
+    // A task is due: the main window is asked to record it, unless a recording or preview runs or
+    // the text is not a complete task.
     void sendPerformTaskRecInfo(const QString& recinfo);
     // Whether the task that fired last is too old to start (more than 4 seconds).
     bool isOutOfDate();
@@ -81,6 +83,8 @@ private:
 
     TaskManage() = default;
     void loadTaskList();
+    // Tells the user, the first time only, that the daemon keeps edits in memory alone.
+    void reportStoreFailed();
     bool listShows(const PendingEdit& edit) const;
     int indexOf(const QString& name) const;
 
@@ -91,4 +95,5 @@ private:
     // When the task that fired last fired; null until one has.
     QDateTime m_startTime;
     std::unique_ptr<TaskClientCall> m_client;
+    bool m_storeFailureReported = false;
 };

@@ -12,9 +12,11 @@
 //   getVersion() -> s                     connectUsebundleid(s bundleId, s appPath) -> b
 //   getbundleid() -> s                    getTaskArrayCount() -> t
 //   getTaskInfo(t index) -> (s name, b enable, b repeat, s week, s date, s recinfo)
-//   removeTask(s name)                    addTaskName(s name, b enable, b repeat, s week, s date, s recinfo)
-//   changeTaskOldName(s oldName, s newName, b enable, b repeat, s week, s date, s recinfo)
+//   removeTask(s name) -> b               addTaskName(s name, b enable, b repeat, s week, s date, s recinfo) -> b
+//   changeTaskOldName(s oldName, s newName, b enable, b repeat, s week, s date, s recinfo) -> b
 //   getWaitTaskStart() -> b               systemShutdown()    systemSleep()    Quit()
+// An edit answers true when the list is stored; systemShutdown and systemSleep answer an error to
+// any connection but the registered program's.
 // The program, at clientObjectPath() with interface clientInterface():
 //   sendPerformTaskRecInfo(s recinfo)     checkActive()
 namespace TaskDaemonConfig {
@@ -81,8 +83,9 @@ inline const char* loginManagerBusVariable()
     return "VUDORAVE_LOGIN_MANAGER_BUS";
 }
 
-// The install and uninstall scripts, in the program's data folder. Install takes the service name
-// and the daemon program's path; uninstall takes the service name.
+// The install and uninstall scripts, in the program's data folder. Install takes the service name,
+// the daemon program's path and the path of the program that may register; uninstall takes the
+// service name.
 inline QString installScript()
 {
     return QStringLiteral("TaskXPC/install_TaskXPC.sh");

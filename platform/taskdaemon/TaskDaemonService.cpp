@@ -8,7 +8,9 @@
 #include "TaskStore.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFileInfo>
 
 namespace {
 const char* const logTag = "TaskDaemon";
@@ -31,11 +33,12 @@ void logEdit(const char* what, const QString& name, TaskStore::EditResult result
 } // namespace
 
 TaskDaemonService::TaskDaemonService(
-    TaskStore& store, TaskFiring& firing, TaskDelivery& delivery, LoginManagerPower& power)
+    TaskStore& store, TaskFiring& firing, TaskDelivery& delivery, LoginManagerPower& power, QString programPath)
     : m_store(store)
     , m_firing(firing)
     , m_delivery(delivery)
     , m_power(power)
+    , m_programPath(QFileInfo(programPath).canonicalFilePath())
 {
 }
 
@@ -52,6 +55,13 @@ QString TaskDaemonService::getVersion()
 
 bool TaskDaemonService::connectUsebundleid(const QString& bundleId, const QString& appPath)
 {
+    // The registered path is started later for due tasks, and the registered connection may power
+    // the computer off: neither is for any other program.
+    if (!isInstalledProgram(appPath)) {
+        Log(logTag, 2, "registration of %s refused: %s is not the program %s", qUtf8Printable(message().service()),
+            qUtf8Printable(appPath), qUtf8Printable(m_programPath));
+        return false;
+    }
     m_bundleId = bundleId;
     // Answer first: tasks that waited for this program follow the answer, so the program has finished
     // registering before they arrive.
@@ -89,7 +99,8 @@ QString TaskDaemonService::getTaskInfo(
     return task.name;
 }
 
-void TaskDaemonService::removeTask(const QString& name)
+// A removal of a task the list does not hold leaves the list as asked: it counts as stored.
+bool TaskDaemonService::removeTask(const QString& name)
 {
     m_firing.fireDueStarts();
     const TaskStore::EditResult result = m_store.remove(name);
@@ -97,18 +108,20 @@ void TaskDaemonService::removeTask(const QString& name)
         m_firing.taskRemoved(name);
     logEdit("removed", name, result, m_store);
     m_firing.rearm();
+    return result != TaskStore::EditResult::NotSaved;
 }
 
-void TaskDaemonService::addTaskName(
+bool TaskDaemonService::addTaskName(
     const QString& name, bool enable, bool repeat, const QString& week, const QString& date, const QString& recinfo)
 {
     m_firing.fireDueStarts();
     const TaskStore::EditResult result = m_store.add({ name, enable, repeat, week, date, recinfo });
     logEdit("stored", name, result, m_store);
     m_firing.rearm();
+    return result == TaskStore::EditResult::Saved;
 }
 
-void TaskDaemonService::changeTaskOldName(const QString& oldName, const QString& newName, bool enable, bool repeat,
+bool TaskDaemonService::changeTaskOldName(const QString& oldName, const QString& newName, bool enable, bool repeat,
     const QString& week, const QString& date, const QString& recinfo)
 {
     m_firing.fireDueStarts();
@@ -119,6 +132,7 @@ void TaskDaemonService::changeTaskOldName(const QString& oldName, const QString&
         Log(logTag, 1, "task '%s' is now named '%s'", qUtf8Printable(oldName), qUtf8Printable(newName));
     }
     m_firing.rearm();
+    return result == TaskStore::EditResult::Saved;
 }
 
 bool TaskDaemonService::getWaitTaskStart()
@@ -128,12 +142,14 @@ bool TaskDaemonService::getWaitTaskStart()
 
 void TaskDaemonService::systemShutdown()
 {
-    m_power.powerOff();
+    if (acceptRegisteredCaller("systemShutdown"))
+        m_power.powerOff();
 }
 
 void TaskDaemonService::systemSleep()
 {
-    m_power.suspend();
+    if (acceptRegisteredCaller("systemSleep"))
+        m_power.suspend();
 }
 
 void TaskDaemonService::Quit()
@@ -141,4 +157,22 @@ void TaskDaemonService::Quit()
     Log(logTag, 1, "asked to quit");
     // Queued, so that the answer leaves before the event loop ends.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool TaskDaemonService::isInstalledProgram(const QString& appPath) const
+{
+    if (m_programPath.isEmpty() || QFileInfo(appPath).canonicalFilePath() != m_programPath)
+        return false;
+    const QDBusReply<uint> pid = connection().interface()->servicePid(message().service());
+    return pid.isValid()
+        && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid.value())).canonicalFilePath() == m_programPath;
+}
+
+bool TaskDaemonService::acceptRegisteredCaller(const char* method)
+{
+    if (!m_delivery.clientName().isEmpty() && message().service() == m_delivery.clientName())
+        return true;
+    Log(logTag, 2, "%s refused: %s is not the registered program", method, qUtf8Printable(message().service()));
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("only the registered program may call %1").arg(method));
+    return false;
 }

@@ -12,10 +12,14 @@ class TaskStore;
 
 // The daemon's face on the session bus: each slot is one method of TaskDaemonConfig::
 // daemonInterface(), under the name the program calls. The work is done by the parts it is given.
+// Only the program given at install may register, and only its registered connection may shut
+// down or suspend the computer. Each edit answers whether the list was stored.
 class TaskDaemonService : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
-    TaskDaemonService(TaskStore& store, TaskFiring& firing, TaskDelivery& delivery, LoginManagerPower& power);
+    // programPath: the program that may register, as given at install; empty lets none register.
+    TaskDaemonService(
+        TaskStore& store, TaskFiring& firing, TaskDelivery& delivery, LoginManagerPower& power, QString programPath);
 
     // Exports the slots at TaskDaemonConfig::daemonObjectPath().
     bool registerOn(QDBusConnection& bus);
@@ -26,10 +30,10 @@ public slots:
     QString getbundleid();
     qulonglong getTaskArrayCount();
     QString getTaskInfo(qulonglong index, bool& enable, bool& repeat, QString& week, QString& date, QString& recinfo);
-    void removeTask(const QString& name);
-    void addTaskName(const QString& name, bool enable, bool repeat, const QString& week, const QString& date,
+    bool removeTask(const QString& name);
+    bool addTaskName(const QString& name, bool enable, bool repeat, const QString& week, const QString& date,
         const QString& recinfo);
-    void changeTaskOldName(const QString& oldName, const QString& newName, bool enable, bool repeat,
+    bool changeTaskOldName(const QString& oldName, const QString& newName, bool enable, bool repeat,
         const QString& week, const QString& date, const QString& recinfo);
     bool getWaitTaskStart();
     void systemShutdown();
@@ -37,9 +41,15 @@ public slots:
     void Quit();
 
 private:
+    // Whether the calling process runs the program given at install, from the path it claims.
+    bool isInstalledProgram(const QString& appPath) const;
+    // Whether the call comes from the registered program's connection; answers others with an error.
+    bool acceptRegisteredCaller(const char* method);
+
     TaskStore& m_store;
     TaskFiring& m_firing;
     TaskDelivery& m_delivery;
     LoginManagerPower& m_power;
+    QString m_programPath;
     QString m_bundleId;
 };

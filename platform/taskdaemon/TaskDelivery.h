@@ -21,6 +21,8 @@ public:
     void clientRegistered(const QString& busName, const QString& programPath);
     // Sends the task's recinfo to the program, or starts the program and keeps the task for it.
     void deliver(const QString& taskName, const QString& recinfo);
+    // The unique bus name of the program that registered last; empty before any did.
+    QString clientName() const { return m_clientName; }
     // True while a started program is awaited with tasks for it.
     bool isWaitingForClient() const { return m_clientStartTimer.isActive(); }
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Registers the task daemon for the user running this script, who needs no administrator rights:
 # the session bus starts the daemon when the program first calls it, and the desktop starts it at
-# each login. Usage: install_TaskXPC.sh <service name> <daemon program>
+# each login. The daemon lets only <program> register with it, and starts it for due tasks.
+# Usage: install_TaskXPC.sh <service name> <daemon program> <program>
 # Exit status 0 when both files are written, 1 (with the reason on stderr) otherwise.
 set -u
 
@@ -10,26 +11,34 @@ fail() {
     exit 1
 }
 
-[ $# -eq 2 ] || fail "usage: install_TaskXPC.sh <service name> <daemon program>"
+[ $# -eq 3 ] || fail "usage: install_TaskXPC.sh <service name> <daemon program> <program>"
 service=$1
 daemon=$2
+program=$3
 
 # The name becomes part of two file names: only what a bus name may hold, and no path.
 bus_name='^[A-Za-z_-][A-Za-z0-9_-]*(\.[A-Za-z_-][A-Za-z0-9_-]*)+$'
 if ! [[ $service =~ $bus_name ]] || [ ${#service} -gt 255 ]; then
     fail "not a bus name: '$service'"
 fi
-case $daemon in
-/*) ;;
-*) daemon="$PWD/$daemon" ;;
-esac
-if [ ! -f "$daemon" ] || [ ! -x "$daemon" ]; then
-    fail "not an executable file: $daemon"
-fi
-# Either file would take a line break in the path for the start of a new entry.
-case $daemon in
-*$'\n'* | *$'\r'*) fail "the daemon's path holds a line break: $daemon" ;;
-esac
+# An absolute path to an executable file, on one line: either file would take a line break for the
+# start of a new entry.
+checked_program() {
+    local path=$1
+    case $path in
+    /*) ;;
+    *) path="$PWD/$path" ;;
+    esac
+    if [ ! -f "$path" ] || [ ! -x "$path" ]; then
+        fail "not an executable file: $path"
+    fi
+    case $path in
+    *$'\n'* | *$'\r'*) fail "the path holds a line break: $path" ;;
+    esac
+    printf '%s' "$path"
+}
+daemon=$(checked_program "$daemon") || exit 1
+program=$(checked_program "$program") || exit 1
 
 services_dir="${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services"
 autostart_dir="${XDG_CONFIG_HOME:-$HOME/.config}/autostart"
@@ -73,7 +82,7 @@ write_file() {
 write_file "$services_dir/$service.service" <<END
 [D-BUS Service]
 Name=$service
-Exec=$(quote_for_bus "$daemon")
+Exec=$(quote_for_bus "$daemon") $(quote_for_bus "$program")
 END
 
 write_file "$autostart_dir/$service.desktop" <<END
@@ -81,7 +90,7 @@ write_file "$autostart_dir/$service.desktop" <<END
 Type=Application
 Name=Scheduled recording tasks
 Comment=Starts scheduled recordings at their time
-Exec=$(quote_for_desktop "$daemon")
+Exec=$(quote_for_desktop "$daemon") $(quote_for_desktop "$program")
 Terminal=false
 NoDisplay=true
 END

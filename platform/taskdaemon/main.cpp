@@ -76,7 +76,12 @@ int main(int argc, char** argv)
     TaskDelivery delivery(bus, clientStartLimit);
     QObject::connect(&firing, &TaskFiring::taskDue, &delivery, &TaskDelivery::deliver);
     LoginManagerPower power;
-    TaskDaemonService service(store, firing, delivery, power);
+    // The install gives the program that may register; a daemon installed without one serves the
+    // list but starts nothing.
+    const QString programPath = app.arguments().value(1);
+    if (programPath.isEmpty())
+        Log(logTag, 2, "no program was given at install: none can register until the task service is installed again");
+    TaskDaemonService service(store, firing, delivery, power, programPath);
 
     // The object first: a call that started the daemon is delivered as soon as the name is taken.
     if (!service.registerOn(bus)) {

@@ -152,13 +152,15 @@ void TestOSServices::userExecuteChoosesTheScriptAndRecordsTheCommand_data()
     QTest::addColumn<QStringList>("arguments");
 
     // The build stages the scripts in the program's data folder; the task daemon lies beside
-    // the running program.
+    // the running program, which alone may register with it.
     const QString daemon = QCoreApplication::applicationDirPath() + "/" + TaskDaemonConfig::daemonProgramName();
     const QString bus = TaskDaemonConfig::serviceName();
     QTest::newRow("install audio") << 1 << true << "install_AudioDriver.sh" << QStringList();
     QTest::newRow("any non-zero installs") << 2 << true << "install_AudioDriver.sh" << QStringList();
     QTest::newRow("uninstall audio") << 0 << true << "uninstall_AudioDriver.sh" << QStringList();
-    QTest::newRow("install daemon") << 1 << false << "TaskXPC/install_TaskXPC.sh" << QStringList { bus, daemon };
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    QTest::newRow("install daemon") << 1 << false << "TaskXPC/install_TaskXPC.sh"
+                                    << QStringList { bus, daemon, program };
     QTest::newRow("uninstall daemon") << 0 << false << "TaskXPC/uninstall_TaskXPC.sh" << QStringList { bus };
 }
 

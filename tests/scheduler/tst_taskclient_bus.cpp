@@ -9,13 +9,17 @@
 #include "scheduler/TaskManage.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <limits>
 
 namespace {
 const QString kStartFormat = QStringLiteral("MM-dd-yyyy hh:mm:ss");
@@ -42,6 +46,31 @@ QStringList namesOf(const QList<TaskInfo>& tasks)
 }
 } // namespace
 
+// A task daemon of the test's own, on a thread of its own so that the program's blocking calls can
+// be answered: it accepts the program and counts as many tasks as it is told, each sent after a
+// pause.
+class CountingDaemon : public QObject {
+    Q_OBJECT
+public:
+    quint64 count = 0;
+    unsigned long pauseMs = 0;
+
+public slots:
+    QString getVersion() { return TaskDaemonConfig::protocolVersion(); }
+    bool connectUsebundleid(const QString&, const QString&) { return true; }
+    qulonglong getTaskArrayCount() { return count; }
+    QString getTaskInfo(qulonglong index, bool& enable, bool& repeat, QString& week, QString& date, QString& recinfo)
+    {
+        QThread::msleep(pauseMs);
+        enable = true;
+        repeat = false;
+        week = week2Str(0);
+        date = QStringLiteral("01-05-2030 09:00:00");
+        recinfo = TaskManage::convertRecInfo(RecordInfo());
+        return QStringLiteral("task %1").arg(index);
+    }
+};
+
 // The login manager's power methods, as the daemon calls them.
 class FakeLoginManager : public QObject {
     Q_OBJECT
@@ -65,6 +94,10 @@ private slots:
     void dueTaskReachesTheScheduler();
     void sleepReachesTheLoginManager();
     void uninstallStopsTheDaemon();
+    void foreignPeerCannotCallTheProgram();
+    void startGoesOnWithoutAnUnbelievableList_data();
+    void startGoesOnWithoutAnUnbelievableList();
+    void failedStoreIsToldOnce();
 
 private:
     bool install(int install);
@@ -96,6 +129,7 @@ void TstTaskClientBus::cleanup()
     RyModalAnswerer::clearAnswerer();
     m_connection = QDBusConnection(QString());
     m_bus.reset();
+    QFile::remove(TaskDaemonConfig::dataFolder());
     QDir(TaskDaemonConfig::dataFolder()).removeRecursively();
 }
 
@@ -239,6 +273,105 @@ void TstTaskClientBus::uninstallStopsTheDaemon()
     QVERIFY(install(1));
     tasks->reConnectXPCServer();
     QCOMPARE(namesOf(tasks->getLstTaskInfo()), QStringList({ "kept" }));
+}
+
+void TstTaskClientBus::foreignPeerCannotCallTheProgram()
+{
+    QVERIFY(install(1));
+    connectScheduler();
+    TaskManage* tasks = TaskManage::instance();
+    QVERIFY(tasks->isConnected());
+    QSignalSpy started(tasks, &TaskManage::sigStartRecord);
+    TaskClientCall::setLinkState(false);
+    const QList<QPair<QString, QVariantList>> calls {
+        { QStringLiteral("sendPerformTaskRecInfo"), { TaskManage::convertRecInfo(RecordInfo()) } },
+        { QStringLiteral("checkActive"), {} },
+    };
+    QDBusConnection intruder = m_bus->connect(QStringLiteral("intruder"));
+    for (const auto& [method, arguments] : calls) {
+        QDBusMessage call = QDBusMessage::createMethodCall(m_connection.baseService(),
+            TaskDaemonConfig::clientObjectPath(), TaskDaemonConfig::clientInterface(), method);
+        call.setArguments(arguments);
+        // The program answers on this thread: wait with the event loop running.
+        QDBusPendingCall pending = intruder.asyncCall(call);
+        QTRY_VERIFY(pending.isFinished());
+        QVERIFY2(pending.isError(), qPrintable(method));
+        QCOMPARE(pending.error().type(), QDBusError::AccessDenied);
+    }
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!tasks->isConnected());
+    m_bus->disconnect(QStringLiteral("intruder"));
+}
+
+void TstTaskClientBus::startGoesOnWithoutAnUnbelievableList_data()
+{
+    QTest::addColumn<quint64>("count");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("count of 2^64 - 1") << std::numeric_limits<quint64>::max() << 0;
+    QTest::newRow("answers slower than the start may wait") << quint64(5) << 1000;
+}
+
+void TstTaskClientBus::startGoesOnWithoutAnUnbelievableList()
+{
+    QFETCH(quint64, count);
+    QFETCH(int, pauseMs);
+    QThread thread;
+    CountingDaemon daemon;
+    daemon.count = count;
+    daemon.pauseMs = pauseMs;
+    daemon.moveToThread(&thread);
+    thread.start();
+    // However the test ends, the thread stops before the daemon goes.
+    const auto stopThread = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait();
+    });
+    QDBusConnection daemonBus = m_bus->connect(QStringLiteral("counting daemon"));
+    QVERIFY(daemonBus.registerObject(TaskDaemonConfig::daemonObjectPath(), TaskDaemonConfig::daemonInterface(), &daemon,
+        QDBusConnection::ExportAllSlots));
+    QVERIFY(daemonBus.registerService(TaskDaemonConfig::serviceName()));
+
+    QElapsedTimer waited;
+    waited.start();
+    connectScheduler();
+    // The start's own limit of 3 s, and a margin for a busy machine.
+    QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(TaskManage::instance()->getLstTaskInfo().isEmpty());
+
+    daemonBus.unregisterObject(TaskDaemonConfig::daemonObjectPath());
+    m_bus->disconnect(QStringLiteral("counting daemon"));
+}
+
+void TstTaskClientBus::failedStoreIsToldOnce()
+{
+    QVERIFY(install(1));
+    // A plain file where the daemon's folder belongs: nobody can write there, not even root.
+    QDir(TaskDaemonConfig::dataFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(TaskDaemonConfig::dataFolder()).absolutePath()));
+    QFile blocker(TaskDaemonConfig::dataFolder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList told;
+    RyModalAnswerer::setAnswerer([&told](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
+        if (request.kind != RyModalRequest::MessageBox)
+            return std::nullopt;
+        told << request.text;
+        return RyModalAnswer { int(QDialogButtonBox::Ok), QString(), {} };
+    });
+    connectScheduler();
+    TaskManage* tasks = TaskManage::instance();
+    QVERIFY(tasks->isConnected());
+
+    const QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);
+    tasks->addTaskInfo(audioTask(QStringLiteral("a"), tomorrow));
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 3000);
+    QVERIFY2(told.first().contains(QStringLiteral("could not save")), qPrintable(told.first()));
+    tasks->changeTaskInfo(QStringLiteral("a"), audioTask(QStringLiteral("b"), tomorrow));
+    tasks->deleteTaskInfo(QStringLiteral("b"));
+    // The daemon answers in order: once this answer is in, so are those of the edits.
+    QVERIFY(tasks->isConnected());
+    QCoreApplication::processEvents();
+    QCOMPARE(told.size(), 1);
 }
 
 QTEST_MAIN(TstTaskClientBus)

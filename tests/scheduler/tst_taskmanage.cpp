@@ -8,6 +8,8 @@
 #include "scheduler/TaskManage.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -66,6 +68,8 @@ private slots:
     void renameKeepsOneTask();
 
     void dueTaskAsksForARecording();
+    void incompleteDueTaskIsRefused_data();
+    void incompleteDueTaskIsRefused();
     void dueTaskIgnoredWhileBusy_data();
     void dueTaskIgnoredWhileBusy();
     void staleness_data();
@@ -387,9 +391,40 @@ void TstTaskManage::dueTaskAsksForARecording()
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.first().first().toInt(), 4);
     QVERIFY(!tasks->isOutOfDate());
-    // A text that does not read gives a screen recording.
-    fire(QStringLiteral("not json"));
-    QCOMPARE(started.last().first().toInt(), 1);
+}
+
+void TstTaskManage::incompleteDueTaskIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    const QJsonObject complete = QJsonDocument::fromJson(recinfo(2, 180, kNow).toUtf8()).object();
+    QTest::newRow("not json at all") << "not json at all";
+    QTest::newRow("empty") << "";
+    QTest::newRow("a list") << "[1, 2]";
+    QTest::newRow("empty object") << "{}";
+    for (const QString& key : complete.keys()) {
+        QJsonObject lacking = complete;
+        lacking.remove(key);
+        QTest::newRow(qPrintable("no " + key)) << QString::fromUtf8(QJsonDocument(lacking).toJson());
+    }
+    QJsonObject wrongType = complete;
+    wrongType.insert(QStringLiteral("completedtask"), QStringLiteral("1"));
+    QTest::newRow("action as text") << QString::fromUtf8(QJsonDocument(wrongType).toJson());
+    QJsonObject badDate = complete;
+    badDate.insert(QStringLiteral("date"), QStringLiteral("soon"));
+    QTest::newRow("date not a date") << QString::fromUtf8(QJsonDocument(badDate).toJson());
+}
+
+void TstTaskManage::incompleteDueTaskIsRefused()
+{
+    QFETCH(QString, text);
+    TaskManage* tasks = TaskManage::instance();
+    fire(recinfo(2, 10, kNow));
+    QSignalSpy started(tasks, &TaskManage::sigStartRecord);
+    fire(text);
+    QCOMPARE(started.count(), 0);
+    // The record is still that of the task before.
+    QVERIFY(tasks->needStopRecord(10));
+    QVERIFY(!tasks->needStopRecord(9));
 }
 
 void TstTaskManage::dueTaskIgnoredWhileBusy_data()

@@ -92,9 +92,7 @@ private slots:
             m_bus.start({ { QString::fromLatin1(TaskDaemonConfig::loginManagerBusVariable()), m_bus.address() },
                 { fakeClientOutputVariable, m_fakeClientOutput }, { fakeClientDelayVariable, fakeClientDelayMs } }),
             qPrintable(m_bus.errorString()));
-        const ScriptResult installed
-            = runScript(QStringLiteral("install_TaskXPC.sh"), { serviceName(), QStringLiteral(TASK_DAEMON_PROGRAM) });
-        QVERIFY2(installed.exitCode == 0, qPrintable(installed.errorOutput));
+        QVERIFY(install(testProgram()));
     }
 
     // Each test meets a daemon that has not run yet, and no task list.
@@ -102,6 +100,7 @@ private slots:
     {
         if (daemonRuns())
             QVERIFY(killDaemon());
+        QFile::remove(TaskDaemonConfig::dataFolder());
         QDir data(TaskDaemonConfig::dataFolder());
         for (const QString& file : data.entryList({ QStringLiteral("tasks.json*") }, QDir::Files))
             QVERIFY(data.remove(file));
@@ -137,11 +136,14 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(QStringLiteral(TASK_DAEMON_PROGRAM), program));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const ScriptResult installed = runScript(QStringLiteral("install_TaskXPC.sh"), { serviceName(), program });
+        // The same awkward path as the program that may register.
+        const ScriptResult installed
+            = runScript(QStringLiteral("install_TaskXPC.sh"), { serviceName(), program, program });
         QVERIFY2(installed.exitCode == 0, qPrintable(installed.errorOutput));
 
         QVERIFY(callDaemon(QStringLiteral("getVersion")).type() == QDBusMessage::ReplyMessage);
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(daemonPid())).canonicalFilePath(), program);
+        QCOMPARE(commandLine(daemonPid()), QStringList({ program, program }));
 
         QProcess validate;
         validate.start(QStringLiteral("desktop-file-validate"), { autostartFile() });
@@ -157,31 +159,37 @@ private slots:
             QVERIFY2(launcher.exitCode() == 0, launcher.readAllStandardError().constData());
             QTRY_VERIFY_WITH_TIMEOUT(daemonRuns(), callTimeoutMs);
             QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(daemonPid())).canonicalFilePath(), program);
+            QCOMPARE(commandLine(daemonPid()), QStringList({ program, program }));
         }
 
-        const ScriptResult restored
-            = runScript(QStringLiteral("install_TaskXPC.sh"), { serviceName(), QStringLiteral(TASK_DAEMON_PROGRAM) });
-        QVERIFY2(restored.exitCode == 0, qPrintable(restored.errorOutput));
+        QVERIFY(install(testProgram()));
     }
 
     void installRefusesWhatItCannotDo_data()
     {
         QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("daemon");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("unwritableVariable");
         const QString daemon = QStringLiteral(TASK_DAEMON_PROGRAM);
+        const QString program = testProgram();
         const QString home = QDir::homePath();
-        QTest::newRow("not executable") << serviceName() << home + "/plain file" << QString();
-        QTest::newRow("a folder") << serviceName() << home << QString();
-        QTest::newRow("no such file") << serviceName() << home + "/missing" << QString();
-        QTest::newRow("line break in the path") << serviceName() << home + "/line\nbreak" << QString();
-        QTest::newRow("a path as service name") << "../../escaped.Name" << daemon << QString();
-        QTest::newRow("services folder not writable") << serviceName() << daemon << "XDG_DATA_HOME";
-        QTest::newRow("autostart folder not writable") << serviceName() << daemon << "XDG_CONFIG_HOME";
+        QTest::newRow("not executable") << serviceName() << home + "/plain file" << program << QString();
+        QTest::newRow("a folder") << serviceName() << home << program << QString();
+        QTest::newRow("no such file") << serviceName() << home + "/missing" << program << QString();
+        QTest::newRow("line break in the path") << serviceName() << home + "/line\nbreak" << program << QString();
+        QTest::newRow("program not executable") << serviceName() << daemon << home + "/plain file" << QString();
+        QTest::newRow("no program") << serviceName() << daemon << QString() << QString();
+        QTest::newRow("line break in the program's path")
+            << serviceName() << daemon << home + "/line\nbreak" << QString();
+        QTest::newRow("a path as service name") << "../../escaped.Name" << daemon << program << QString();
+        QTest::newRow("services folder not writable") << serviceName() << daemon << program << "XDG_DATA_HOME";
+        QTest::newRow("autostart folder not writable") << serviceName() << daemon << program << "XDG_CONFIG_HOME";
     }
     void installRefusesWhatItCannotDo()
     {
         QFETCH(QString, service);
+        QFETCH(QString, daemon);
         QFETCH(QString, program);
         QFETCH(QString, unwritableVariable);
         const QString home = QDir::homePath();
@@ -201,7 +209,8 @@ private slots:
             testfiles::writeFile(elsewhere.filePath(QStringLiteral("file")), "x");
             environment.insert(unwritableVariable, elsewhere.filePath(QStringLiteral("file/under")));
         }
-        const ScriptResult result = runScript(QStringLiteral("install_TaskXPC.sh"), { service, program }, environment);
+        const ScriptResult result
+            = runScript(QStringLiteral("install_TaskXPC.sh"), { service, daemon, program }, environment);
         QCOMPARE(result.exitCode, 1);
         QVERIFY(!result.errorOutput.trimmed().isEmpty());
         if (unwritableVariable.isEmpty())
@@ -295,8 +304,8 @@ private slots:
         QDBusConnection clientBus = m_bus.connect(QStringLiteral("client"));
         QVERIFY(clientBus.registerObject(TaskDaemonConfig::clientObjectPath(), TaskDaemonConfig::clientInterface(),
             &client, QDBusConnection::ExportAllSlots));
-        const QDBusMessage registered = callDaemon(QStringLiteral("connectUsebundleid"),
-            { QStringLiteral("org.vuviro.Test"), QStringLiteral("/no/program") }, clientBus);
+        const QDBusMessage registered = callDaemon(
+            QStringLiteral("connectUsebundleid"), { QStringLiteral("org.vuviro.Test"), testProgram() }, clientBus);
         QCOMPARE(registered.arguments().value(0), QVariant(true));
         QCOMPARE(callDaemon(QStringLiteral("getbundleid")).arguments().value(0).toString(),
             QStringLiteral("org.vuviro.Test"));
@@ -323,13 +332,24 @@ private slots:
 
     void dueTaskStartsProgramWhenNoClientIsAlive()
     {
-        QFile::remove(m_fakeClientOutput);
+        QVERIFY(install(QStringLiteral(FAKE_CLIENT_PROGRAM)));
+        // Another process cannot register under the installed program's path.
+        const QDBusMessage impostor = callDaemon(QStringLiteral("connectUsebundleid"),
+            { QStringLiteral("org.vuviro.Impostor"), QStringLiteral(FAKE_CLIENT_PROGRAM) });
+        QCOMPARE(impostor.arguments().value(0), QVariant(false));
+        QCOMPARE(callDaemon(QStringLiteral("getbundleid")).arguments().value(0).toString(), QString());
+
         // The program registered, then ended.
-        const QDBusMessage registered = callDaemon(QStringLiteral("connectUsebundleid"),
-            { QStringLiteral("org.vuviro.Gone"), QStringLiteral(FAKE_CLIENT_PROGRAM) },
-            m_bus.connect(QStringLiteral("gone")));
-        QCOMPARE(registered.arguments().value(0), QVariant(true));
-        m_bus.disconnect(QStringLiteral("gone"));
+        QFile::remove(m_fakeClientOutput);
+        QProcess program;
+        QProcessEnvironment environment = m_bus.sessionEnvironment();
+        environment.insert(fakeClientDelayVariable, QStringLiteral("0"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(FAKE_CLIENT_PROGRAM), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(callDaemon(QStringLiteral("getbundleid")).arguments().value(0).toString(),
+            QStringLiteral("org.vuviro.FakeClient"), callTimeoutMs);
+        program.kill();
+        QVERIFY(program.waitForFinished(callTimeoutMs));
 
         const QString recinfo = QStringLiteral("{\"recwhat\": 4, \"note\": \"started for me \u2713\"}");
         sendAdd({ QStringLiteral("launch"), true, false, QString(), startText(wholeSecondsAhead(2)), recinfo });
@@ -337,8 +357,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_fakeClientOutput), 5000);
         QCOMPARE(QString::fromUtf8(testfiles::readFile(m_fakeClientOutput)), recinfo);
         QCOMPARE(callDaemon(QStringLiteral("getWaitTaskStart")).arguments().value(0), QVariant(false));
-        QCOMPARE(callDaemon(QStringLiteral("getbundleid")).arguments().value(0).toString(),
-            QStringLiteral("org.vuviro.FakeClient"));
+        QVERIFY(install(testProgram()));
     }
 
     // The delivery itself, with a short limit in place of the daemon's minute.
@@ -377,6 +396,7 @@ private slots:
         QVERIFY(login.registerObject(QStringLiteral("/org/freedesktop/login1"),
             QStringLiteral("org.freedesktop.login1.Manager"), &manager, QDBusConnection::ExportAllSlots));
         QVERIFY(login.registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(registerTestProgram());
 
         sendToDaemon(QStringLiteral("systemShutdown"));
         sendToDaemon(QStringLiteral("systemSleep"));
@@ -386,6 +406,64 @@ private slots:
         sendToDaemon(QStringLiteral("systemSleep"));
         QTRY_VERIFY(logText().contains(QStringLiteral("Suspend refused by the login manager")));
         m_bus.disconnect(QStringLiteral("login1"));
+    }
+
+    void foreignPeerIsRefused()
+    {
+        FakeLoginManager manager;
+        QDBusConnection login = m_bus.connect(QStringLiteral("login1"));
+        QVERIFY(login.registerObject(QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), &manager, QDBusConnection::ExportAllSlots));
+        QVERIFY(login.registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(registerTestProgram());
+
+        QDBusConnection intruder = m_bus.connect(QStringLiteral("intruder"));
+        for (const QString& path : { QStringLiteral("/bin/sh"), QStringLiteral(FAKE_CLIENT_PROGRAM), QString() }) {
+            const QDBusMessage registered = callDaemon(
+                QStringLiteral("connectUsebundleid"), { QStringLiteral("org.vuviro.Intruder"), path }, intruder);
+            QCOMPARE(registered.arguments().value(0), QVariant(false));
+        }
+        for (const QString& method : { QStringLiteral("systemShutdown"), QStringLiteral("systemSleep") }) {
+            const QDBusMessage answer = callDaemon(method, {}, intruder);
+            QCOMPARE(answer.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+        }
+        QCOMPARE(callDaemon(QStringLiteral("getbundleid")).arguments().value(0).toString(),
+            QStringLiteral("org.vuviro.Test"));
+        // The program's own request comes after the refused ones: it is the only one to arrive.
+        sendToDaemon(QStringLiteral("systemSleep"));
+        QTRY_COMPARE(manager.calls, QStringList({ "Suspend(false)" }));
+        m_bus.disconnect(QStringLiteral("intruder"));
+        m_bus.disconnect(QStringLiteral("login1"));
+    }
+
+    void editsAnswerWhetherStored()
+    {
+        const StoredTask task { QStringLiteral("a"), true, false, QString(), QStringLiteral("06-10-2030 14:00:00"),
+            QStringLiteral("{}") };
+        StoredTask renamed = task;
+        renamed.name = QStringLiteral("b");
+        const QVariantList add { task.name, task.enable, task.repeat, task.week, task.date, task.recinfo };
+        const QVariantList change { task.name, renamed.name, renamed.enable, renamed.repeat, renamed.week, renamed.date,
+            renamed.recinfo };
+        const QVariantList changeBack { renamed.name, task.name, task.enable, task.repeat, task.week, task.date,
+            task.recinfo };
+        QCOMPARE(editAnswer(QStringLiteral("addTaskName"), add), QVariant(true));
+        QCOMPARE(editAnswer(QStringLiteral("changeTaskOldName"), change), QVariant(true));
+        QCOMPARE(editAnswer(QStringLiteral("changeTaskOldName"), change), QVariant(false));
+        QCOMPARE(editAnswer(QStringLiteral("removeTask"), { renamed.name }), QVariant(true));
+        QCOMPARE(editAnswer(QStringLiteral("removeTask"), { renamed.name }), QVariant(true));
+
+        // A plain file where the daemon's folder belongs: nobody can write there, not even root.
+        QVERIFY(killDaemon());
+        QVERIFY(QDir(TaskDaemonConfig::dataFolder()).removeRecursively());
+        testfiles::writeFile(TaskDaemonConfig::dataFolder(), "");
+        QCOMPARE(editAnswer(QStringLiteral("addTaskName"), add), QVariant(false));
+        QCOMPARE(editAnswer(QStringLiteral("changeTaskOldName"), change), QVariant(false));
+        QCOMPARE(editAnswer(QStringLiteral("changeTaskOldName"), changeBack), QVariant(false));
+        QCOMPARE(editAnswer(QStringLiteral("removeTask"), { task.name }), QVariant(false));
+        QCOMPARE(readTasks(), QVector<StoredTask>());
+        QVERIFY(killDaemon());
+        QVERIFY(QFile::remove(TaskDaemonConfig::dataFolder()));
     }
 
     // Last: the daemon is no longer installed afterwards.
@@ -405,9 +483,7 @@ private slots:
         QVERIFY(testfiles::readFile(TaskDaemonConfig::tasksFilePath()).contains("\"kept\""));
 
         // Installed but not running: asking it to quit must not start it.
-        const ScriptResult installed
-            = runScript(QStringLiteral("install_TaskXPC.sh"), { serviceName(), QStringLiteral(TASK_DAEMON_PROGRAM) });
-        QVERIFY2(installed.exitCode == 0, qPrintable(installed.errorOutput));
+        QVERIFY(install(testProgram()));
         const int starts = logText().count(QStringLiteral("task daemon starting"));
         QVERIFY2(runScript(QStringLiteral("uninstall_TaskXPC.sh"), { serviceName() }).exitCode == 0,
             "second uninstall failed");
@@ -417,6 +493,41 @@ private slots:
 
 private:
     static QString serviceName() { return TaskDaemonConfig::serviceName(); }
+
+    // The test itself plays the program that may register, unless a test installs another.
+    static QString testProgram() { return QCoreApplication::applicationFilePath(); }
+
+    bool install(const QString& program)
+    {
+        const ScriptResult installed = runScript(
+            QStringLiteral("install_TaskXPC.sh"), { serviceName(), QStringLiteral(TASK_DAEMON_PROGRAM), program });
+        if (installed.exitCode != 0)
+            qWarning("install failed: %s", qPrintable(installed.errorOutput));
+        return installed.exitCode == 0;
+    }
+
+    // Registers the test's own connection, which sends the edits and the power requests.
+    bool registerTestProgram()
+    {
+        return callDaemon(QStringLiteral("connectUsebundleid"), { QStringLiteral("org.vuviro.Test"), testProgram() })
+            .arguments()
+            .value(0)
+            .toBool();
+    }
+
+    QVariant editAnswer(const QString& method, const QVariantList& arguments)
+    {
+        return callDaemon(method, arguments).arguments().value(0);
+    }
+
+    static QStringList commandLine(qint64 pid)
+    {
+        QStringList arguments;
+        for (const QByteArray& argument : testfiles::readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0'))
+            arguments << QString::fromLocal8Bit(argument);
+        arguments.removeLast();
+        return arguments;
+    }
 
     static QString serviceFile()
     {
