@@ -433,7 +433,7 @@ void TstScreenRecorder::optionRecords()
     p->setUsedVideoFmt(RP_MP4);
     p->setMicEnable(true);
     p->setSysAudioEnable(true);
-    p->setSpeakerDelay(100);
+    p->setSpeakerDelay(-100);
     p->setExcludeFloatBar(false);
     p->setMouseColor(QColor(QStringLiteral("#112233")), QColor(QStringLiteral("#445566")));
     if (kind == QLatin1String("exclude bar"))
@@ -469,7 +469,7 @@ void TstScreenRecorder::optionRecords()
     QCOMPARE(r.audio.recordSystemSound, systemSound);
     QCOMPARE(r.audio.recordMicrophone, microphone);
     QCOMPARE(r.audio.quality, int(RP_Quality_Middle));
-    QCOMPARE(r.audio.speakerDelay, 15);
+    QCOMPARE(r.audio.speakerDelay, -185);
     QCOMPARE(r.mouse.recordCursor, cursor);
     QCOMPARE(r.mouse.indicateCursor, true);
     QCOMPARE(r.mouse.clickEffect, 1);
