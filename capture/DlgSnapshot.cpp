@@ -42,7 +42,7 @@ SnapshotFormat snapshotFormat(int format)
         return { QStringLiteral(".bmp"), QStringLiteral("BMP (*.bmp)"), ImageFile_BMP };
     case RP_TIFF:
         return { QStringLiteral(".tiff"), QStringLiteral("TIFF (*.tiff)"), ImageFile_TIFF };
-    case RP_TIFF + 1: // the second JPEG entry of the format list
+    case RP_JPEG:
         return { QStringLiteral(".jpg"), jpeg, ImageFile_JPG2 };
     default:
         return { QStringLiteral(".png"), QStringLiteral("PNG (*.png)"), ImageFile_PNG };

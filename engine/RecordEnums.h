@@ -1,6 +1,17 @@
 #pragma once
 
+#include <optional>
+
 // Enumerations shared by the program and the engine. All are stored and passed as int.
+
+// The enumerator with this value among first to last (an enum without gaps), or none: an int
+// from outside (settings, a task) that names no enumerator cannot be held by the enum at all.
+template <typename Enum> constexpr std::optional<Enum> enumFromInt(int value, Enum first, Enum last)
+{
+    if (value < int(first) || value > int(last))
+        return std::nullopt;
+    return Enum(value);
+}
 
 // Output format, stored under "VideoFormat", "AudioFormat" and "ImageFormat".
 enum RP_Format {
@@ -20,6 +31,8 @@ enum RP_Format {
     RP_JPG = 13,
     RP_BMP = 14,
     RP_TIFF = 15,
+    RP_JPEG = 16, // the second JPEG entry of the image formats
+    RP_NoVideoFormat = 17, // stored when MOV cannot be written; recorded as MP4
 };
 
 enum RP_CodecType {

@@ -13,10 +13,14 @@ const char* const kTag = "CURL";
 
 // Below this much free space a failed write is taken for a full disk.
 constexpr qint64 kLowDiskBytes = 5 * 1024 * 1024;
-// Aborts a transfer that moves under 1 byte per second for 20 seconds: the only time-out, so a
-// slow but moving download is never cut.
-constexpr long kLowSpeedBytesPerSecond = 1;
+// A transfer under 1 KiB per second for 20 seconds has stalled, whether the server is silent or
+// drips.
+constexpr long kLowSpeedBytesPerSecond = 1024;
 constexpr long kLowSpeedSeconds = 20;
+// Overall, a transfer may take this long to start and then go on at no less than this average,
+// which still suits a slow line; a server that keeps it alive by bursts ends there.
+constexpr qint64 kTimeAllowanceMs = 30 * 1000;
+constexpr qint64 kLeastAverageBytesPerSecond = 4 * 1024;
 // libcurl reads the socket in pieces of up to this size (its default is 16 KiB), then hands them
 // over in pieces of at most 16 KiB.
 constexpr long kReceiveBufferBytes = 512 * 1024;
@@ -90,9 +94,10 @@ size_t CurWrapper::cbWrite(char* data, size_t size, size_t count, void* self)
     return static_cast<CurWrapper*>(self)->doWrite(data, size, count);
 }
 
-int CurWrapper::cbProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int CurWrapper::cbProgress(
+    void* self, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
 {
-    return static_cast<CurWrapper*>(self)->doProgress();
+    return static_cast<CurWrapper*>(self)->doProgress(qMax(downloadTotal, downloaded) + qMax(uploadTotal, uploaded));
 }
 
 void CurWrapper::transfer()
@@ -108,6 +113,7 @@ void CurWrapper::transfer()
         m_result = 2;
     } else {
         setOptions(m_handle.get());
+        m_clock.start();
         finish(curl_easy_perform(m_handle.get()));
         m_handle.reset();
     }
@@ -245,11 +251,31 @@ size_t CurWrapper::doWrite(const char* data, size_t size, size_t count)
     return m_cancelled ? 0 : byteCount;
 }
 
-int CurWrapper::doProgress()
+int CurWrapper::doProgress(qint64 bytes)
 {
     if (m_handle && m_pauseChanged.exchange(false))
-        curl_easy_pause(m_handle.get(), m_paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
-    return m_cancelled ? 1 : 0;
+        applyPauseChange();
+    if (m_cancelled)
+        return 1;
+    const qint64 limitMs = timeLimitMs(bytes);
+    if (!m_pauseApplied && m_clock.elapsed() - m_pausedMs > limitMs) {
+        Log(kTag, 2, "not done within %lld s, so given up: %s", limitMs / 1000, qUtf8Printable(m_url));
+        return 1;
+    }
+    return 0;
+}
+
+void CurWrapper::applyPauseChange()
+{
+    const bool paused = m_paused;
+    if (paused == m_pauseApplied)
+        return;
+    curl_easy_pause(m_handle.get(), paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
+    m_pauseApplied = paused;
+    if (paused)
+        m_pausedSinceMs = m_clock.elapsed();
+    else
+        m_pausedMs += m_clock.elapsed() - m_pausedSinceMs;
 }
 
 // Decides on the first piece of the body where it goes. The body of an error status is no part
@@ -337,6 +363,11 @@ long CurWrapper::responseCode() const
     long status = 0;
     curl_easy_getinfo(m_handle.get(), CURLINFO_RESPONSE_CODE, &status);
     return status;
+}
+
+qint64 CurWrapper::timeLimitMs(qint64 bytes)
+{
+    return kTimeAllowanceMs + bytes * 1000 / kLeastAverageBytesPerSecond;
 }
 
 QString CurWrapper::lengthPathOf(const QString& localPath)

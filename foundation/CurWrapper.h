@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <curl/curl.h>
@@ -20,6 +21,9 @@ class QFile;
 // result(): 0 done (HTTP 200 or 206), 1 cancelled, 2 transfer error, 3 any other HTTP status,
 // 4 writing failed with under 5 MiB free, -1 the target file could not be opened (or, for a
 // download that is not resumable, put in place), 5 not run.
+//
+// A transfer that moves under 1 KiB a second for 20 seconds, or that is not over within
+// timeLimitMs() of what it moves (time paused left out), ends as a transfer error.
 class CurWrapper {
 public:
     // Called as data arrives with the bytes of the whole file held so far and its full length;
@@ -47,6 +51,8 @@ public:
 
     // The file beside a resumable download at localPath that holds its full length.
     static QString lengthPathOf(const QString& localPath);
+    // How long a transfer of this many bytes may take: long enough for a slow line, not for ever.
+    static qint64 timeLimitMs(qint64 bytes);
 
     // libcurl's write and progress functions; self is the CurWrapper.
     static size_t cbWrite(char* data, size_t size, size_t count, void* self);
@@ -65,7 +71,8 @@ private:
     void finish(CURLcode code);
     void placeDownloadedFile();
     size_t doWrite(const char* data, size_t size, size_t count);
-    int doProgress();
+    int doProgress(qint64 bytes);
+    void applyPauseChange();
     bool acceptBody();
     qint64 rangeStart() const;
     void reportProgress(curl_off_t announcedLength);
@@ -85,6 +92,11 @@ private:
     std::atomic<bool> m_pauseChanged { false };
     std::atomic<bool> m_paused { false };
     std::atomic<bool> m_cancelled { false };
+    // The transfer's own pause state, as last applied, and the time it spent paused.
+    bool m_pauseApplied = false;
+    QElapsedTimer m_clock;
+    qint64 m_pausedMs = 0;
+    qint64 m_pausedSinceMs = 0;
     bool m_resume = false;
     // Whether the answer's status has been looked at, on the first piece of its body.
     bool m_statusChecked = false;

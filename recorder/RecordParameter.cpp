@@ -9,8 +9,6 @@
 namespace {
 const char* const kTag = "RecordParameter";
 
-// What a format key holds when MOV cannot be written: no known format, recorded as MP4.
-const int kNoVideoFormat = 17;
 const int kDefaultFrameRate = 30;
 const char* const kDefaultNormalColor = "#d9252b";
 const char* const kDefaultClickColor = "#ffb517";
@@ -25,6 +23,12 @@ QVariant stored(const char* key, const QVariant& defaultValue)
 void store(const char* key, const QVariant& value)
 {
     RySettings::setApplicationParam(QString::fromLatin1(key), value);
+}
+
+// A stored enumerator of first to last; the default for a value that names none.
+template <typename Enum> Enum storedEnum(const char* key, Enum defaultValue, Enum first, Enum last)
+{
+    return enumFromInt(stored(key, int(defaultValue)).toInt(), first, last).value_or(defaultValue);
 }
 
 bool storedFlag(const char* key, bool defaultValue)
@@ -54,24 +58,24 @@ RecordParameter::RecordParameter()
     m_videoQuality = RP_CodecQuality(stored(SettingsKeys::kVideoQuality, int(RP_Quality_Middle)).toInt());
     m_videoRect = stored(SettingsKeys::kVideoRect, QRect()).toRect();
     m_videoCodec = RP_CodecType(stored(SettingsKeys::kVideoCodec, int(RP_H264)).toInt());
-    const int defaultFormat = Utils::suportVidoeType(RP_MOV) ? int(RP_MOV) : kNoVideoFormat;
-    m_videoFormat = RP_Format(stored(SettingsKeys::kVideoFormat, defaultFormat).toInt());
+    const RP_Format defaultFormat = Utils::suportVidoeType(RP_MOV) ? RP_MOV : RP_NoVideoFormat;
+    m_videoFormat = storedEnum(SettingsKeys::kVideoFormat, defaultFormat, RP_MP4, RP_NoVideoFormat);
     Log(kTag, 1, "Init Video formate is %d ", int(m_videoFormat));
     m_keepRatio = storedFlag(SettingsKeys::kKeepRatio, false);
     m_ratio = ratioOf(m_videoRect);
     m_retinaMode = stored(SettingsKeys::kRetinaMode, 0).toInt();
     m_audioQuality = RP_CodecQuality(stored(SettingsKeys::kAudioQuality, int(RP_Quality_Middle)).toInt());
-    m_audioFormat = RP_Format(stored(SettingsKeys::kAudioFormat, int(RP_MP3)).toInt());
+    m_audioFormat = storedEnum(SettingsKeys::kAudioFormat, RP_MP3, RP_MP4, RP_NoVideoFormat);
     m_normalColor = storedColor(SettingsKeys::kNormalColor, kDefaultNormalColor);
     m_clickColor = storedColor(SettingsKeys::kClickColor, kDefaultClickColor);
     m_mouseClick = RP_MouseClick(stored(SettingsKeys::kMouseClick, int(RP_MouseClick_Show)).toInt());
     m_recordCursor = storedFlag(SettingsKeys::kCursorEnable, true);
     m_indicateCursor = storedFlag(SettingsKeys::kCursorIndicate, true);
     m_cameraPos = RP_DefalutPos(stored(SettingsKeys::kCameraPos, int(RP_Pos_Center)).toInt());
-    m_imageFormat = RP_Format(stored(SettingsKeys::kImageFormat, int(RP_PNG)).toInt());
+    m_imageFormat = storedEnum(SettingsKeys::kImageFormat, RP_PNG, RP_MP4, RP_NoVideoFormat);
     m_timerEnable = storedFlag(SettingsKeys::kTimerEnable, false);
     m_timerDuration = stored(SettingsKeys::kTimerDuration, QTime()).toTime();
-    m_timerStopEvent = RecStopEvent(stored(SettingsKeys::kTimerStopEvent, int(RecStop_Nothing)).toInt());
+    m_timerStopEvent = storedEnum(SettingsKeys::kTimerStopEvent, RecStop_Nothing, RecStop_Nothing, RecStop_Exit);
     m_timerRepeat = storedFlag(SettingsKeys::kTimerRepeat, false);
 
     m_displayName = DeviceManager::instance()->getDisplayName(0);

@@ -94,7 +94,7 @@ StillFormat stillFormatFor(int format)
         return { ".bmp", ImageFile_BMP };
     case RP_TIFF:
         return { ".tiff", ImageFile_TIFF };
-    case RP_TIFF + 1: // the second JPEG entry of the image formats
+    case RP_JPEG:
         return { ".jpg", ImageFile_JPG2 };
     default:
         return { ".png", ImageFile_PNG };

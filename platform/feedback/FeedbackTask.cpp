@@ -3,6 +3,7 @@
 #include "Log.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -23,10 +24,15 @@ const QString attachFileNode = QStringLiteral("attach_file");
 // The endpoint's answers from 200 to 298 mean it took the request.
 constexpr long firstAcceptedHttpCode = 200;
 constexpr long lastAcceptedHttpCode = 298;
-// A transfer slower than 1 byte per second for 5 minutes has stalled; no overall limit, since a
-// large archive on a slow line may take long.
-constexpr long lowSpeedBytesPerSecond = 1;
-constexpr long lowSpeedSeconds = 300;
+// A transfer under 1 KiB per second for 20 seconds has stalled, whether the server is silent or
+// drips.
+constexpr long lowSpeedBytesPerSecond = 1024;
+constexpr long lowSpeedSeconds = 20;
+// Overall, a transfer may take this long to start and then go on at no less than this average,
+// so that a large archive on a slow line still goes while a server that keeps it alive by bursts
+// cannot hold the sender for ever.
+constexpr qint64 timeAllowanceMs = 30 * 1000;
+constexpr qint64 leastAverageBytesPerSecond = 4 * 1024;
 
 struct CurlEasyCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -40,6 +46,17 @@ struct CurlListFree {
 using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
 using CurlMime = std::unique_ptr<curl_mime, CurlMimeFree>;
 using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
+
+// Ends the transfer once it has taken longer than its size allows.
+int abortWhenOverdue(
+    void* clock, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    const qint64 limitMs = FeedbackTask::timeLimitMs(qMax(downloadTotal, downloaded) + qMax(uploadTotal, uploaded));
+    if (static_cast<QElapsedTimer*>(clock)->elapsed() <= limitMs)
+        return 0;
+    Log(logTag, 2, "send feedback: not done within %lld s, so given up", limitMs / 1000);
+    return 1;
+}
 
 bool addTextPart(curl_mime* mime, const QString& name, const QString& value)
 {
@@ -219,6 +236,11 @@ bool FeedbackTask::buildPostData(curl_mime* mime)
     return true;
 }
 
+qint64 FeedbackTask::timeLimitMs(qint64 bytes)
+{
+    return timeAllowanceMs + bytes * 1000 / leastAverageBytesPerSecond;
+}
+
 bool FeedbackTask::sendFeedback()
 {
     // Declared before the handle, which may write to it until it is cleaned up.
@@ -236,7 +258,10 @@ bool FeedbackTask::sendFeedback()
     curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
     curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
-    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 1L);
+    QElapsedTimer clock;
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &abortWhenOverdue);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &clock);
 
     // An empty "Expect:" keeps curl from asking for 100-continue, which some endpoints never answer.
     const CurlList headers(curl_slist_append(nullptr, "Expect:"));
@@ -248,6 +273,7 @@ bool FeedbackTask::sendFeedback()
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(easy.get(), CURLOPT_MIMEPOST, mime.get());
 
+    clock.start();
     const CURLcode transfer = curl_easy_perform(easy.get());
     long httpCode = 0;
     const CURLcode codeRead = curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &httpCode);

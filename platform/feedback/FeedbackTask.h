@@ -57,8 +57,11 @@ public:
     // Adds one form part per value of the needed nodes, "os" set to buildOSName(); a file node
     // uploads the file it names and is skipped when that cannot be read. False when curl refuses a part.
     bool buildPostData(curl_mime* mime);
-    // Posts the form to the feedback URL; true when the server answered 200 to 298.
+    // Posts the form to the feedback URL; true when the server answered 200 to 298. Gives up on a
+    // transfer under 1 KiB per second for 20 seconds, or not over within timeLimitMs() of its size.
     bool sendFeedback();
+    // How long an upload and its answer of this many bytes may take: enough for a slow line.
+    static qint64 timeLimitMs(qint64 bytes);
 
 private:
     QList<XmlNodeMap> nodeTable();

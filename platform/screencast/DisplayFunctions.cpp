@@ -21,7 +21,7 @@ CRect translated(CRect rect, double dx, double dy)
 
 int GetDisplayCount()
 {
-    return qGuiApp ? QGuiApplication::screens().size() : 0;
+    return screencast::GuiApplication() ? QGuiApplication::screens().size() : 0;
 }
 
 std::optional<DisplayInfo> GetDisplayInfo(int index)

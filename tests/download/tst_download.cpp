@@ -57,7 +57,10 @@ class BackgroundDownload {
 public:
     BackgroundDownload(CurWrapper& wrapper, const QString& url, const QString& path, bool resume)
         : m_wrapper(wrapper)
-        , m_thread([&wrapper, url, path, resume] { wrapper.download(url, path, resume); })
+        , m_thread([this, &wrapper, url, path, resume] {
+            wrapper.download(url, path, resume);
+            m_finished = true;
+        })
     {
     }
     ~BackgroundDownload()
@@ -69,9 +72,11 @@ public:
         }
     }
     void join() { m_thread.join(); }
+    bool finished() const { return m_finished; }
 
 private:
     CurWrapper& m_wrapper;
+    std::atomic<bool> m_finished { false };
     std::thread m_thread;
 };
 
@@ -117,6 +122,7 @@ private slots:
     void cancelKeepsResumablePartAndLength();
     void cancelFromAnotherThreadDuringStall();
     void pauseAndResumeFromAnotherThread();
+    void drippingServerIsGivenUpWithinTheLimit();
     void failedWrite_data();
     void failedWrite();
     void intoMemory_data();
@@ -373,6 +379,24 @@ void TestDownload::pauseAndResumeFromAnotherThread()
     QCOMPARE(wrapper.result(), 0);
     QCOMPARE(QFileInfo(path("file")).size(), size);
     QVERIFY(readFile(path("file")) == LocalHttpServer::generatedBytes(0, size));
+}
+
+void TestDownload::drippingServerIsGivenUpWithinTheLimit()
+{
+    const qint64 size = 2000;
+    HttpReply reply = generatedReply(size);
+    reply.dripMs = 200; // 5 bytes a second: the whole file would take over six minutes
+    m_server->setReply("/file", reply);
+
+    CurWrapper wrapper;
+    BackgroundDownload download(wrapper, m_server->url("/file"), path("file"), false);
+    // The limit of so small a file is short; a busy machine may add a few seconds to it.
+    const int waitMs = int(CurWrapper::timeLimitMs(size)) + 15000;
+    QVERIFY(QTest::qWaitFor([&] { return download.finished(); }, waitMs));
+
+    QCOMPARE(wrapper.result(), 2);
+    QVERIFY(!QFile::exists(path("file")));
+    QVERIFY(!QFile::exists(path("file.part")));
 }
 
 void TestDownload::failedWrite_data()

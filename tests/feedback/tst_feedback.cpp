@@ -6,6 +6,9 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -308,6 +311,38 @@ private slots:
         task.setContent("text");
         task.setNeedSendNodes({ "content" });
         QCOMPARE(task.sendFeedback(), accepted);
+        QCOMPARE(server.requestCount("/feedback"), 1);
+    }
+
+    void drippingServerIsGivenUpWithinTheLimit()
+    {
+        FeedbackTask task;
+        std::atomic<bool> finished { false };
+        std::atomic<bool> sent { true };
+        std::thread sender;
+        const auto joinSender = qScopeGuard([&] {
+            if (sender.joinable())
+                sender.join();
+        });
+        // Declared after the thread, so that a failing check stops the server first, which ends
+        // the upload, and only then joins the thread.
+        LocalHttpServer server;
+        const qint64 answerBytes = 2000;
+        HttpReply reply;
+        reply.generatedSize = answerBytes;
+        reply.dripMs = 200; // 5 bytes a second: the whole answer would take over six minutes
+        server.setReply("/feedback", reply);
+        task.setFeedbackUrl(server.url("/feedback"));
+        task.setContent("text");
+        task.setNeedSendNodes({ "content" });
+        sender = std::thread([&] {
+            sent = task.sendFeedback();
+            finished = true;
+        });
+        // The request is far under 1 KiB; a busy machine may add a few seconds to the limit.
+        const int waitMs = int(FeedbackTask::timeLimitMs(1024 + answerBytes)) + 15000;
+        QVERIFY(QTest::qWaitFor([&] { return finished.load(); }, waitMs));
+        QVERIFY(!sent);
         QCOMPARE(server.requestCount("/feedback"), 1);
     }
 

@@ -34,6 +34,8 @@ private slots:
     void videoFormatDefaultFollowsEngine();
     void loadNormalises_data();
     void loadNormalises();
+    void storedEnumsLoad_data();
+    void storedEnumsLoad();
     void settersPersistAcrossReload();
     void setVideoOptStoresUnchanged();
     void soundSwitchesFollowContent();
@@ -158,6 +160,34 @@ void TstRecordParameter::loadNormalises()
     RecordParameter* p = RecordParameter::instance();
     QCOMPARE(p->getVideoFrameRate(), loadedFrameRate);
     QCOMPARE(int(p->getVideoQuality()), loadedQuality);
+}
+
+void TstRecordParameter::storedEnumsLoad_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("loaded");
+    QTest::newRow("video format 17 kept") << "VideoFormat" << QVariant(17) << 17;
+    QTest::newRow("video format 18") << "VideoFormat" << QVariant(18) << int(RP_MOV);
+    QTest::newRow("video format -1") << "VideoFormat" << QVariant(-1) << int(RP_MOV);
+    QTest::newRow("audio format 99") << "AudioFormat" << QVariant(99) << int(RP_MP3);
+    QTest::newRow("image format 16 kept") << "ImageFormat" << QVariant(16) << 16;
+    QTest::newRow("image format 1000") << "ImageFormat" << QVariant(1000) << int(RP_PNG);
+    QTest::newRow("end action 3 kept") << "TimerStopEvent" << QVariant(3) << 3;
+    QTest::newRow("end action 7") << "TimerStopEvent" << QVariant(7) << 0;
+    QTest::newRow("end action -1") << "TimerStopEvent" << QVariant(-1) << 0;
+}
+
+void TstRecordParameter::storedEnumsLoad()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(int, loaded);
+    store(key, stored);
+    RecordParameter* p = RecordParameter::instance();
+    const QMap<QString, int> read { { "VideoFormat", p->usedVideoFmt() }, { "AudioFormat", p->usedAudioFmt() },
+        { "ImageFormat", p->usedImgFmt() }, { "TimerStopEvent", p->timerStopEvent() } };
+    QCOMPARE(read.value(key), loaded);
 }
 
 void TstRecordParameter::settersPersistAcrossReload()

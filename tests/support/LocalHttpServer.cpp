@@ -197,9 +197,19 @@ private:
             }
             if (stallAhead)
                 chunk = qMin(chunk, m_reply.stallAfterBytes - sent);
+            if (m_reply.dripMs > 0)
+                chunk = qMin(chunk, m_reply.dripBytes);
             m_socket->write(m_reply.generatedSize >= 0 ? LocalHttpServer::generatedBytes(m_offset, chunk)
                                                        : m_reply.body.mid(int(m_offset), int(chunk)));
             m_offset += chunk;
+            if (m_reply.dripMs > 0 && m_offset < m_end) {
+                m_stalled = true;
+                QTimer::singleShot(m_reply.dripMs, this, [this] {
+                    m_stalled = false;
+                    sendMore();
+                });
+                return;
+            }
         }
         if (m_offset >= m_end && !m_closing) {
             m_closing = true;

@@ -25,6 +25,10 @@ struct HttpReply {
     // client that gives up meanwhile just closes the connection.
     qint64 stallAfterBytes = -1;
     int stallMs = 0;
+    // With dripMs above 0 the body goes out dripBytes at a time, one piece every dripMs, as from a
+    // server that keeps a client waiting while never quite going silent.
+    qint64 dripBytes = 1;
+    int dripMs = 0;
 };
 
 // One part of a multipart/form-data request body, in the order the client sent it.

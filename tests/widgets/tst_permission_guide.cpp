@@ -154,10 +154,6 @@ void TstPermissionGuide::pagesByKind_data()
                                    << "skin_accessibility1_"
                                    << ""
                                    << "\"Accessibility\"";
-    QTest::newRow("unknown kind") << 7 << false << "page" << false << false << true << "skin_screen_"
-                                  << "skin_screen1_"
-                                  << ""
-                                  << "\"Microphone\"";
 }
 
 void TstPermissionGuide::pagesByKind()

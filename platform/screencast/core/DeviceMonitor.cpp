@@ -66,12 +66,12 @@ DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFol
     if (connectSoundServer())
         m_soundDevices = m_soundServer->devices();
 
-    if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+    if (QGuiApplication* application = GuiApplication()) {
+        connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
             watchScreen(screen);
             m_displayCheck.start();
         });
-        connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { m_displayCheck.start(); });
+        connect(application, &QGuiApplication::screenRemoved, this, [this] { m_displayCheck.start(); });
         for (QScreen* screen : QGuiApplication::screens())
             watchScreen(screen);
     }

@@ -8,10 +8,14 @@
 using screencast::QueryDisplay;
 using screencast::SelectedDisplay;
 
+QGuiApplication* screencast::GuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+}
+
 std::optional<DisplayInfo> screencast::QueryDisplay(int index)
 {
-    // Screens exist only with a GUI application.
-    if (!qGuiApp)
+    if (!GuiApplication())
         return std::nullopt;
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (index < 0 || index >= screens.size())

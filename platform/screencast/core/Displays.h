@@ -5,7 +5,13 @@
 #include <mutex>
 #include <optional>
 
+class QGuiApplication;
+
 namespace screencast {
+
+// The running application when it is a GUI one, else null: screens exist only then. The engine
+// also runs under a plain QCoreApplication, which qGuiApp would cast to what it is not.
+QGuiApplication* GuiApplication();
 
 // The displays as the X screen has them, in physical pixels.
 std::optional<DisplayInfo> QueryDisplay(int index);

@@ -56,6 +56,10 @@ std::unique_ptr<MediaFileWriter> MediaFileWriter::create(
 
 MediaFileWriter::~MediaFileWriter()
 {
+    // A muxer frees what it holds back (GIF: the picture whose delay is not known yet) only in
+    // its trailer, also for a file that is given up.
+    if (m_headerWritten && !m_trailerWritten)
+        av_write_trailer(m_context.get());
     // A file that was there and could not be opened stays as it was.
     if (m_finished || !m_created)
         return;
@@ -152,6 +156,7 @@ bool MediaFileWriter::finish()
     if (m_failed || !m_headerWritten)
         return false;
     timeLastGifPictureLocked();
+    m_trailerWritten = true;
     const int result = av_write_trailer(m_context.get());
     if (result < 0 || (m_context->pb && m_context->pb->error < 0)) {
         failLocked("end", result < 0 ? result : m_context->pb->error);

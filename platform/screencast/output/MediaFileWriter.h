@@ -78,6 +78,7 @@ private:
     qint64 m_indexedSize = -1; // the file's size once its index was rewritten
     bool m_created = false; // the file was opened for writing
     bool m_headerWritten = false;
+    bool m_trailerWritten = false;
     bool m_failed = false;
     bool m_finished = false;
 };

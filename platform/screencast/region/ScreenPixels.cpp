@@ -1,5 +1,6 @@
 #include "region/ScreenPixels.h"
 
+#include "core/Displays.h"
 #include "core/EngineContext.h"
 
 #include <QGuiApplication>
@@ -14,7 +15,7 @@ namespace {
 QVector<ScreenScale> currentScreens()
 {
     QVector<ScreenScale> screens;
-    if (!qGuiApp)
+    if (!screencast::GuiApplication())
         return screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(ScreenScale { screen->geometry(), screen->devicePixelRatio() });
