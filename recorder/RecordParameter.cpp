@@ -57,7 +57,7 @@ RecordParameter::RecordParameter()
     m_frameRate = stored(SettingsKeys::kVideoFrameRate, kDefaultFrameRate).toInt();
     m_videoQuality = RP_CodecQuality(stored(SettingsKeys::kVideoQuality, int(RP_Quality_Middle)).toInt());
     m_videoRect = stored(SettingsKeys::kVideoRect, QRect()).toRect();
-    m_videoCodec = RP_CodecType(stored(SettingsKeys::kVideoCodec, int(RP_H264)).toInt());
+    m_videoCodec = storedEnum(SettingsKeys::kVideoCodec, RP_H264, RP_H264, RP_GIFCodec);
     const RP_Format defaultFormat = Utils::suportVidoeType(RP_MOV) ? RP_MOV : RP_NoVideoFormat;
     m_videoFormat = storedEnum(SettingsKeys::kVideoFormat, defaultFormat, RP_MP4, RP_NoVideoFormat);
     Log(kTag, 1, "Init Video formate is %d ", int(m_videoFormat));
@@ -68,10 +68,10 @@ RecordParameter::RecordParameter()
     m_audioFormat = storedEnum(SettingsKeys::kAudioFormat, RP_MP3, RP_MP4, RP_NoVideoFormat);
     m_normalColor = storedColor(SettingsKeys::kNormalColor, kDefaultNormalColor);
     m_clickColor = storedColor(SettingsKeys::kClickColor, kDefaultClickColor);
-    m_mouseClick = RP_MouseClick(stored(SettingsKeys::kMouseClick, int(RP_MouseClick_Show)).toInt());
+    m_mouseClick = storedEnum(SettingsKeys::kMouseClick, RP_MouseClick_Show, RP_MouseClick_None, RP_MouseClick_Blink);
     m_recordCursor = storedFlag(SettingsKeys::kCursorEnable, true);
     m_indicateCursor = storedFlag(SettingsKeys::kCursorIndicate, true);
-    m_cameraPos = RP_DefalutPos(stored(SettingsKeys::kCameraPos, int(RP_Pos_Center)).toInt());
+    m_cameraPos = storedEnum(SettingsKeys::kCameraPos, RP_Pos_Center, RP_Pos_TopLeft, RP_Pos_BottomRight);
     m_imageFormat = storedEnum(SettingsKeys::kImageFormat, RP_PNG, RP_MP4, RP_NoVideoFormat);
     m_timerEnable = storedFlag(SettingsKeys::kTimerEnable, false);
     m_timerDuration = stored(SettingsKeys::kTimerDuration, QTime()).toTime();

@@ -176,6 +176,12 @@ void TstRecordParameter::storedEnumsLoad_data()
     QTest::newRow("end action 3 kept") << "TimerStopEvent" << QVariant(3) << 3;
     QTest::newRow("end action 7") << "TimerStopEvent" << QVariant(7) << 0;
     QTest::newRow("end action -1") << "TimerStopEvent" << QVariant(-1) << 0;
+    QTest::newRow("codec 5 kept") << "VideoCodec" << QVariant(5) << int(RP_GIFCodec);
+    QTest::newRow("codec 99") << "VideoCodec" << QVariant(99) << int(RP_H264);
+    QTest::newRow("mouse click 2 kept") << "MouseOpt/MouseClick" << QVariant(2) << int(RP_MouseClick_Blink);
+    QTest::newRow("mouse click 9") << "MouseOpt/MouseClick" << QVariant(9) << int(RP_MouseClick_Show);
+    QTest::newRow("camera position 4 kept") << "CameraPos" << QVariant(4) << int(RP_Pos_BottomRight);
+    QTest::newRow("camera position -3") << "CameraPos" << QVariant(-3) << int(RP_Pos_Center);
 }
 
 void TstRecordParameter::storedEnumsLoad()
@@ -186,7 +192,9 @@ void TstRecordParameter::storedEnumsLoad()
     store(key, stored);
     RecordParameter* p = RecordParameter::instance();
     const QMap<QString, int> read { { "VideoFormat", p->usedVideoFmt() }, { "AudioFormat", p->usedAudioFmt() },
-        { "ImageFormat", p->usedImgFmt() }, { "TimerStopEvent", p->timerStopEvent() } };
+        { "ImageFormat", p->usedImgFmt() }, { "TimerStopEvent", p->timerStopEvent() },
+        { "VideoCodec", p->getVideoCodecType() }, { "MouseOpt/MouseClick", p->getMouseclick() },
+        { "CameraPos", p->getCameraDefaultPos() } };
     QCOMPARE(read.value(key), loaded);
 }
 
