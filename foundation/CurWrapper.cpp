@@ -1,6 +1,7 @@
 #include "CurWrapper.h"
 
 #include "Log.h"
+#include "TransferLimits.h"
 #include "Utils.h"
 
 #include <QFile>
@@ -13,14 +14,6 @@ const char* const kTag = "CURL";
 
 // Below this much free space a failed write is taken for a full disk.
 constexpr qint64 kLowDiskBytes = 5 * 1024 * 1024;
-// A transfer under 1 KiB per second for 20 seconds has stalled, whether the server is silent or
-// drips.
-constexpr long kLowSpeedBytesPerSecond = 1024;
-constexpr long kLowSpeedSeconds = 20;
-// Overall, a transfer may take this long to start and then go on at no less than this average,
-// which still suits a slow line; a server that keeps it alive by bursts ends there.
-constexpr qint64 kTimeAllowanceMs = 30 * 1000;
-constexpr qint64 kLeastAverageBytesPerSecond = 4 * 1024;
 // libcurl reads the socket in pieces of up to this size (its default is 16 KiB), then hands them
 // over in pieces of at most 16 KiB.
 constexpr long kReceiveBufferBytes = 512 * 1024;
@@ -169,8 +162,8 @@ void CurWrapper::setOptions(CURL* handle)
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CurWrapper::cbProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, TransferLimits::lowSpeedBytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, TransferLimits::lowSpeedSeconds);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     // Signals would reach the whole program; this transfer may run on any thread.
@@ -257,7 +250,7 @@ int CurWrapper::doProgress(qint64 bytes)
         applyPauseChange();
     if (m_cancelled)
         return 1;
-    const qint64 limitMs = timeLimitMs(bytes);
+    const qint64 limitMs = TransferLimits::timeLimitMs(bytes);
     if (!m_pauseApplied && m_clock.elapsed() - m_pausedMs > limitMs) {
         Log(kTag, 2, "not done within %lld s, so given up: %s", limitMs / 1000, qUtf8Printable(m_url));
         return 1;
@@ -363,11 +356,6 @@ long CurWrapper::responseCode() const
     long status = 0;
     curl_easy_getinfo(m_handle.get(), CURLINFO_RESPONSE_CODE, &status);
     return status;
-}
-
-qint64 CurWrapper::timeLimitMs(qint64 bytes)
-{
-    return kTimeAllowanceMs + bytes * 1000 / kLeastAverageBytesPerSecond;
 }
 
 QString CurWrapper::lengthPathOf(const QString& localPath)

@@ -23,7 +23,7 @@ class QFile;
 // download that is not resumable, put in place), 5 not run.
 //
 // A transfer that moves under 1 KiB a second for 20 seconds, or that is not over within
-// timeLimitMs() of what it moves (time paused left out), ends as a transfer error.
+// TransferLimits::timeLimitMs() of what it moves (time paused left out), ends as a transfer error.
 class CurWrapper {
 public:
     // Called as data arrives with the bytes of the whole file held so far and its full length;
@@ -51,8 +51,6 @@ public:
 
     // The file beside a resumable download at localPath that holds its full length.
     static QString lengthPathOf(const QString& localPath);
-    // How long a transfer of this many bytes may take: long enough for a slow line, not for ever.
-    static qint64 timeLimitMs(qint64 bytes);
 
     // libcurl's write and progress functions; self is the CurWrapper.
     static size_t cbWrite(char* data, size_t size, size_t count, void* self);

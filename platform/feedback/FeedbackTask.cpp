@@ -1,6 +1,7 @@
 #include "FeedbackTask.h"
 
 #include "Log.h"
+#include "TransferLimits.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -24,15 +25,6 @@ const QString attachFileNode = QStringLiteral("attach_file");
 // The endpoint's answers from 200 to 298 mean it took the request.
 constexpr long firstAcceptedHttpCode = 200;
 constexpr long lastAcceptedHttpCode = 298;
-// A transfer under 1 KiB per second for 20 seconds has stalled, whether the server is silent or
-// drips.
-constexpr long lowSpeedBytesPerSecond = 1024;
-constexpr long lowSpeedSeconds = 20;
-// Overall, a transfer may take this long to start and then go on at no less than this average,
-// so that a large archive on a slow line still goes while a server that keeps it alive by bursts
-// cannot hold the sender for ever.
-constexpr qint64 timeAllowanceMs = 30 * 1000;
-constexpr qint64 leastAverageBytesPerSecond = 4 * 1024;
 
 struct CurlEasyCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -51,7 +43,7 @@ using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
 int abortWhenOverdue(
     void* clock, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
 {
-    const qint64 limitMs = FeedbackTask::timeLimitMs(qMax(downloadTotal, downloaded) + qMax(uploadTotal, uploaded));
+    const qint64 limitMs = TransferLimits::timeLimitMs(qMax(downloadTotal, downloaded) + qMax(uploadTotal, uploaded));
     if (static_cast<QElapsedTimer*>(clock)->elapsed() <= limitMs)
         return 0;
     Log(logTag, 2, "send feedback: not done within %lld s, so given up", limitMs / 1000);
@@ -236,11 +228,6 @@ bool FeedbackTask::buildPostData(curl_mime* mime)
     return true;
 }
 
-qint64 FeedbackTask::timeLimitMs(qint64 bytes)
-{
-    return timeAllowanceMs + bytes * 1000 / leastAverageBytesPerSecond;
-}
-
 bool FeedbackTask::sendFeedback()
 {
     // Declared before the handle, which may write to it until it is cleaned up.
@@ -256,8 +243,8 @@ bool FeedbackTask::sendFeedback()
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.constData());
     // The request file names the address: only a web server may receive the user's text and files.
     curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytesPerSecond);
-    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, TransferLimits::lowSpeedBytesPerSecond);
+    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME, TransferLimits::lowSpeedSeconds);
     QElapsedTimer clock;
     curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &abortWhenOverdue);

@@ -58,10 +58,8 @@ public:
     // uploads the file it names and is skipped when that cannot be read. False when curl refuses a part.
     bool buildPostData(curl_mime* mime);
     // Posts the form to the feedback URL; true when the server answered 200 to 298. Gives up on a
-    // transfer under 1 KiB per second for 20 seconds, or not over within timeLimitMs() of its size.
+    // transfer under 1 KiB per second for 20 seconds, or not over within TransferLimits::timeLimitMs() of its size.
     bool sendFeedback();
-    // How long an upload and its answer of this many bytes may take: enough for a slow line.
-    static qint64 timeLimitMs(qint64 bytes);
 
 private:
     QList<XmlNodeMap> nodeTable();

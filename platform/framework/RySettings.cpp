@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 const int kDefaultUpdateMode = 1;
 
@@ -115,15 +117,13 @@ QString RySettings::keepDamagedCopy() const
     return QFile::copy(m_path, target) ? target : QString();
 }
 
-// Hands a problem to the handler when there is one (returned as a call to make after unlocking),
-// else keeps it for the handler to come.
-QString RySettings::takePendingProblem()
+// The report of the pending problem to the handler, to run after unlocking; empty without a
+// handler, which keeps the problem for the handler to come.
+std::function<void()> RySettings::takePendingReport()
 {
-    if (!m_problemHandler)
-        return QString();
-    QString message;
-    message.swap(m_pendingProblem);
-    return message;
+    if (!m_problemHandler || m_pendingProblem.isEmpty())
+        return {};
+    return [handler = m_problemHandler, message = std::exchange(m_pendingProblem, QString())] { handler(message); };
 }
 
 void RySettings::setProblemHandler(ProblemHandler handler)
@@ -131,11 +131,10 @@ void RySettings::setProblemHandler(ProblemHandler handler)
     RySettings* self = instance();
     QMutexLocker lock(&self->m_mutex);
     self->m_problemHandler = std::move(handler);
-    const QString pending = self->takePendingProblem();
-    const ProblemHandler call = self->m_problemHandler;
+    const std::function<void()> report = self->takePendingReport();
     lock.unlock();
-    if (call && !pending.isEmpty())
-        call(pending);
+    if (report)
+        report();
 }
 
 void RySettings::setStorePath(const QString& iniPath)
@@ -143,11 +142,10 @@ void RySettings::setStorePath(const QString& iniPath)
     RySettings* self = instance();
     QMutexLocker lock(&self->m_mutex);
     self->reopen(iniPath.isEmpty() ? defaultStorePath() : iniPath);
-    const QString pending = self->takePendingProblem();
-    const ProblemHandler call = self->m_problemHandler;
+    const std::function<void()> report = self->takePendingReport();
     lock.unlock();
-    if (call && !pending.isEmpty())
-        call(pending);
+    if (report)
+        report();
 }
 
 QString RySettings::storePath()
@@ -185,12 +183,11 @@ bool RySettings::setApplicationParam(const QString& key, const QVariant& value)
             "RySettings", "Settings cannot be saved to %1. Changes made now will be lost when the program ends.")
                                      .arg(QDir::toNativeSeparators(self->m_path));
     }
-    const QString pending = self->takePendingProblem();
-    const ProblemHandler call = self->m_problemHandler;
+    const std::function<void()> report = self->takePendingReport();
     lock.unlock();
     Framework::writeLog(line);
-    if (call && !pending.isEmpty())
-        call(pending);
+    if (report)
+        report();
     return false;
 }
 

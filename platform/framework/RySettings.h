@@ -57,7 +57,7 @@ private:
     void openStore();
     void repairDamagedFile();
     QString keepDamagedCopy() const;
-    QString takePendingProblem();
+    std::function<void()> takePendingReport();
 
     QMutex m_mutex;
     QString m_path;

@@ -1,6 +1,7 @@
 #include "FakeEngine.h"
 #include "LocalHttpServer.h"
 #include "TestFiles.h"
+#include "TransferLimits.h"
 #include "foundation/CurWrapper.h"
 #include "foundation/Utils.h"
 
@@ -391,7 +392,7 @@ void TestDownload::drippingServerIsGivenUpWithinTheLimit()
     CurWrapper wrapper;
     BackgroundDownload download(wrapper, m_server->url("/file"), path("file"), false);
     // The limit of so small a file is short; a busy machine may add a few seconds to it.
-    const int waitMs = int(CurWrapper::timeLimitMs(size)) + 15000;
+    const int waitMs = int(TransferLimits::timeLimitMs(size)) + 15000;
     QVERIFY(QTest::qWaitFor([&] { return download.finished(); }, waitMs));
 
     QCOMPARE(wrapper.result(), 2);

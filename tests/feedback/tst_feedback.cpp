@@ -2,6 +2,7 @@
 #include "FeedbackTask.h"
 #include "LocalHttpServer.h"
 #include "TestFiles.h"
+#include "TransferLimits.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -340,7 +341,7 @@ private slots:
             finished = true;
         });
         // The request is far under 1 KiB; a busy machine may add a few seconds to the limit.
-        const int waitMs = int(FeedbackTask::timeLimitMs(1024 + answerBytes)) + 15000;
+        const int waitMs = int(TransferLimits::timeLimitMs(1024 + answerBytes)) + 15000;
         QVERIFY(QTest::qWaitFor([&] { return finished.load(); }, waitMs));
         QVERIFY(!sent);
         QCOMPARE(server.requestCount("/feedback"), 1);

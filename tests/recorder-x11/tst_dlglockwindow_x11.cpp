@@ -40,6 +40,18 @@ QList<int> listedIds(const QListWidget* rows)
     return ids;
 }
 
+// Shows the picker where the tests look for it, above the other windows, in the mode it was made in.
+bool openPicker(DlgLockWindow& picker)
+{
+    picker.setGeometry(40, 60, 1232, 822);
+    picker.show();
+    picker.raise();
+    if (!QTest::qWaitForWindowExposed(&picker))
+        return false;
+    picker.initModeSelected();
+    return true;
+}
+
 } // namespace
 
 class TstDlgLockWindowX11 : public QObject {
@@ -87,10 +99,7 @@ void TstDlgLockWindowX11::previewShowsWhatTheRecordingTakes()
 
     RecordParameter::instance()->setWindowModle(WindowModle_Single);
     DlgLockWindow picker(nullptr);
-    picker.setGeometry(40, 60, 1232, 822);
-    picker.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&picker));
-    picker.initModeSelected();
+    QVERIFY(openPicker(picker));
     auto* rows = picker.findChild<QListWidget*>(QStringLiteral("listWdgWindow"));
     auto* view = picker.findChild<QWidget*>(QStringLiteral("imageViewWidget"));
     const auto preview = [&picker, view] {
@@ -142,10 +151,7 @@ void TstDlgLockWindowX11::listsHoldNoneOfTheProgramsOwnWindows()
 
     RecordParameter::instance()->setWindowModle(WindowModle_Single);
     DlgLockWindow picker(nullptr);
-    picker.setGeometry(40, 60, 1232, 822);
-    picker.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&picker));
-    picker.initModeSelected();
+    QVERIFY(openPicker(picker));
     auto* rows = picker.findChild<QListWidget*>(QStringLiteral("listWdgWindow"));
     const QList<int> own { int(picker.winId()), int(ownWindow.winId()) };
 
@@ -163,11 +169,7 @@ void TstDlgLockWindowX11::coveredWindowIsShownPlain()
     const int covered = int(m_behindPicker->id());
     RecordParameter::instance()->setWindowModle(WindowModle_Single);
     DlgLockWindow picker(nullptr);
-    picker.setGeometry(40, 60, 1232, 822);
-    picker.show();
-    picker.raise();
-    QVERIFY(QTest::qWaitForWindowExposed(&picker));
-    picker.initModeSelected();
+    QVERIFY(openPicker(picker));
     auto* rows = picker.findChild<QListWidget*>(QStringLiteral("listWdgWindow"));
     auto* view = picker.findChild<QWidget*>(QStringLiteral("imageViewWidget"));
     QTRY_VERIFY(listedIds(rows).contains(covered) || (picker.initWindowList(), false));

@@ -392,10 +392,7 @@ private slots:
     void shutdownAndSleepReachLoginManager()
     {
         FakeLoginManager manager;
-        QDBusConnection login = m_bus.connect(QStringLiteral("login1"));
-        QVERIFY(login.registerObject(QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), &manager, QDBusConnection::ExportAllSlots));
-        QVERIFY(login.registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(serveLoginManager(manager));
         QVERIFY(registerTestProgram());
 
         sendToDaemon(QStringLiteral("systemShutdown"));
@@ -411,10 +408,7 @@ private slots:
     void foreignPeerIsRefused()
     {
         FakeLoginManager manager;
-        QDBusConnection login = m_bus.connect(QStringLiteral("login1"));
-        QVERIFY(login.registerObject(QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), &manager, QDBusConnection::ExportAllSlots));
-        QVERIFY(login.registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(serveLoginManager(manager));
         QVERIFY(registerTestProgram());
 
         QDBusConnection intruder = m_bus.connect(QStringLiteral("intruder"));
@@ -504,6 +498,15 @@ private:
         if (installed.exitCode != 0)
             qWarning("install failed: %s", qPrintable(installed.errorOutput));
         return installed.exitCode == 0;
+    }
+
+    // Puts manager on the test bus as the login manager, on a connection named "login1".
+    bool serveLoginManager(FakeLoginManager& manager)
+    {
+        QDBusConnection login = m_bus.connect(QStringLiteral("login1"));
+        return login.registerObject(QStringLiteral("/org/freedesktop/login1"),
+                   QStringLiteral("org.freedesktop.login1.Manager"), &manager, QDBusConnection::ExportAllSlots)
+            && login.registerService(QStringLiteral("org.freedesktop.login1"));
     }
 
     // Registers the test's own connection, which sends the edits and the power requests.
