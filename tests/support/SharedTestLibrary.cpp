@@ -1,0 +1,1 @@
+// A shared library needs a source of its own; its code comes whole from static libraries.
