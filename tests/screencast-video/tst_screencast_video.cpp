@@ -112,6 +112,11 @@ struct MediaFacts {
     // The same as the stream's own length, which also knows how long the last
     // picture of a file cut into fragments lasts.
     double streamS = 0.0;
+
+    // How long the pictures last: the stream's own length where the file gives
+    // it, since a packet's duration is its time in decoding order, and an
+    // encoder that reorders pictures shows another one last.
+    double lengthS() const { return streamS > 0.0 ? streamS : durationS; }
 };
 
 MediaFacts probe(const QString& path)
@@ -344,7 +349,7 @@ void TestScreenVideo::recordsEachFormat()
     QCOMPARE(facts.width, codec == RP_GIFCodec ? busyWidth - 1 : busyWidth - 2);
     QCOMPARE(facts.height, busyHeight);
     const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());
-    engineaccount::verifyFileMatches(account, facts.frames, facts.durationS, recordedRate);
+    engineaccount::verifyFileMatches(account, facts.frames, facts.lengthS(), recordedRate);
     QVERIFY2(account.recordedS <= wallS,
         qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(account.recordedS).arg(wallS)));
     QVERIFY(m_callback.errors().isEmpty());
@@ -414,7 +419,7 @@ void TestScreenVideo::pauseIsLeftOutOfTheDuration()
     const double wallS = double(wall.nsecsElapsed()) / 1e9;
     const MediaFacts facts = probe(path);
     const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());
-    engineaccount::verifyFileMatches(account, facts.frames, facts.durationS, 30);
+    engineaccount::verifyFileMatches(account, facts.frames, facts.lengthS(), 30);
     QVERIFY2(account.recordedS <= wallS - pausedS,
         qPrintable(
             QStringLiteral("%1 s recorded in %2 s with %3 s paused").arg(account.recordedS).arg(wallS).arg(pausedS)));
