@@ -241,13 +241,22 @@ void TstWebcamRoadX11::cameraLostWhileRecordingKeepsThePartialMovie()
     CameraDlg* webcam = openWebcamRecorder();
     QVERIFY(webcam);
     QTest::qWait(1000);
+    QElapsedTimer wall;
+    wall.start();
     QVERIFY(clickIfEnabled(child(webcam, "btnRec")));
     QTRY_VERIFY_WITH_TIMEOUT(!savedFile("out").isEmpty() && !topLevel<DlgVideoClip>(), kSaveTimeoutMs);
+    const double wallS = double(wall.nsecsElapsed()) / 1e9;
     QCOMPARE(m_boxes,
         QStringList { QStringLiteral(
             "Webcam recording failed, (error code: 1001), you can click OK to give feedback on this issue.") });
-    const double pictureS = mediaanalysis::pictureStreamSeconds(savedFile("out"));
-    QVERIFY2(pictureS > 3.0 && pictureS < 5.5, qPrintable(QString::number(pictureS)));
+    // The movie up to the camera's end is saved whole: what the engine recorded until then.
+    const cameratest::MovieFacts movie = cameratest::movieFacts(savedFile("out"));
+    const engineaccount::Recording account = engineaccount::lastCameraRecording(logPath());
+    engineaccount::verifyFileMatches(account, movie.pictures, movie.seconds, 30, recordingtiming::AacFrameS);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(account.recordedS > 0.0 && account.recordedS <= wallS,
+        qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(account.recordedS).arg(wallS)));
     QVERIFY(!RecordParameter::instance()->m_bRecording);
 }
 

@@ -577,10 +577,10 @@ void TestScreenVideo::stillPicturesDuringRecording()
             videoOpt(QRect(800, 100, 300, 300), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
     QVERIFY(recorder);
     recorder->start();
-    QTest::qWait(500);
+    // A still picture is there once the first picture is captured.
     const QString path = m_dir.filePath(QStringLiteral("still") + suffix);
-    QCOMPARE(recorder->stillPicture(path, imageType), 0);
-    QVERIFY(recorder->size() > 0);
+    QTRY_COMPARE(recorder->stillPicture(path, imageType), 0);
+    QTRY_VERIFY(recorder->size() > 0);
     recorder = nullptr;
     // Read back with FFmpeg, which knows all five formats.
     const QImage picture = pictureAt(path, 0);
