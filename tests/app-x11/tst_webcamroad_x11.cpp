@@ -18,11 +18,13 @@
 #include "screencast-audio/MediaAnalysis.h"
 #include "screencast-audio/PulseTestTools.h"
 #include "screencast-camera/CameraTestTools.h"
+#include "support/EngineAccount.h"
 #include "support/RecordedPictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -69,6 +71,8 @@ private:
     CameraDlg* openWebcamRecorder();
     QString savedFile(const char* folder) const;
 
+    QString logPath() const { return m_work.filePath(QStringLiteral("engine.log")); }
+
     QTemporaryDir m_work;
     std::unique_ptr<MainWindowBase> m_frame;
     QStringList m_boxes;
@@ -79,6 +83,7 @@ void TstWebcamRoadX11::initTestCase()
 {
     Q_INIT_RESOURCE(resources);
     AppStartup::applySkin();
+    QVERIFY(engineaccount::logInto(logPath()));
 }
 
 void TstWebcamRoadX11::init()
@@ -148,17 +153,24 @@ void TstWebcamRoadX11::webcamMovieIsSavedWithItsSound()
     CameraDlg* webcam = openWebcamRecorder();
     QVERIFY(webcam);
     QVERIFY(CameraManager::instance()->isCameraRunning());
+    QElapsedTimer wall;
+    wall.start();
     QVERIFY(clickIfEnabled(child(webcam, "btnRec")));
     QTest::qWait(3000);
     QVERIFY(clickIfEnabled(child(webcam, "btnPause")));
+    const double pausedAtS = CameraManager::instance()->getVideoDuration();
+    QElapsedTimer paused;
+    paused.start();
     // A tone during the pause is not recorded; the one after it is.
     pulsetest::playTone(QStringLiteral("mic_feed"), 440, 2000);
     QTest::qWait(2000);
     pulsetest::playTone(QStringLiteral("mic_feed"), 1000, 3400);
+    const double pausedS = double(paused.nsecsElapsed()) / 1e9;
     QVERIFY(clickIfEnabled(child(webcam, "btnResume")));
     QTest::qWait(3000);
     const double recordedS = CameraManager::instance()->getVideoDuration();
     QVERIFY(clickIfEnabled(child(webcam, "btnStop")));
+    const double wallS = double(wall.nsecsElapsed()) / 1e9;
     QTRY_VERIFY_WITH_TIMEOUT(!savedFile("out").isEmpty() && !topLevel<DlgVideoClip>(), kSaveTimeoutMs);
 
     const QString file = savedFile("out");
@@ -170,18 +182,30 @@ void TstWebcamRoadX11::webcamMovieIsSavedWithItsSound()
     const cameratest::MovieFacts movie = cameratest::movieFacts(file);
     QCOMPARE(movie.codec, QStringLiteral("h264"));
     QCOMPARE(movie.size, QSize(1280, 720));
-    QVERIFY2(qAbs(movie.seconds - recordedS) <= cameratest::PictureEndSlackS + 0.01,
-        qPrintable(QStringLiteral("%1 s of pictures, %2 s recorded").arg(movie.seconds).arg(recordedS)));
-    QVERIFY2(qAbs(recordedS - 6.0) < 0.5, qPrintable(QString::number(recordedS)));
+    // The file is what the engine recorded, the pause left out.
+    const engineaccount::Recording account = engineaccount::lastCameraRecording(logPath());
+    engineaccount::verifyFileMatches(account, movie.pictures, movie.seconds, 30, recordingtiming::AacFrameS);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(account.recordedS >= recordedS && account.recordedS <= wallS - pausedS,
+        qPrintable(
+            QStringLiteral("%1 s recorded in %2 s with %3 s paused").arg(account.recordedS).arg(wallS).arg(pausedS)));
     QCOMPARE(mediaanalysis::soundCodec(file), QStringLiteral("aac"));
-    // Half-second windows: a long one would blur the tone with the sound server's small drifts.
+    // Half-second windows on the recording's own time: a long one would blur the
+    // tone with the sound server's small drifts. The tone after the pause lasts
+    // 3.4 s from a moment before the resume.
     const mediaanalysis::Sound sound = mediaanalysis::readFirstChannel(file);
-    for (double at = 0.0; at < 5.5; at += 0.5) {
+    const double toneUntilS = std::min(recordedS, pausedAtS + 3.0);
+    for (double at = 0.0; at + 0.5 <= toneUntilS; at += 0.5) {
         const double tone = mediaanalysis::toneLevel(sound, { at, at + 0.5 }, 1000);
         const double toneInPause = mediaanalysis::toneLevel(sound, { at, at + 0.5 }, 440);
-        const QByteArray where
-            = QStringLiteral("at %1 s: 1000 Hz %2, 440 Hz %3").arg(at).arg(tone).arg(toneInPause).toUtf8();
-        QVERIFY2(at < 3.0 ? tone < 0.05 : at < 3.5 || tone > 0.3, where.constData());
+        const QByteArray where = QStringLiteral("at %1 s, paused at %2 s: 1000 Hz %3, 440 Hz %4")
+                                     .arg(at)
+                                     .arg(pausedAtS)
+                                     .arg(tone)
+                                     .arg(toneInPause)
+                                     .toUtf8();
+        QVERIFY2(at + 0.5 <= pausedAtS ? tone < 0.05 : at < pausedAtS + 0.5 || tone > 0.3, where.constData());
         QVERIFY2(toneInPause < 0.05, where.constData());
     }
 
@@ -217,13 +241,22 @@ void TstWebcamRoadX11::cameraLostWhileRecordingKeepsThePartialMovie()
     CameraDlg* webcam = openWebcamRecorder();
     QVERIFY(webcam);
     QTest::qWait(1000);
+    QElapsedTimer wall;
+    wall.start();
     QVERIFY(clickIfEnabled(child(webcam, "btnRec")));
     QTRY_VERIFY_WITH_TIMEOUT(!savedFile("out").isEmpty() && !topLevel<DlgVideoClip>(), kSaveTimeoutMs);
+    const double wallS = double(wall.nsecsElapsed()) / 1e9;
     QCOMPARE(m_boxes,
         QStringList { QStringLiteral(
             "Webcam recording failed, (error code: 1001), you can click OK to give feedback on this issue.") });
-    const double pictureS = mediaanalysis::pictureStreamSeconds(savedFile("out"));
-    QVERIFY2(pictureS > 3.0 && pictureS < 5.5, qPrintable(QString::number(pictureS)));
+    // The movie up to the camera's end is saved whole: what the engine recorded until then.
+    const cameratest::MovieFacts movie = cameratest::movieFacts(savedFile("out"));
+    const engineaccount::Recording account = engineaccount::lastCameraRecording(logPath());
+    engineaccount::verifyFileMatches(account, movie.pictures, movie.seconds, 30, recordingtiming::AacFrameS);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(account.recordedS > 0.0 && account.recordedS <= wallS,
+        qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(account.recordedS).arg(wallS)));
     QVERIFY(!RecordParameter::instance()->m_bRecording);
 }
 

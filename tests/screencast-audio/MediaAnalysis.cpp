@@ -100,21 +100,37 @@ mediaanalysis::Sound mediaanalysis::readFirstChannel(const QString& path)
 
 mediaanalysis::Stretch mediaanalysis::loudStretch(const Sound& sound, double threshold)
 {
-    Stretch stretch;
+    const std::vector<Stretch> runs = loudRuns(sound, Stretch { 0.0, sound.seconds() }, threshold);
+    return runs.empty() ? Stretch() : Stretch { runs.front().beginSeconds, runs.back().endSeconds };
+}
+
+std::vector<mediaanalysis::Stretch> mediaanalysis::loudRuns(const Sound& sound, const Stretch& within, double threshold)
+{
+    std::vector<Stretch> runs;
     const size_t window = size_t(sound.sampleRate / 100);
-    bool found = false;
-    for (size_t begin = 0; window && begin + window <= sound.samples.size(); begin += window) {
+    const size_t first = size_t(within.beginSeconds * sound.sampleRate);
+    const size_t end = std::min(sound.samples.size(), size_t(within.endSeconds * sound.sampleRate));
+    bool inRun = false;
+    for (size_t begin = first; window && begin + window <= end; begin += window) {
         double energy = 0.0;
         for (size_t i = begin; i < begin + window; ++i)
             energy += double(sound.samples[i]) * sound.samples[i];
-        if (std::sqrt(energy / window) < threshold)
-            continue;
-        if (!found)
-            stretch.beginSeconds = double(begin) / sound.sampleRate;
-        stretch.endSeconds = double(begin + window) / sound.sampleRate;
-        found = true;
+        const bool loud = std::sqrt(energy / window) >= threshold;
+        if (loud && !inRun)
+            runs.push_back(Stretch { double(begin) / sound.sampleRate, 0.0 });
+        if (loud)
+            runs.back().endSeconds = double(begin + window) / sound.sampleRate;
+        inRun = loud;
     }
-    return stretch;
+    return runs;
+}
+
+double mediaanalysis::totalSeconds(const std::vector<Stretch>& runs)
+{
+    double seconds = 0.0;
+    for (const Stretch& run : runs)
+        seconds += run.seconds();
+    return seconds;
 }
 
 double mediaanalysis::onsetSeconds(const Sound& sound, double level)
@@ -128,21 +144,29 @@ double mediaanalysis::frequencyHz(const Sound& sound, const Stretch& stretch)
 {
     // Lossy codecs blur a tone's abrupt edges into noise around zero: look inside them.
     const size_t edge = size_t(sound.sampleRate / 50);
-    const size_t begin = size_t(stretch.beginSeconds * sound.sampleRate) + edge;
-    const size_t end = std::min(sound.samples.size(), size_t(stretch.endSeconds * sound.sampleRate));
-    if (end <= begin + edge)
-        return 0.0;
-    size_t firstCrossing = 0;
-    size_t lastCrossing = 0;
-    int crossings = 0;
-    for (size_t i = begin + 1; i < end - edge; ++i) {
-        if (sound.samples[i - 1] < 0.0f && sound.samples[i] >= 0.0f) {
-            if (crossings++ == 0)
-                firstCrossing = i;
-            lastCrossing = i;
+    int periods = 0;
+    size_t periodSamples = 0;
+    for (const Stretch& run : loudRuns(sound, stretch)) {
+        const size_t begin = size_t(run.beginSeconds * sound.sampleRate) + edge;
+        const size_t end = std::min(sound.samples.size(), size_t(run.endSeconds * sound.sampleRate));
+        if (end <= begin + edge)
+            continue;
+        size_t firstCrossing = 0;
+        size_t lastCrossing = 0;
+        int crossings = 0;
+        for (size_t i = begin + 1; i < end - edge; ++i) {
+            if (sound.samples[i - 1] < 0.0f && sound.samples[i] >= 0.0f) {
+                if (crossings++ == 0)
+                    firstCrossing = i;
+                lastCrossing = i;
+            }
+        }
+        if (crossings > 1) {
+            periods += crossings - 1;
+            periodSamples += lastCrossing - firstCrossing;
         }
     }
-    return crossings > 1 ? (crossings - 1) / (double(lastCrossing - firstCrossing) / sound.sampleRate) : 0.0;
+    return periodSamples ? periods / (double(periodSamples) / sound.sampleRate) : 0.0;
 }
 
 double mediaanalysis::toneLevel(const Sound& sound, const Stretch& stretch, double frequencyHz)

@@ -30,10 +30,14 @@ struct Stretch {
     bool isEmpty() const { return endSeconds <= beginSeconds; }
 };
 Stretch loudStretch(const Sound& sound, double threshold = 0.1);
+// The runs of loud 10 ms windows within the stretch: where a tone really
+// played, without the silence a starved player leaves between.
+std::vector<Stretch> loudRuns(const Sound& sound, const Stretch& within, double threshold = 0.1);
+double totalSeconds(const std::vector<Stretch>& runs);
 // The first sample at or above the level, in seconds from the sound's start; negative when none is.
 double onsetSeconds(const Sound& sound, double level = 0.2);
 
-// The pitch of the stretch, from its zero crossings.
+// The pitch of the stretch, from the zero crossings of its loud runs.
 double frequencyHz(const Sound& sound, const Stretch& stretch);
 // The amplitude (0 to 1) of one frequency within the stretch.
 double toneLevel(const Sound& sound, const Stretch& stretch, double frequencyHz);

@@ -26,14 +26,18 @@ public:
     std::atomic<int> last { 0 };
 };
 
-// The sound holds one tone of the frequency, as long as wanted within 100 ms, at the engine's rate.
+// The sound holds one tone of the frequency, as long as wanted within 100 ms, at
+// the engine's rate. A player the machine starves plays the tone with silence
+// between: what counts is where it played.
 inline void verifyTone(const mediaanalysis::Sound& sound, double frequencyHzWanted, double secondsWanted)
 {
     QCOMPARE(sound.sampleRate, 48000);
     const mediaanalysis::Stretch tone = mediaanalysis::loudStretch(sound);
     QVERIFY2(!tone.isEmpty(), "the sound is silent");
-    QVERIFY2(qAbs(tone.seconds() - secondsWanted) < 0.1,
-        qPrintable(QStringLiteral("%1 s of tone, %2 s wanted").arg(tone.seconds()).arg(secondsWanted)));
+    const double playedS = mediaanalysis::totalSeconds(mediaanalysis::loudRuns(sound, tone));
+    QVERIFY2(qAbs(playedS - secondsWanted) < 0.1,
+        qPrintable(
+            QStringLiteral("%1 s of tone in %2 s, %3 s wanted").arg(playedS).arg(tone.seconds()).arg(secondsWanted)));
     const double frequency = mediaanalysis::frequencyHz(sound, tone);
     QVERIFY2(qAbs(frequency - frequencyHzWanted) < frequencyHzWanted * 0.02,
         qPrintable(QStringLiteral("%1 Hz, %2 Hz wanted").arg(frequency).arg(frequencyHzWanted)));

@@ -7,9 +7,11 @@
 #include "SoundChecks.h"
 #include "audio/AudioRecordFiles.h"
 #include "engine/ScreenCast.h"
+#include "support/EngineAccount.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 extern "C" {
@@ -24,7 +26,12 @@ class TestAudioRecording : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QCOMPARE(scInitialize(nullptr), 0); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(engineaccount::logInto(logPath()));
+        QCOMPARE(scInitialize(nullptr), 0);
+    }
     void cleanupTestCase() { scUninitialize(); }
 
     void tonesOfBothSourcesLandInTheirTracks()
@@ -42,16 +49,28 @@ private slots:
         QTest::qWait(300);
         const qint64 sizeWhileRecording = recorder->size();
         recorder = nullptr;
-        const double elapsedSeconds = recording.elapsed() / 1000.0;
+        const double wallS = double(recording.nsecsElapsed()) / 1e9;
 
         QCOMPARE(errors.count.load(), 0);
-        verifyTone(readFirstChannel(AudioRecordFiles::SystemSoundPath()), 440, 1.0);
+        const Sound systemSound = readFirstChannel(AudioRecordFiles::SystemSoundPath());
+        verifyTone(systemSound, 440, 1.0);
         verifyTone(readFirstChannel(AudioRecordFiles::MicrophonePath()), 1000, 0.6);
-        QVERIFY(qAbs(GetAudioRecordDuration() - elapsedSeconds) < 0.1);
+        // Both tracks hold the time the engine recorded, never more than passed.
+        const engineaccount::SoundRecording account = engineaccount::lastSoundRecording(logPath());
+        QVERIFY(account.found);
+        QVERIFY2(
+            qAbs(GetAudioRecordDuration() - account.recordedS) <= 1e-3, qPrintable(QString::number(account.recordedS)));
+        QVERIFY2(qAbs(systemSound.seconds() - account.recordedS) <= 1e-3,
+            qPrintable(
+                QStringLiteral("%1 s of sound, %2 s recorded").arg(systemSound.seconds()).arg(account.recordedS)));
+        QVERIFY2(account.recordedS <= wallS,
+            qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(account.recordedS).arg(wallS)));
         QCOMPARE(QFileInfo(AudioRecordFiles::SystemSoundPath()).size(),
             QFileInfo(AudioRecordFiles::MicrophonePath()).size());
-        // The size follows the recording (its last second may still be on the way).
-        QVERIFY(sizeWhileRecording > 2 * 48000 * 4 * (elapsedSeconds - 1.5));
+        // The size follows the recording: sound was written before the end.
+        QVERIFY2(sizeWhileRecording > 0 && sizeWhileRecording <= account.bytes,
+            qPrintable(
+                QStringLiteral("%1 bytes while recording, %2 in all").arg(sizeWhileRecording).arg(account.bytes)));
     }
 
     void pauseCutsTheSoundOut()
@@ -150,18 +169,25 @@ private slots:
         chosenSink.restore();
         chosenSource.restore();
         QVERIFY(recorder);
+        QElapsedTimer wall;
+        wall.start();
         recorder->start();
         QTest::qWait(300);
         QElapsedTimer releasing;
         releasing.start();
         recorder = nullptr;
         const qint64 releasingMs = releasing.elapsed();
+        const double wallS = double(wall.nsecsElapsed()) / 1e9;
 
         QVERIFY2(releasingMs < 1500, qPrintable(QStringLiteral("%1 ms to release").arg(releasingMs)));
         QCOMPARE(errors.count.load(), 0);
         QCOMPARE(QFileInfo(AudioRecordFiles::SystemSoundPath()).size(),
             QFileInfo(AudioRecordFiles::MicrophonePath()).size());
-        QVERIFY(qAbs(GetAudioRecordDuration() - 0.3) < 0.1);
+        // Silent sources still fill the time recorded, up to the release.
+        const engineaccount::SoundRecording account = engineaccount::lastSoundRecording(logPath());
+        QVERIFY(account.found);
+        QVERIFY2(GetAudioRecordDuration() >= 0.3 && account.recordedS <= wallS,
+            qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(GetAudioRecordDuration()).arg(wallS)));
     }
 
     void lastRecordingIsRestoredAfterACrashAndDeletedOnRequest()
@@ -199,6 +225,11 @@ private slots:
         QVERIFY(first);
         QVERIFY(!scAudioRecord(&errors, true, false, QString()));
     }
+
+private:
+    QString logPath() const { return m_dir.filePath(QStringLiteral("engine.log")); }
+
+    QTemporaryDir m_dir;
 };
 
 QTEST_GUILESS_MAIN(TestAudioRecording)

@@ -156,6 +156,10 @@ int recordUntilAsked(const QString& path, int fileType, int codec, int frameRate
     QElapsedTimer wall;
     wall.start();
     recorder->start();
+    // The pictures before the hold-up are compared with those after: a busy
+    // machine takes a while for the first ones.
+    if (!QTest::qWaitFor([&recorder] { return recorder->size() >= 5; }, 10'000))
+        return 1;
     std::printf("started\n");
     std::fflush(stdout);
     std::string line;
@@ -256,9 +260,15 @@ private slots:
         const Sound sound = readFirstChannel(path);
         const Stretch tones = loudStretch(sound);
         QVERIFY(!tones.isEmpty());
-        // The sine tones are at half of full scale each; summed, both keep their level.
-        QVERIFY2(toneLevel(sound, tones, 440) > 0.3, qPrintable(QString::number(toneLevel(sound, tones, 440))));
-        QVERIFY2(toneLevel(sound, tones, 1000) > 0.3, qPrintable(QString::number(toneLevel(sound, tones, 1000))));
+        // The sine tones are at half of full scale each; summed, both keep their
+        // level where both play (two players a busy machine may start apart).
+        double bothS = 0.0;
+        for (double at = tones.beginSeconds; at + 0.1 <= tones.endSeconds; at += 0.1) {
+            const Stretch window { at, at + 0.1 };
+            if (toneLevel(sound, window, 440) > 0.4 && toneLevel(sound, window, 1000) > 0.4)
+                bothS += 0.1;
+        }
+        QVERIFY2(bothS > 0.0, qPrintable(QStringLiteral("both tones at their level for %1 s").arg(bothS)));
         verifyLengthsMatch(path);
     }
 

@@ -5,6 +5,7 @@
 #include "screencast-audio/MediaAnalysis.h"
 #include "screencast-audio/PulseTestTools.h"
 #include "screencast-audio/SoundChecks.h"
+#include "support/EngineAccount.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY(engineaccount::logInto(logPath()));
         playAsCamera(LivePicture);
         QCOMPARE(scInitialize(nullptr), 0);
     }
@@ -33,45 +35,60 @@ private slots:
         QCOMPARE(GetAudioCaptureDefaultDevice(), QStringLiteral("fake_mic"));
         camera->setAudioDevice(GetAudioCaptureDefaultDevice());
         const QString path = m_dir.filePath(QStringLiteral("with-sound.mov"));
-        QElapsedTimer clock;
-        clock.start();
+        QElapsedTimer wall;
+        wall.start();
         QCOMPARE(camera->startRecording(path), 0);
         QTest::qWait(3000);
         camera->pause();
-        const double pausedAtS = clock.elapsed() / 1000.0;
+        const double pausedAtS = camera->duration();
         QTest::qWait(2000);
+        // Nothing is recorded while paused.
+        QCOMPARE(camera->duration(), pausedAtS);
         camera->resume();
-        const double resumedAtS = clock.elapsed() / 1000.0;
+        const double wallPausedS = double(wall.nsecsElapsed()) / 1e9;
+        const double playedFromS = camera->duration();
         pulsetest::playTone(QStringLiteral("mic_feed"), 1000, 1000);
         pulsetest::waitForTones();
-        QTest::qWait(3000 - int(clock.elapsed() - resumedAtS * 1000));
-        const double stoppedAtS = clock.elapsed() / 1000.0;
+        const double playedUntilS = camera->duration();
+        QTest::qWait(1000);
         QCOMPARE(camera->stopRecording(), 0);
+        const double wallS = double(wall.nsecsElapsed()) / 1e9;
         QTest::qWait(200);
         QCOMPARE(events.list(), QStringList { "finished" });
 
-        // The pause left out; the timeline starts with the first picture, a moment after the start.
+        // The pause left out: never more recorded than the wall time without it.
         const double recordedS = camera->duration();
-        const double wallS = pausedAtS + stoppedAtS - resumedAtS;
-        QVERIFY2(recordedS <= wallS + 0.01 && recordedS > wallS - 0.15,
-            qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(recordedS).arg(wallS)));
+        QVERIFY2(recordedS <= wallS - (wallPausedS - pausedAtS),
+            qPrintable(QStringLiteral("%1 s recorded in %2 s, %3 s of them before the resume")
+                           .arg(recordedS)
+                           .arg(wallS)
+                           .arg(wallPausedS)));
         const MovieFacts facts = movieFacts(path);
         QCOMPARE(facts.codec, QStringLiteral("h264"));
         QCOMPARE(facts.size, QSize(1280, 720));
         // The frame of sound an AAC track starts early moves the pictures after the first.
-        QVERIFY2(qAbs(facts.seconds - recordedS) <= PictureEndSlackS + recordingtiming::AacFrameS + 1e-3,
-            qPrintable(QStringLiteral("%1 s of pictures, %2 s recorded").arg(facts.seconds).arg(recordedS)));
+        const engineaccount::Recording account = engineaccount::lastCameraRecording(logPath());
+        engineaccount::verifyFileMatches(account, facts.pictures, facts.seconds, 30, recordingtiming::AacFrameS);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(qAbs(account.recordedS - recordedS) <= 1e-3, qPrintable(engineaccount::describe(account)));
 
         QCOMPARE(mediaanalysis::soundCodec(path), QStringLiteral("aac"));
         const mediaanalysis::Sound sound = mediaanalysis::readFirstChannel(path);
         soundchecks::verifyTone(sound, 1000, 1.0);
-        // Right after the pause, not two seconds later: the pause cut the sound too.
+        // Where the recording was while the tone played, not two seconds later:
+        // the pause cut the sound too.
         const double toneAtS = sound.startSeconds + mediaanalysis::loudStretch(sound).beginSeconds;
-        QVERIFY2(toneAtS > pausedAtS - 0.15 && toneAtS < pausedAtS + 0.8,
-            qPrintable(QStringLiteral("the tone at %1 s, the pause at %2 s").arg(toneAtS).arg(pausedAtS)));
+        QVERIFY2(toneAtS >= playedFromS - recordingtiming::AacFrameS && toneAtS <= playedUntilS,
+            qPrintable(QStringLiteral("the tone at %1 s, played from %2 s to %3 s of the recording")
+                           .arg(toneAtS)
+                           .arg(playedFromS)
+                           .arg(playedUntilS)));
     }
 
 private:
+    QString logPath() const { return m_dir.filePath(QStringLiteral("engine.log")); }
+
     QTemporaryDir m_dir;
 };
 

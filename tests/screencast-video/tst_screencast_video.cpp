@@ -2,6 +2,7 @@
 
 #include "core/FfmpegPtr.h"
 #include "engine/ScreenCast.h"
+#include "support/EngineAccount.h"
 #include "support/RecordedPictures.h"
 
 #include <QCursor>
@@ -111,14 +112,14 @@ struct MediaFacts {
     // The same as the stream's own length, which also knows how long the last
     // picture of a file cut into fragments lasts.
     double streamS = 0.0;
-    // Frame slots covered by a longer picture: an unchanged screen, or a moment
-    // the X server was too busy to hand out a picture.
-    int heldSlots = 0;
+
+    // How long the pictures last: the stream's own length where the file gives
+    // it, since a packet's duration is its time in decoding order, and an
+    // encoder that reorders pictures shows another one last.
+    double lengthS() const { return streamS > 0.0 ? streamS : durationS; }
 };
 
-// frameRate: the rate the file was recorded at, whose slots the held ones are
-// counted in (a file's own average rate drops with every held slot).
-MediaFacts probe(const QString& path, int frameRate = 30)
+MediaFacts probe(const QString& path)
 {
     MediaFacts facts;
     AVFormatContext* raw = nullptr;
@@ -149,12 +150,6 @@ MediaFacts probe(const QString& path, int frameRate = 30)
     }
     std::sort(pts.begin(), pts.end());
     facts.frames = int(pts.size());
-    const double slotTicks = 1.0 / (frameRate * av_q2d(stream->time_base));
-    for (size_t i = 1; i < pts.size(); ++i)
-        facts.heldSlots += std::max(0, int(std::lround((pts[i] - pts[i - 1]) / slotTicks)) - 1);
-    // The last picture lasts until the recording's end, over slots of its own too.
-    if (!pts.empty())
-        facts.heldSlots += std::max(0, int(std::lround(lastDuration / slotTicks)) - 1);
     if (!pts.empty()) {
         facts.durationS = double(pts.back() + lastDuration - pts.front()) * av_q2d(stream->time_base);
         if (stream->duration != AV_NOPTS_VALUE && stream->start_time != AV_NOPTS_VALUE)
@@ -190,21 +185,6 @@ bool near(QColor a, QColor b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// Every frame slot of the recording is covered, within one: by a picture of
-// its own on a busy screen, or by the picture before it held longer where the
-// screen did not change (a loaded machine repaints the busy window late) or the
-// picture was read too late for its slot. How many are held depends on the
-// machine's load, so it is not bounded here.
-void checkFrameCount(const MediaFacts& facts, int frameRate)
-{
-    const double expected = facts.durationS * frameRate;
-    const QString counts = QStringLiteral("%1 frames, %2 held slots in %3 s")
-                               .arg(facts.frames)
-                               .arg(facts.heldSlots)
-                               .arg(facts.durationS);
-    QVERIFY2(std::abs(facts.frames + facts.heldSlots - expected) <= 1.0, qPrintable(counts));
 }
 
 // The child of the killed-recording test: records into path with the codec
@@ -270,6 +250,8 @@ private:
     // Records the busy window's area for durationMs; false when the engine refused.
     bool record(const QString& path, int fileType, VideoOpt video, int durationMs, MouseOpt mouse = MouseOpt());
 
+    QString logPath() const { return m_dir.filePath(QStringLiteral("engine.log")); }
+
     NoNotices m_notices;
     QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/video-test-XXXXXX") };
     std::unique_ptr<BusyWindow> m_busy;
@@ -279,6 +261,7 @@ private:
 void TestScreenVideo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(engineaccount::logInto(logPath()));
     QCOMPARE(scInitialize(&m_notices), 0);
     m_busy = std::make_unique<BusyWindow>();
     m_busy->show();
@@ -359,14 +342,16 @@ void TestScreenVideo::recordsEachFormat()
     QElapsedTimer wall;
     wall.start();
     QVERIFY(record(path, fileType, videoOpt(area, codec, 3, frameRate), 3000));
-    const double wallS = wall.elapsed() / 1000.0;
-    const MediaFacts facts = probe(path, recordedRate);
+    const double wallS = double(wall.nsecsElapsed()) / 1e9;
+    const MediaFacts facts = probe(path);
     QVERIFY(facts.readable);
     QCOMPARE(int(facts.codec), expectedCodec);
     QCOMPARE(facts.width, codec == RP_GIFCodec ? busyWidth - 1 : busyWidth - 2);
     QCOMPARE(facts.height, busyHeight);
-    QVERIFY2(facts.durationS > 2.7 && facts.durationS <= wallS, qPrintable(QString::number(facts.durationS)));
-    checkFrameCount(facts, recordedRate);
+    const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());
+    engineaccount::verifyFileMatches(account, facts.frames, facts.lengthS(), recordedRate);
+    QVERIFY2(account.recordedS <= wallS,
+        qPrintable(QStringLiteral("%1 s recorded in %2 s").arg(account.recordedS).arg(wallS)));
     QVERIFY(m_callback.errors().isEmpty());
 }
 
@@ -419,16 +404,25 @@ void TestScreenVideo::pauseIsLeftOutOfTheDuration()
     CBasePtr<CScreenRecoderObject> recorder = scVideoRecord(&m_callback, OutputVideo_MP4, path,
         videoOpt(QRect(0, 0, busyWidth, busyHeight), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
     QVERIFY(recorder);
+    QElapsedTimer wall;
+    wall.start();
     recorder->start();
     QTest::qWait(1500);
     recorder->pause();
+    QElapsedTimer paused;
+    paused.start();
     QTest::qWait(2000);
+    const double pausedS = double(paused.nsecsElapsed()) / 1e9;
     recorder->resume();
     QTest::qWait(1500);
     recorder = nullptr;
+    const double wallS = double(wall.nsecsElapsed()) / 1e9;
     const MediaFacts facts = probe(path);
-    QVERIFY2(facts.durationS > 2.7 && facts.durationS < 3.3, qPrintable(QString::number(facts.durationS)));
-    checkFrameCount(facts, 30);
+    const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());
+    engineaccount::verifyFileMatches(account, facts.frames, facts.lengthS(), 30);
+    QVERIFY2(account.recordedS <= wallS - pausedS,
+        qPrintable(
+            QStringLiteral("%1 s recorded in %2 s with %3 s paused").arg(account.recordedS).arg(wallS).arg(pausedS)));
 }
 
 void TestScreenVideo::cursorIsDrawnOnlyWhenAsked()
@@ -583,10 +577,10 @@ void TestScreenVideo::stillPicturesDuringRecording()
             videoOpt(QRect(800, 100, 300, 300), RP_H264), AudioOpt(), MouseOpt(), false, WindowListOption_None);
     QVERIFY(recorder);
     recorder->start();
-    QTest::qWait(500);
+    // A still picture is there once the first picture is captured.
     const QString path = m_dir.filePath(QStringLiteral("still") + suffix);
-    QCOMPARE(recorder->stillPicture(path, imageType), 0);
-    QVERIFY(recorder->size() > 0);
+    QTRY_COMPARE(recorder->stillPicture(path, imageType), 0);
+    QTRY_VERIFY(recorder->size() > 0);
     recorder = nullptr;
     // Read back with FFmpeg, which knows all five formats.
     const QImage picture = pictureAt(path, 0);

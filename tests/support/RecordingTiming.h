@@ -29,4 +29,11 @@ constexpr double streamEndsApartS(int frameRate)
     return pictureEndSlackS(frameRate) + AacFrameS;
 }
 
+// A file keeps a picture's time in its own time base, which splits a frame slot
+// finely (a hundredth of a second in a GIF, whose rates are whole hundredths).
+constexpr double fileTimestampS(int frameRate)
+{
+    return 0.1 / frameRate;
+}
+
 } // namespace recordingtiming

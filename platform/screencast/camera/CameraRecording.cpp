@@ -99,6 +99,9 @@ void CameraRecording::addPicture(const AVFrame& picture, int64_t capturedUs)
         ++m_takenSlotPictures;
         return;
     }
+    if (m_placedSlot >= 0)
+        m_missedSlots += *slot - m_placedSlot - 1;
+    m_placedSlot = *slot;
     AVFramePtr queued(av_frame_clone(&picture));
     if (!queued) {
         m_encoderFailed = true;
@@ -163,14 +166,20 @@ bool CameraRecording::finish()
     m_endUs = endUs;
     if (m_sound)
         m_sound->stop(endUs);
-    m_queue.push({ nullptr, m_slots.endSlot(endUs) }, PictureQueue::Wait);
+    const int64_t endSlot = m_slots.endSlot(endUs);
+    // The last picture lasts until the end: the slots after it had none.
+    if (m_placedSlot >= 0)
+        m_missedSlots += endSlot - m_placedSlot - 1;
+    m_queue.push({ nullptr, endSlot }, PictureQueue::Wait);
     m_thread.join();
     const int64_t pictures = m_encoder->picturesEncoded();
     // A file without pictures plays nowhere: the writer removes it when it is not finished.
     const bool complete = pictures > 0 && m_writer->finish();
+    // Every slot up to the end holds a picture, a dropped one, or was missed.
     Log("Screencast", 1,
-        "camera recording ended at %.3f s: %lld pictures, %lld in a slot already taken, %lld dropped, file %s",
-        double(endUs) / 1e6, qint64(pictures), qint64(m_takenSlotPictures), qint64(m_droppedPictures),
-        complete ? "complete" : (pictures > 0 ? "incomplete" : "removed"));
+        "camera recording ended at %.3f s in %lld slots: %lld pictures, %lld slots missed, %lld in a slot already "
+        "taken, %lld dropped, file %s",
+        double(endUs) / 1e6, qint64(endSlot), qint64(pictures), qint64(m_missedSlots), qint64(m_takenSlotPictures),
+        qint64(m_droppedPictures), complete ? "complete" : (pictures > 0 ? "incomplete" : "removed"));
     return complete;
 }

@@ -78,6 +78,8 @@ private:
 
     // The camera's thread, then finish().
     FrameSlots m_slots;
+    int64_t m_placedSlot = -1; // of the newest picture given a slot
+    int64_t m_missedSlots = 0; // no picture came for them
     int64_t m_takenSlotPictures = 0;
     int64_t m_droppedPictures = 0;
 };

@@ -191,10 +191,12 @@ void VideoRecorder::release()
     const char* file = "removed";
     if (pictures > 0)
         file = m_writer->finish() ? "complete" : "incomplete";
+    // Every slot up to the end holds a picture, an unchanged or dropped one, or was missed.
     Log("Screencast", 1,
-        "recording ended: %lld pictures, %lld unchanged, %lld slots missed, %lld late, %lld dropped, file %s",
+        "recording ended: %lld pictures, %lld unchanged, %lld slots missed, %lld late, %lld dropped, "
+        "%.3f s recorded in %lld slots, file %s",
         qint64(pictures), qint64(m_unchangedPictures), qint64(m_missedSlots), qint64(m_latePictures),
-        qint64(m_droppedPictures), file);
+        qint64(m_droppedPictures), double(m_recordedUs) / 1e6, qint64(m_endSlot), file);
     delete this;
 }
 
@@ -207,12 +209,17 @@ void VideoRecorder::stopThreads()
     const int64_t endUs = m_clock.recordedUs(RecordingClock::NowUs());
     for (const auto& track : m_request.tracks)
         track->stop(endUs);
+    m_recordedUs = endUs;
+    m_endSlot = m_slots.endSlot(endUs);
+    // The last picture read lasts until the end: the slots after it had none.
+    if (m_grabSlot >= 0)
+        m_missedSlots += m_endSlot - m_grabSlot - 1;
     // What the converter holds back, then the end: the last picture lasts until
     // the recording's end.
     m_converter->pushEnd();
     while (AVFramePtr picture = m_converter->pull())
         m_queue->push({ std::move(picture), 0 }, PictureQueue::Wait);
-    m_queue->push({ nullptr, m_slots.endSlot(endUs) }, PictureQueue::Wait);
+    m_queue->push({ nullptr, m_endSlot }, PictureQueue::Wait);
     m_encodeThread.join();
 }
 

@@ -162,6 +162,8 @@ private:
     int64_t m_missedSlots = 0; // no picture was read in them
     int64_t m_latePictures = 0; // read after their slot had one: the reads caught up
     int64_t m_droppedPictures = 0; // the encoder fell behind
+    int64_t m_recordedUs = 0; // the timeline's end, once stopped
+    int64_t m_endSlot = 0; // where the file's pictures end, once stopped
 };
 
 } // namespace screencast
