@@ -4,6 +4,7 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
+#include "app/SystemStatusBar.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "library/DlgVideoClip.h"
@@ -135,6 +136,8 @@ void TstRecordingRoadX11::recordAndPreview(std::function<bool(DlgVideoClip*)> pr
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
     VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
     QVERIFY(bar);
+    // The recording starts half a second after the click, and gives the status menu back.
+    QTRY_VERIFY(SystemStatusBar::instance()->isActionEnable());
     QTest::qWait(kRecordMs);
     QVERIFY(clickIfEnabled(child(bar, "btnStop")));
     driver.start();

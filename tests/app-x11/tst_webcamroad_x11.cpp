@@ -8,6 +8,7 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
+#include "app/SystemStatusBar.h"
 #include "capture/CameraDlg.h"
 #include "capture/CameraManager.h"
 #include "foundation/Utils.h"
@@ -248,6 +249,8 @@ void TstWebcamRoadX11::overlayShowsInAScreenRecording()
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
     VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
     QVERIFY(bar);
+    // The recording starts half a second after the click, and gives the status menu back.
+    QTRY_VERIFY(SystemStatusBar::instance()->isActionEnable());
     QTest::qWait(4500);
     QVERIFY(clickIfEnabled(child(bar, "btnStop")));
     QTRY_VERIFY_WITH_TIMEOUT(!savedFile("out").isEmpty() && !topLevel<DlgVideoClip>(), kSaveTimeoutMs);
