@@ -247,10 +247,10 @@ void TstWebcamRoadX11::overlayShowsInAScreenRecording()
 
     // The record button takes the click on its picture.
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
+    // The recording starts half a second after the click, shows the bar and gives the status menu back.
+    QTRY_VERIFY(SystemStatusBar::instance()->isActionEnable());
     VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
     QVERIFY(bar);
-    // The recording starts half a second after the click, and gives the status menu back.
-    QTRY_VERIFY(SystemStatusBar::instance()->isActionEnable());
     QTest::qWait(4500);
     QVERIFY(clickIfEnabled(child(bar, "btnStop")));
     QTRY_VERIFY_WITH_TIMEOUT(!savedFile("out").isEmpty() && !topLevel<DlgVideoClip>(), kSaveTimeoutMs);

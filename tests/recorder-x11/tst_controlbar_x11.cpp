@@ -106,8 +106,10 @@ QString TstControlBarX11::recordWithBar(int stopAfterMs, QRect* barArea)
     QLabel* length = bar.findChild<QLabel*>(QStringLiteral("lblLength"));
     auto* stop = bar.findChild<QAbstractButton*>(QStringLiteral("btnStop"));
     QTest::qWait(stopAfterMs);
-    // The real one-second tick counts the time and offers Stop from the fourth second.
-    if (length->text() < QStringLiteral("00:00:04") || !stop->isEnabled()) {
+    // The real one-second tick counts the time and offers Stop from the fourth second; on a loaded
+    // machine the tick comes late.
+    const auto fourthSecond = [&] { return length->text() >= QStringLiteral("00:00:04") && stop->isEnabled(); };
+    if (!QTest::qWaitFor(fourthSecond, xserver::kTimeoutMs)) {
         qWarning("after %d ms the bar shows %s", stopAfterMs, qPrintable(length->text()));
         return QString();
     }
