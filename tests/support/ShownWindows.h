@@ -116,24 +116,29 @@ inline QPoint serverPosition(xcb_window_t window)
     return found ? QPoint(found->dst_x, found->dst_y) : QPoint(-1, -1);
 }
 
-// Whether a click at that point of the screen reaches widget: it is shown, its window is on top
-// there, and the program's idea of where the window is matches the server's (the window manager
-// may have moved it since).
+// Where that point of widget is on the screen, as the X server has its window: the program's own
+// idea of the window's place may lag behind the window manager, or miss a move altogether.
+inline QPoint onScreen(const QWidget* widget, const QPoint& local)
+{
+    return serverPosition(nativeWindow(widget)) + widget->mapTo(widget->window(), local);
+}
+
+// Whether a click at that point of the screen (in the program's coordinates) reaches widget: it
+// is shown, and its window is on top where the server has that point.
 inline bool reachableAt(const QWidget* widget, const QPoint& global)
 {
     if (!widget || !widget->isVisible() || !widget->window()->windowHandle())
         return false;
-    return topAt(global) == shownAs(widget)
-        && serverPosition(nativeWindow(widget)) == widget->window()->mapToGlobal(QPoint(0, 0));
+    return topAt(onScreen(widget, widget->mapFromGlobal(global))) == shownAs(widget);
 }
 
-// The middle of widget, once a click there reaches it; nothing when it does not within the bound.
+// Where a click reaches the middle of widget, once it does; nothing when it does not within the bound.
 inline std::optional<QPoint> waitUntilReachable(const QWidget* widget)
 {
     const auto middle = [widget] { return widget->mapToGlobal(widget->rect().center()); };
     if (!widget || !QTest::qWaitFor([&] { return reachableAt(widget, middle()); }, kTimeoutMs))
         return std::nullopt;
-    return middle();
+    return onScreen(widget, widget->rect().center());
 }
 
 // This program's shown top-level window of type T that is on top at that point of the screen, or null.

@@ -65,7 +65,7 @@ bool clickOnBox(QCheckBox* box)
 {
     const auto onBox = [box] { return box->mapToGlobal(QPoint(8, box->height() / 2)); };
     return box && QTest::qWaitFor([&] { return xserver::reachableAt(box, onBox()); }, xserver::kTimeoutMs)
-        && xdotoolClick(onBox());
+        && xdotoolClick(xserver::onScreen(box, box->mapFromGlobal(onBox())));
 }
 
 // How many pixels of picture inside and outside area pass test.
@@ -267,8 +267,8 @@ void TstWatermarkX11::watermarkPlacedInTheManagerIsBurnedThere()
                 },
                 xserver::kTimeoutMs))
             return;
-        const QPoint grab = editor->mapToGlobal(item().center());
-        moved = xdotoolDrag(grab, grab + kRecorded.topLeft() + wanted - editor->mapToGlobal(item().topLeft()))
+        const QPoint grab = xserver::onScreen(editor, item().center());
+        moved = xdotoolDrag(grab, grab + kRecorded.topLeft() + wanted - xserver::onScreen(editor, item().topLeft()))
             && xdotool({ "key", "Escape" });
     });
     placement.start();
