@@ -10,6 +10,7 @@
 #include "capture/CameraManager.h"
 #include "capture/DlgPaintToScreen.h"
 #include "capture/DlgSnapshot.h"
+#include "foundation/Clock.h"
 #include "foundation/FeedBackDialog.h"
 #include "foundation/OSServiceUtils.h"
 #include "foundation/SignalsTransfer.h"
@@ -41,7 +42,6 @@
 #include "ui_MainWindow.h"
 
 #include <QAbstractItemView>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -637,7 +637,7 @@ void MainWindow::onSetMicEnable(bool en)
 void MainWindow::onSetCameraEnable(bool en)
 {
     if (m_cameraDlg && m_cameraDlg->isSanping()) {
-        QTimer::singleShot(kCameraSwitchRetryMs, this, [this, en] { onSetCameraEnable(en); });
+        Clock::singleShot(kCameraSwitchRetryMs, this, [this, en] { onSetCameraEnable(en); });
         return;
     }
     RecordParameter* parameters = RecordParameter::instance();
@@ -1203,7 +1203,7 @@ void MainWindow::closeCamera()
         return;
     RecordParameter* parameters = RecordParameter::instance();
     if (parameters->m_bPreviewing || m_ui->recordHistory->isShowHistory()) {
-        QTimer::singleShot(kCameraCloseRetryMs, this, &MainWindow::closeCamera);
+        Clock::singleShot(kCameraCloseRetryMs, this, [this] { closeCamera(); });
         return;
     }
     if (m_chooseWhat == RecWhat_Camera)
@@ -1548,18 +1548,14 @@ void MainWindow::onBtnRecClicked()
         m_showPicture->start();
         return;
     }
-    QEventLoop wait;
-    QTimer::singleShot(kStartDelayMs, &wait, &QEventLoop::quit);
-    QPointer<MainWindow> self(this);
-    wait.exec();
-    // The wait lets other commands run: the panel or the bar may be gone by now.
-    if (!self)
-        return;
-    if (!m_ctlBar || !parameters->m_bRecording) {
-        Log(kTag, 1, "start record cancel: the control bar went during the wait");
-        return;
-    }
-    startRec();
+    // Other commands run during the wait: the bar may be gone by its end, or the panel with it.
+    Clock::singleShot(kStartDelayMs, this, [this, bar = m_ctlBar] {
+        if (!bar || bar != m_ctlBar || !RecordParameter::instance()->m_bRecording) {
+            Log(kTag, 1, "start record cancel: the control bar went during the wait");
+            return;
+        }
+        startRec();
+    });
 }
 
 bool MainWindow::windowsStillThere()
@@ -1803,7 +1799,7 @@ void MainWindow::onRecordStop()
     RecordParameter* parameters = RecordParameter::instance();
     const bool task = TaskManage::instance()->m_bTaskRecording;
     if (task) {
-        QTimer::singleShot(
+        Clock::singleShot(
             kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(m_frame, RecStop_Nothing); });
     } else if (parameters->timerEnable()) {
         Log(kTag, 1, "timerEnable:%d stopway:%d,repeat:%d", int(parameters->timerEnable()),
@@ -1811,7 +1807,7 @@ void MainWindow::onRecordStop()
         if (!parameters->TimerRepeat())
             parameters->setTimerEnable(false);
         if (parameters->timerStopEvent() != RecStop_Nothing) {
-            QTimer::singleShot(kCompletionDelayMs, this, [this] {
+            Clock::singleShot(kCompletionDelayMs, this, [this] {
                 TaskManage::instance()->taskCompleted(m_frame, RecordParameter::instance()->timerStopEvent());
             });
         }
@@ -1886,7 +1882,7 @@ void MainWindow::onHotkeyStartOrStop()
     }
     m_previousWhat = RecWhat_None;
     enterRecordingMode(RecWhat_Video, tr("Video Recorder"));
-    QTimer::singleShot(kStartDelayMs, this, &MainWindow::startOrStop);
+    Clock::singleShot(kStartDelayMs, this, [this] { startOrStop(); });
 }
 
 void MainWindow::onHotkeyPauseOrResume()
@@ -1971,7 +1967,7 @@ void MainWindow::onTaskStartRec(int what)
             return;
         }
         tasks->m_bTaskRecording = true;
-        QTimer::singleShot(kStartDelayMs, this, &MainWindow::startCameraTask);
+        Clock::singleShot(kStartDelayMs, this, [this] { startCameraTask(); });
         return;
     }
     // Checked before the mode: a kind that no task records must not start what the panel shows.
@@ -1991,7 +1987,7 @@ void MainWindow::onTaskStartRec(int what)
     }
     tasks->m_bTaskRecording = true;
     // The start road clears the task flag whenever it gives up.
-    QTimer::singleShot(kStartDelayMs, this, &MainWindow::onBtnRecClicked);
+    Clock::singleShot(kStartDelayMs, this, [this] { onBtnRecClicked(); });
 }
 
 void MainWindow::returnFromTask()

@@ -11,6 +11,8 @@
 #include "WindowGrip.h"
 #include "app/MainWindowBase.h"
 #include "app/SystemStatusBar.h"
+#include "foundation/Clock.h"
+#include "foundation/ClockTimer.h"
 #include "foundation/DlgSetPermissions.h"
 #include "foundation/FeedBackDialog.h"
 #include "foundation/SignalsTransfer.h"
@@ -33,7 +35,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -77,8 +78,8 @@ CameraDlg::CameraDlg(bool recordMode, QWidget* parent)
     m_ui->setupUi(this);
     m_ui->frmSetting->hide();
     if (m_recordMode) {
-        m_tick = std::make_unique<QTimer>();
-        connect(m_tick.get(), &QTimer::timeout, this, &CameraDlg::onUpdateInfo);
+        m_tick = std::make_unique<ClockTimer>();
+        connect(m_tick.get(), &ClockTimer::timeout, this, &CameraDlg::onUpdateInfo);
         setWindowTitle(tr("Webcam Recorder"));
         setUpRecordMode();
     } else {
@@ -261,7 +262,7 @@ void CameraDlg::on_btnRec_clicked()
             int(parameters->m_bPreviewing));
         return;
     }
-    QTimer::singleShot(kTickMs, this, [this] {
+    Clock::singleShot(kTickMs, this, [this] {
         if (RecordParameter::instance()->m_bRecording && !RecordParameter::instance()->m_bPaused)
             m_tick->start(kTickMs);
     });
@@ -463,7 +464,7 @@ void CameraDlg::previewAndSave()
 void CameraDlg::applyCompletion(bool drivenByTask, bool drivenByTimer)
 {
     if (drivenByTask) {
-        QTimer::singleShot(
+        Clock::singleShot(
             kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(this, RecStop_Nothing); });
         return;
     }
@@ -476,7 +477,7 @@ void CameraDlg::applyCompletion(bool drivenByTask, bool drivenByTimer)
     if (!parameters->TimerRepeat())
         parameters->setTimerEnable(false);
     if (event != RecStop_Nothing)
-        QTimer::singleShot(
+        Clock::singleShot(
             kCompletionDelayMs, this, [this, event] { TaskManage::instance()->taskCompleted(this, event); });
 }
 

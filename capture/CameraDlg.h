@@ -11,7 +11,7 @@
 #include <optional>
 
 class MainWindowBase;
-class QTimer;
+class ClockTimer;
 class RyComboboxViewItemDelegate;
 namespace Ui {
 class CameraDlg;
@@ -99,7 +99,7 @@ private:
     std::unique_ptr<Ui::CameraDlg> m_ui;
     const bool m_recordMode;
     bool m_micEnabled = false;
-    std::unique_ptr<QTimer> m_tick; // record mode only
+    std::unique_ptr<ClockTimer> m_tick; // record mode only
     QString m_moviePath;
     PhotoFileName m_photoName;
     QColor m_colorHover;

@@ -2,6 +2,7 @@
 
 #include "RyResourceMgr.h"
 #include "engine/ScreenCast.h"
+#include "foundation/Clock.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -25,7 +26,7 @@ ShowPicture::ShowPicture(const QString& folder, QObject* parent)
 {
     // The steps keep time: a coarse timer may fire each of them a little early.
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &ShowPicture::onShowPicture);
+    connect(&m_timer, &ClockTimer::timeout, this, &ShowPicture::onShowPicture);
     const QDir dir(m_folder);
     if (dir.exists())
         m_steps = int(dir.count());
@@ -36,7 +37,7 @@ void ShowPicture::start()
     if (m_steps > 0)
         m_timer.start(kCountdownMs / m_steps);
     else
-        QTimer::singleShot(kNoCountdownMs, this, &ShowPicture::showPicEnd);
+        Clock::singleShot(kNoCountdownMs, this, [this] { emit showPicEnd(); });
 }
 
 void ShowPicture::onShowPicture()
@@ -55,6 +56,6 @@ void ShowPicture::onShowPicture()
             m_picture = nullptr;
         }
         m_timer.stop();
-        QTimer::singleShot(kAfterLastStepMs, this, &ShowPicture::showPicEnd);
+        Clock::singleShot(kAfterLastStepMs, this, [this] { emit showPicEnd(); });
     }
 }

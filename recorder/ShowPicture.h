@@ -2,10 +2,10 @@
 
 #include "engine/CBasePtr.h"
 #include "engine/EngineObjects.h"
+#include "foundation/ClockTimer.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 // The countdown before a screen recording: the pictures 1.png, 2.png, ... of the countdown
 // folder shown on the screen in turn within three seconds, then showPicEnd() half a second
@@ -26,7 +26,7 @@ signals:
     void showPicEnd();
 
 private:
-    QTimer m_timer;
+    ClockTimer m_timer;
     // The folder's entries as QDir counts them, "." and ".." included; 0 without a folder.
     int m_steps = 0;
     int m_step = 0;

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 namespace {
 const char* const kTag = "VideoRecCtlWdg";
@@ -85,7 +86,7 @@ VideoRecCtlWdg::VideoRecCtlWdg(QWidget* parent)
     setWindowFlags(Qt::WindowStaysOnTopHint);
     // A coarse timer may fire a little early, and the tick would read a second short.
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &VideoRecCtlWdg::onShowMessage);
+    connect(&m_timer, &ClockTimer::timeout, this, &VideoRecCtlWdg::onShowMessage);
 
     connect(m_ui->btnPause, &QAbstractButton::clicked, this, &VideoRecCtlWdg::onBtnPauseClicked);
     connect(m_ui->btnResume, &QAbstractButton::clicked, this, &VideoRecCtlWdg::onBtnResumeClicked);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "RyDialogBase.h"
+#include "foundation/ClockTimer.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 #include <memory>
 
@@ -74,7 +74,7 @@ private:
     void applyStopRules();
 
     std::unique_ptr<Ui::VideoRecCtlWdg> m_ui;
-    QTimer m_timer;
+    ClockTimer m_timer;
     // The stopwatch of the recording since start or the last resume; reads the program's clock.
     QDateTime m_stopwatchStart;
     int m_accumulatedSeconds = 0;

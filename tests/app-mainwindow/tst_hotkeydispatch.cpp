@@ -28,8 +28,10 @@
 
 namespace {
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0, 0));
-// Longer than the half second after which a command or a task starts its recording.
-const int kPastDelayedStartMs = 800;
+// The wait before a command or a task starts its recording; a command that first changes the
+// page, or a task, waits twice: once for the page, once for the start itself.
+const int kStartDelayMs = 500;
+const int kTwoDelaysMs = 2 * kStartDelayMs;
 const QString kNoCamera
     = QStringLiteral("No camera devices detected. Please make sure your camera is connected and available.");
 const QString kWebcamFailed
@@ -145,6 +147,7 @@ void TstHotkeyDispatch::init()
     RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
     RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     TaskManage::instance()->m_bTaskRecording = false;
+    Clock::setVirtualTime(true);
     m_asked.clear();
     m_answer = nullptr;
     RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) {
@@ -163,6 +166,7 @@ void TstHotkeyDispatch::cleanup()
     SetLogfile(nullptr);
     RyModalAnswerer::clearAnswerer();
     Clock::setFixedNow(std::nullopt);
+    Clock::setVirtualTime(false);
     TaskManage::instance()->m_bTaskRecording = false;
 }
 
@@ -180,6 +184,8 @@ void TstHotkeyDispatch::startScreenRecording()
     find<FfSwitchButton>("btnUseDisplay")->setBtnChecked(true);
     Clock::setFixedNow(kStart);
     panel()->onBtnRecClicked();
+    Clock::advance(kStartDelayMs);
+    QVERIFY(PanelWorld::recordingStarted());
     auto* bar = PanelWorld::topLevelOf<VideoRecCtlWdg>();
     QVERIFY(bar && bar->isVisible());
     Clock::setFixedNow(kStart.addSecs(5));
@@ -324,14 +330,11 @@ void TstHotkeyDispatch::hotkeyRoutes()
     FakeEngine::instance().clearCalls();
     pressHotkey(id);
 
-    if (expected.isEmpty()) {
-        // Only the start-or-stop key could start something later.
-        if (id == HotKey_StartStop)
-            QTest::qWait(kPastDelayedStartMs);
-        QCOMPARE(effects(), expected);
-    } else {
-        QTRY_COMPARE(effects(), expected);
-    }
+    // A start comes only once both waits are over.
+    Clock::advance(kTwoDelaysMs - 1);
+    QVERIFY(!effects().contains(QStringLiteral("CScreenRecoderObject::start")));
+    Clock::advance(1);
+    QTRY_COMPARE(effects(), expected);
     QVERIFY(logged().contains(QStringLiteral("onHotKeyPressed:%1").arg(id)));
     QCOMPARE(logged().contains(kHotkeysOff), gate != Open);
     RecordParameter::instance()->m_bPreviewing = false;
@@ -499,13 +502,19 @@ void TstHotkeyDispatch::taskStarts()
 
     QCOMPARE(panel()->currentMode(), modeAfter);
     QCOMPARE(pageSlides.count(), entersMode ? 1 : 0);
+    // The start road runs after the first wait, the recording starts after the second.
+    Clock::advance(kStartDelayMs - 1);
+    QVERIFY(!startRoadRan());
+    Clock::advance(kStartDelayMs);
+    QVERIFY(!PanelWorld::recordingStarted());
+    Clock::advance(1);
     if (starts) {
-        QTRY_VERIFY(PanelWorld::recordingStarted());
+        QVERIFY(startRoadRan());
+        QVERIFY(PanelWorld::recordingStarted());
         QVERIFY(tasks->m_bTaskRecording);
         // A task asks nothing: no reminder, no box.
         QVERIFY(m_asked.isEmpty());
     } else {
-        QTest::qWait(kPastDelayedStartMs);
         QVERIFY(!startRoadRan());
         QCOMPARE(tasks->m_bTaskRecording, blocker == TaskRunning);
         QVERIFY(m_asked.isEmpty());
@@ -565,7 +574,9 @@ void TstHotkeyDispatch::webcamTask()
         QVERIFY(webcamWindow());
         webcamWindow()->close();
     }
-    QTest::qWait(kPastDelayedStartMs);
+    Clock::advance(kStartDelayMs - 1);
+    QCOMPARE(engine.callCount(QStringLiteral("CCameraObject::startRecording")), 0);
+    Clock::advance(1);
 
     QCOMPARE(askedTexts(), boxes);
     QCOMPARE(webcamWindow() != nullptr, recorderOpen);
@@ -596,7 +607,7 @@ void TstHotkeyDispatch::delayedStartsDieWithThePanel()
         fireTask(command == QLatin1String("video task") ? RecWhat_Video : RecWhat_Camera, 0);
     QCOMPARE(panel()->currentMode(), command == QLatin1String("webcam task") ? 4 : 1);
     m_frame.reset();
-    QTest::qWait(kPastDelayedStartMs);
+    Clock::advance(kTwoDelaysMs);
     QVERIFY(!startRoadRan());
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("CCameraObject::startRecording")), 0);
 }

@@ -7,6 +7,7 @@
 #include "app/MainWindowBase.h"
 #include "app/PersetMenu.h"
 #include "capture/CameraDlg.h"
+#include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "recorder/RecordParameter.h"
@@ -31,6 +32,8 @@
 
 namespace {
 const QSize kFullHd(1920, 1080);
+// While a preview shows, closing the webcam window tries again after this long.
+const int kCameraCloseRetryMs = 1000;
 
 DisplayInfo display(const QString& name, const QSize& size, double left = 0)
 {
@@ -162,6 +165,7 @@ void TstMainWindow::init()
 void TstMainWindow::cleanup()
 {
     m_frame.reset();
+    Clock::setVirtualTime(false);
     RyModalAnswerer::clearAnswerer();
 }
 
@@ -598,15 +602,18 @@ void TstMainWindow::webcamWindowWaitsForThePreview()
     engine.setCameraDevices({ DeviceInfo { QStringLiteral("Front camera"), QStringLiteral("cam0") } });
     engine.setResult(QStringLiteral("GetCameraDefaultDevice"), QStringLiteral("cam0"));
     build();
+    Clock::setVirtualTime(true);
     panel()->onCameraRedord();
     QPointer<CameraDlg> webcam = m_frame->findChild<CameraDlg*>();
     QVERIFY(webcam);
     RecordParameter::instance()->m_bPreviewing = true;
     panel()->closeCamera();
-    QTest::qWait(1200);
+    // Every retry finds the preview still open.
+    Clock::advance(kCameraCloseRetryMs * 3);
     QVERIFY(webcam);
     RecordParameter::instance()->m_bPreviewing = false;
-    QTRY_VERIFY_WITH_TIMEOUT(!webcam, 2500);
+    Clock::advance(kCameraCloseRetryMs);
+    QTRY_VERIFY(!webcam);
     QVERIFY(m_frame->isVisible());
 }
 

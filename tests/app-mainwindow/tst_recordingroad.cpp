@@ -44,6 +44,10 @@ void showPreview(QWidget* preview)
     QTest::qWait(50);
 }
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0, 0));
+// The wait between the preparation and the start, and between a task's stop and its completion.
+const int kStartDelayMs = 500;
+const int kCompletionDelayMs = 500;
+const int kCameraCloseRetryMs = 1000;
 const QString kVideoTaskWarning = QStringLiteral(
     "The current video recording settings are invalid. It fails to start recording with Task Schedule. Please reconfigure!");
 const QString kAudioTaskWarning = QStringLiteral(
@@ -156,6 +160,7 @@ void TstRecordingRoad::init()
     // The reminder shows only where a test asks for it.
     RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
     TaskManage::instance()->m_bTaskRecording = false;
+    Clock::setVirtualTime(true);
     m_asked.clear();
     m_answer = nullptr;
     m_runModally.clear();
@@ -185,6 +190,7 @@ void TstRecordingRoad::cleanup()
     m_frame.reset();
     RyModalAnswerer::clearAnswerer();
     Clock::setFixedNow(std::nullopt);
+    Clock::setVirtualTime(false);
     TaskManage::instance()->m_bTaskRecording = false;
 }
 
@@ -220,6 +226,7 @@ void TstRecordingRoad::clickRecord()
 {
     Clock::setFixedNow(kStart);
     panel()->onBtnRecClicked();
+    Clock::advance(kStartDelayMs);
 }
 
 void TstRecordingRoad::tickAt(int seconds)
@@ -436,7 +443,7 @@ void TstRecordingRoad::stopWaitsForTheRecordingToRun()
 {
     buildInScreenMode();
     QSignalSpy stops(SignalsTransfer::instance(), &SignalsTransfer::dealRecordStopUI);
-    QTimer::singleShot(100, panel(), &MainWindow::startOrStop);
+    Clock::singleShot(100, panel(), [this] { panel()->startOrStop(); });
     clickRecord();
 
     QVERIFY(PanelWorld::recordingStarted());
@@ -453,7 +460,7 @@ void TstRecordingRoad::stopWaitsForTheRecordingToRun()
 void TstRecordingRoad::startGivesUpWhenTheBarWentDuringTheWait()
 {
     buildInScreenMode();
-    QTimer::singleShot(100, [] { delete PanelWorld::topLevelOf<VideoRecCtlWdg>(); });
+    Clock::singleShot(100, panel(), [] { delete PanelWorld::topLevelOf<VideoRecCtlWdg>(); });
     clickRecord();
     QVERIFY(!PanelWorld::recordingStarted());
     QVERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
@@ -536,8 +543,10 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     QVERIFY(find<QAction>("actionOptions")->isEnabled());
     QCOMPARE(ScreenRecorder::instance()->getNoChangeTmpFilePath(), ScreenRecorder::instance()->getTmpFilePath());
     if (driver == QLatin1String("task")) {
+        Clock::advance(kCompletionDelayMs - 1);
         QVERIFY(TaskManage::instance()->m_bTaskRecording);
-        QTRY_VERIFY(!TaskManage::instance()->m_bTaskRecording);
+        Clock::advance(1);
+        QVERIFY(!TaskManage::instance()->m_bTaskRecording);
     }
 }
 
@@ -669,7 +678,10 @@ void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart()
         record.stop = 2;
         record.length = 4;
         TaskManage::instance()->sendPerformTaskRecInfo(TaskManage::convertRecInfo(record));
-        QTRY_VERIFY(PanelWorld::recordingStarted());
+        QCoreApplication::processEvents();
+        // One wait for the page, one for the start.
+        Clock::advance(2 * kStartDelayMs);
+        QVERIFY(PanelWorld::recordingStarted());
         QVERIFY(find<FfSwitchButton>("btnUseCamera")->isChecked());
     } else {
         clickRecord();
@@ -682,7 +694,10 @@ void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart()
         emit SignalsTransfer::instance()->recordErrorOccur(1);
     QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
     QTRY_VERIFY(!PanelWorld::topLevelOf<VideoRecCtlWdg>());
+    Clock::advance(kCompletionDelayMs);
     QTRY_VERIFY(!TaskManage::instance()->m_bTaskRecording);
+    // The webcam overlay waits for the recordings dialog to go, and tries again a second later.
+    Clock::advance(kCameraCloseRetryMs);
     QTRY_COMPARE(screenState(), screen);
     QVERIFY(m_frame->isVisible());
 }
@@ -797,6 +812,7 @@ void TstRecordingRoad::preferencesClosingKeepsTheRecordingsHotkeys()
         emit SystemStatusBar::instance()->sigStartOrStop();
     };
     panel()->onOptionDlgShow(SettingPage_Hotkey);
+    Clock::advance(kStartDelayMs);
 
     QCOMPARE(m_activeModal, QStringList { "OptionDialog" });
     QVERIFY(PanelWorld::recordingStarted());

@@ -4,6 +4,7 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
+#include "app/SystemStatusBar.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "library/DlgVideoClip.h"
@@ -133,6 +134,8 @@ void TstRecordingRoadX11::recordAndPreview(std::function<bool(DlgVideoClip*)> pr
     });
     // The record button takes the click on its picture.
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
+    // The recording starts half a second after the click, shows the bar and gives the status menu back.
+    QTRY_VERIFY(SystemStatusBar::instance()->isActionEnable());
     VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
     QVERIFY(bar);
     QTest::qWait(kRecordMs);
@@ -272,7 +275,7 @@ void TstRecordingRoadX11::timedRecordingStopsByItself()
     QVERIFY(!find("btnTimeDurationOff")->isVisible());
 
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
-    QVERIFY(topLevel<VideoRecCtlWdg>());
+    QTRY_VERIFY(topLevel<VideoRecCtlWdg>());
     // No Stop: the length ends the recording, and a timed recording is saved without asking.
     QTRY_VERIFY_WITH_TIMEOUT(
         !topLevel<VideoRecCtlWdg>() && !topLevel<DlgVideoClip>() && !savedFile().isEmpty(), kSaveTimeoutMs);

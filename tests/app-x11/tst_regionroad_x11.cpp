@@ -138,8 +138,9 @@ void TstRegionRoadX11::controlBarButtonsAreFoundWhereTheyAreShown()
     find<QSpinBox>("editHeight")->setValue(360);
     // The record button takes the click on its picture.
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
-    VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
-    QVERIFY(bar);
+    // The bar shows when the recording starts, half a second after the click.
+    VideoRecCtlWdg* bar = nullptr;
+    QTRY_VERIFY((bar = topLevel<VideoRecCtlWdg>()) != nullptr);
     const auto misplaced = [bar] {
         const QRect shown = shownOnScreen(bar);
         QStringList wrong;

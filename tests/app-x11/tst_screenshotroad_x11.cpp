@@ -13,6 +13,7 @@
 #include "capture/DlgPaintToScreen.h"
 #include "capture/DlgSnapshot.h"
 #include "foundation/HistoryFileUtils.h"
+#include "support/ShownWindows.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -180,22 +181,19 @@ DlgSnapshot* TstScreenshotRoadX11::selectRegion()
 {
     build();
     QTest::mouseClick(find("frmChoseSnap"), Qt::LeftButton);
-    const bool frozen = QTest::qWaitFor([] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->windowTitle() == QLatin1String("Selection") && window->isVisible())
-                return true;
-        }
-        return false;
-    });
+    // The frozen screen is up where the drag starts.
+    const bool frozen
+        = QTest::qWaitFor([] { return xserver::reachableAt(shownTopLevel(QStringLiteral("Selection")), kDragFrom); },
+            xserver::kTimeoutMs);
     if (!frozen)
         return nullptr;
-    QTest::qWait(300);
     drag(kDragFrom, kDragTo);
     DlgSnapshot* toolbar = nullptr;
     if (!QTest::qWaitFor([&] { return (toolbar = topLevel<DlgSnapshot>()) != nullptr; }))
         return nullptr;
     // The window manager takes the toolbar in.
-    QTest::qWait(300);
+    if (!xserver::waitUntilReachable(toolbar))
+        return nullptr;
     return toolbar;
 }
 

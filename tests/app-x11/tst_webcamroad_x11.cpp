@@ -8,6 +8,7 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
+#include "app/SystemStatusBar.h"
 #include "capture/CameraDlg.h"
 #include "capture/CameraManager.h"
 #include "foundation/Utils.h"
@@ -279,6 +280,8 @@ void TstWebcamRoadX11::overlayShowsInAScreenRecording()
 
     // The record button takes the click on its picture.
     QTest::mouseClick(find("frmGif")->findChild<QLabel*>(), Qt::LeftButton);
+    // The recording starts half a second after the click, shows the bar and gives the status menu back.
+    QTRY_VERIFY(SystemStatusBar::instance()->isActionEnable());
     VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
     QVERIFY(bar);
     QTest::qWait(4500);

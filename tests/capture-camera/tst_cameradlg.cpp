@@ -135,6 +135,7 @@ void TstCameraDlg::cleanup()
 {
     delete m_dialog.data();
     Clock::setFixedNow(std::nullopt);
+    Clock::setVirtualTime(false);
     TaskManage::instance()->m_bTaskRecording = false;
     CameraManager::release();
     resetRecorderWorld(m_work);
@@ -523,13 +524,15 @@ void TstCameraDlg::recordingErrorStillPreviewsThePartialMovie()
 void TstCameraDlg::refusedRecordingSaysSo()
 {
     FakeEngine::instance().setResult(QStringLiteral("CCameraObject::startRecording"), 1);
+    Clock::setVirtualTime(true);
     open(true);
     QVERIFY(ScreenRecorder::instance()->checkTempfilePath(nullptr));
     button("btnRec")->click();
     QCOMPARE(askedInOrder(), QStringList { kRecordingFailed });
     QVERIFY(!RecordParameter::instance()->m_bRecording);
     QVERIFY(idleLayout());
-    QTest::qWait(600);
+    // Past the first tick, and some after it: none of them may measure.
+    Clock::advance(3000);
     tickAt(5);
     QCOMPARE(engineCalls("CCameraObject::fileSize"), 0);
 }

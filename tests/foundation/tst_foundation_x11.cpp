@@ -4,6 +4,7 @@
 #include "foundation/XcbUtils.h"
 #include "foundation/windowLaval.h"
 
+#include "ShownWindows.h"
 #include "Xdotool.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@
 #include <QX11Info>
 #include <QtTest>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -39,28 +40,6 @@ bool isAbove(const QWidget& window)
 bool onAllDesktops(const QWidget& window)
 {
     return windowProperty(window, "_NET_WM_DESKTOP") == QVector<quint32> { 0xFFFFFFFF };
-}
-
-// The child of the root window that shows window: its frame, or itself without one.
-xcb_window_t shownAs(const QWidget& window)
-{
-    return XcbUtils::topLevelAncestor(QX11Info::connection(), xcb_window_t(window.winId()));
-}
-
-// Whether upper is stacked above lower among the root window's children.
-bool stackedAbove(xcb_window_t upper, xcb_window_t lower)
-{
-    xcb_connection_t* connection = QX11Info::connection();
-    const XcbReplyPtr<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, QX11Info::appRootWindow()), nullptr));
-    if (!tree)
-        return false;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    // Bottom to top.
-    const auto upperAt = std::find(children, children + count, upper);
-    const auto lowerAt = std::find(children, children + count, lower);
-    return upperAt != children + count && lowerAt != children + count && upperAt > lowerAt;
 }
 
 struct FullScreenRecorder : CFullScreenCallback {
@@ -150,21 +129,26 @@ void TestFoundationX11::windowStaysAboveOverlays()
     Utils::keepAboveOverlays(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(shownAs(window) != xcb_window_t(window.winId()));
-    QTRY_VERIFY(stackedAbove(shownAs(window), xcb_window_t(overlay.winId())));
+    const auto aboveOverlay
+        = [&] { return xserver::stackedAbove(xserver::shownAs(&window), xcb_window_t(overlay.winId())); };
+    QTRY_VERIFY_WITH_TIMEOUT(xserver::shownAs(&window) != xcb_window_t(window.winId()), xserver::kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(aboveOverlay(), xserver::kTimeoutMs);
 
-    // The window manager raises a clicked window among the windows it manages; it stays above.
+    // The window manager raises a clicked window among the windows it manages, before it lets the
+    // press through to the program; the window goes back above the overlay.
+    QSignalSpy presses(&button, &QPushButton::pressed);
     for (int click = 0; click < 3; ++click) {
-        const QPoint at = button.mapToGlobal(button.rect().center());
-        QVERIFY(xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" }));
-        QTest::qWait(50);
-        QVERIFY(stackedAbove(shownAs(window), xcb_window_t(overlay.winId())));
+        const std::optional<QPoint> at = xserver::waitUntilReachable(&button);
+        QVERIFY(at);
+        QVERIFY(xdotoolClick(*at));
+        QTRY_COMPARE_WITH_TIMEOUT(presses.count(), click + 1, xserver::kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(aboveOverlay(), xserver::kTimeoutMs);
     }
     // Shown again, the window manager takes it in anew.
     window.hide();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(stackedAbove(shownAs(window), xcb_window_t(overlay.winId())));
+    QTRY_VERIFY_WITH_TIMEOUT(aboveOverlay(), xserver::kTimeoutMs);
 }
 
 void TestFoundationX11::fullScreenOfTheActiveWindowIsReported()

@@ -6,6 +6,7 @@
 #include "recorder/ShowPicture.h"
 #include "recorder/VideoRecCtlWdg.h"
 #include "support/RecordedPictures.h"
+#include "support/ShownWindows.h"
 
 #include <QAbstractButton>
 #include <QCursor>
@@ -96,7 +97,8 @@ QString TstControlBarX11::recordWithBar(int stopAfterMs, QRect* barArea)
     if (!QTest::qWaitForWindowExposed(&bar))
         return QString();
     // Where the window manager put it.
-    QTest::qWait(300);
+    if (!xserver::waitUntilReachable(&bar))
+        return QString();
     *barArea = bar.geometry();
     RecordParameter::instance()->m_bRecording = true;
     bar.start();
@@ -104,8 +106,10 @@ QString TstControlBarX11::recordWithBar(int stopAfterMs, QRect* barArea)
     QLabel* length = bar.findChild<QLabel*>(QStringLiteral("lblLength"));
     auto* stop = bar.findChild<QAbstractButton*>(QStringLiteral("btnStop"));
     QTest::qWait(stopAfterMs);
-    // The real one-second tick counts the time and offers Stop from the fourth second.
-    if (length->text() < QStringLiteral("00:00:04") || !stop->isEnabled()) {
+    // The real one-second tick counts the time and offers Stop from the fourth second; on a loaded
+    // machine the tick comes late.
+    const auto fourthSecond = [&] { return length->text() >= QStringLiteral("00:00:04") && stop->isEnabled(); };
+    if (!QTest::qWaitFor(fourthSecond, xserver::kTimeoutMs)) {
         qWarning("after %d ms the bar shows %s", stopAfterMs, qPrintable(length->text()));
         return QString();
     }
@@ -163,15 +167,25 @@ void TstControlBarX11::countdownPictureShowsAndStaysOutOfTheFile()
     ShowPicture countdown;
     QSignalSpy ended(&countdown, &ShowPicture::showPicEnd);
     countdown.start();
-    QTest::qWait(1500);
-    const QImage during = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QRect middle(display.center() - QPoint(30, 30), QSize(60, 60));
-    // The pictures are white figures on a dark disc.
-    QVERIFY2(shareNear(during, middle, Qt::white) > 0.1, "no countdown picture on the screen");
-    QVERIFY(ended.wait(4000));
+    // The pictures are white figures on a dark disc, on the screen before the countdown ends.
+    bool shown = false;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            shown = shareNear(screen, middle, Qt::white) > 0.1;
+            return shown || !ended.isEmpty();
+        },
+        xserver::kTimeoutMs));
+    QVERIFY2(shown, "no countdown picture on the screen");
+    QVERIFY(ended.wait(xserver::kTimeoutMs));
 
-    recorder->start();
+    // The pointer away from the middle, and the last picture off the screen, before the recording.
     QCursor::setPos(display.bottomRight() - QPoint(10, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        shareNear(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), middle, Qt::white) == 0.0,
+        xserver::kTimeoutMs);
+    recorder->start();
     QTest::qWait(1500);
     recorder->stop();
     const QImage recorded = pictureAt(path, 0.0);

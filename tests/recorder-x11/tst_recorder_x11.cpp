@@ -4,6 +4,7 @@
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/ScreenRegion.h"
+#include "support/ShownWindows.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -143,7 +144,9 @@ void TstRecorderX11::regionBoxDragEndsInSelection()
     QSignalSpy ended(SignalsTransfer::instance(), &SignalsTransfer::endSelectRegion);
     ScreenRegion* region = ScreenRegion::instance();
     region->showRegionBox(QRect(200, 200, 400, 300));
-    QTest::qWait(500);
+    // The box's edge is on the screen where the drag takes it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        xserver::reachableAt(shownTopLevel(QStringLiteral("Region")), QPoint(599, 350)), xserver::kTimeoutMs);
     // Take the right edge half-way down and pull it 100 pixels to the right.
     QVERIFY(drivePointer(dragArguments(QPoint(599, 350), QPoint(699, 350))));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
@@ -159,7 +162,9 @@ void TstRecorderX11::selectionReportsItsRectangle()
     QSignalSpy ended(SignalsTransfer::instance(), &SignalsTransfer::endSelectRegion);
     ScreenRegion* region = ScreenRegion::instance();
     region->startSelect();
-    QTest::qWait(500);
+    // The selection covers the screen where the drag starts.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        xserver::reachableAt(shownTopLevel(QStringLiteral("Selection")), QPoint(100, 150)), xserver::kTimeoutMs);
     QVERIFY(drivePointer(dragArguments(QPoint(100, 150), QPoint(500, 450))));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
     const QRect selected = ended.first().first().toRect();

@@ -1,52 +1,52 @@
 #include "FakeEngine.h"
+#include "foundation/Clock.h"
 #include "recorder/ShowPicture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-// When each countdown event happened, in milliseconds after start(), polled every few milliseconds.
+// When each countdown event happened, in milliseconds of virtual time after start().
 struct Timeline {
     QList<qint64> pictures; // ShowPictureOnScreen, then each showPicture
     qint64 pictureEnd = -1;
     qint64 countdownEnd = -1;
 };
 
+// Runs the countdown on the virtual time, a millisecond at a time, so each event is placed exactly.
 Timeline runCountdown(ShowPicture& countdown, int timeoutMs)
 {
     FakeEngine& engine = FakeEngine::instance();
     Timeline timeline;
-    QElapsedTimer clock;
-    QObject::connect(&countdown, &ShowPicture::showPicEnd, [&] { timeline.countdownEnd = clock.elapsed(); });
-    clock.start();
+    qint64 elapsedMs = 0;
+    QObject::connect(&countdown, &ShowPicture::showPicEnd, [&] { timeline.countdownEnd = elapsedMs; });
     countdown.start();
-    while (timeline.countdownEnd < 0 && clock.elapsed() < timeoutMs) {
-        QTest::qWait(5);
+    while (timeline.countdownEnd < 0 && elapsedMs < timeoutMs) {
+        ++elapsedMs;
+        Clock::advance(1);
         const int shown = engine.callCount(QStringLiteral("ShowPictureOnScreen"))
             + engine.callCount(QStringLiteral("CPictureObject::showPicture"));
         while (timeline.pictures.size() < shown)
-            timeline.pictures.append(clock.elapsed());
+            timeline.pictures.append(elapsedMs);
         if (timeline.pictureEnd < 0 && engine.callCount(QStringLiteral("CPictureObject::end")) > 0)
-            timeline.pictureEnd = clock.elapsed();
+            timeline.pictureEnd = elapsedMs;
     }
     return timeline;
-}
-
-// Timers fire late under load, and early by no more than the clock's grain.
-bool near(qint64 actual, qint64 expected)
-{
-    return actual >= expected - 10 && actual <= expected + 400;
 }
 } // namespace
 
 class TstShowPicture : public QObject {
     Q_OBJECT
 private slots:
-    void init() { FakeEngine::instance().reset(); }
+    void init()
+    {
+        FakeEngine::instance().reset();
+        Clock::setVirtualTime(true);
+    }
+    void cleanup() { Clock::setVirtualTime(false); }
 
     void threePicturesInFiveSteps();
     void emptyFolderShowsNothing();
@@ -64,12 +64,9 @@ void TstShowPicture::threePicturesInFiveSteps()
     // Five entries with "." and "..": a step every 600 ms, the third picture stays up to the fifth.
     ShowPicture countdown(folder.path(), nullptr);
     const Timeline timeline = runCountdown(countdown, 6000);
-    QCOMPARE(timeline.pictures.size(), 3);
-    QVERIFY2(near(timeline.pictures[0], 600), qPrintable(QString::number(timeline.pictures[0])));
-    QVERIFY2(near(timeline.pictures[1], 1200), qPrintable(QString::number(timeline.pictures[1])));
-    QVERIFY2(near(timeline.pictures[2], 1800), qPrintable(QString::number(timeline.pictures[2])));
-    QVERIFY2(near(timeline.pictureEnd, 3000), qPrintable(QString::number(timeline.pictureEnd)));
-    QVERIFY2(timeline.countdownEnd - timeline.pictureEnd >= 480, qPrintable(QString::number(timeline.countdownEnd)));
+    QCOMPARE(timeline.pictures, (QList<qint64> { 600, 1200, 1800 }));
+    QCOMPARE(timeline.pictureEnd, 3000);
+    QCOMPARE(timeline.countdownEnd, 3500);
 
     FakeEngine& engine = FakeEngine::instance();
     QCOMPARE(engine.calls(QStringLiteral("ShowPictureOnScreen")).first().args.first().toString(),
@@ -90,10 +87,10 @@ void TstShowPicture::emptyFolderShowsNothing()
     countdown.onShowPicture();
     QCOMPARE(ended.count(), 0);
     countdown.onShowPicture();
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(ended.wait(2000));
-    QVERIFY(clock.elapsed() >= 480);
+    Clock::advance(499);
+    QCOMPARE(ended.count(), 0);
+    Clock::advance(1);
+    QCOMPARE(ended.count(), 1);
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("ShowPictureOnScreen")), 0);
 }
 
@@ -104,7 +101,8 @@ void TstShowPicture::missingFolderEndsAtOnce()
     QSignalSpy ended(&countdown, &ShowPicture::showPicEnd);
     countdown.start();
     QCOMPARE(ended.count(), 0);
-    QVERIFY(ended.wait(400));
+    Clock::advance(10);
+    QCOMPARE(ended.count(), 1);
     QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("ShowPictureOnScreen")), 0);
 }
 

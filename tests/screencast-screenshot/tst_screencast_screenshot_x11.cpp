@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -145,7 +146,11 @@ void TestScreenshotX11::drawnScreenshot_isSavedInEveryTypeAndCopied()
         kWindowColour.rgb() & 0xffffff);
     known.map();
     QTRY_VERIFY(IsWindowVisible(known.id()));
-    QTest::qWait(300); // the window manager's frame and the window's background are drawn
+    // The window manager's frame is around it and the window's background is on the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(xserver::shownAs(known.id()) != known.id()
+            && QGuiApplication::primaryScreen()->grabWindow(0, 655, 450, 1, 1).toImage().pixelColor(0, 0)
+                == kWindowColour,
+        xserver::kTimeoutMs);
 
     CaptureEvents events;
     CBasePtr<CImageCaptureObject> capture = select(events, { 250, 150 }, { 650, 450 });

@@ -3,6 +3,7 @@
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "support/RecordedPictures.h"
+#include "support/ShownWindows.h"
 #include "support/Xdotool.h"
 #include "watermark/DlgScreenEditWaterMark.h"
 #include "watermark/DlgWatermarkManage.h"
@@ -19,6 +20,9 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QtTest>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -49,15 +53,19 @@ template <class T> T* shownWindow()
     return nullptr;
 }
 
+// Once the window manager has placed the widget's window and nothing covers the widget.
 bool clickOn(QWidget* widget)
 {
-    return widget && xdotoolClick(widget->mapToGlobal(widget->rect().center()));
+    const std::optional<QPoint> at = xserver::waitUntilReachable(widget);
+    return at && xdotoolClick(*at);
 }
 
 // A check box takes clicks on its box and its text only: it may be wider than both.
 bool clickOnBox(QCheckBox* box)
 {
-    return box && xdotoolClick(box->mapToGlobal(QPoint(8, box->height() / 2)));
+    const auto onBox = [box] { return box->mapToGlobal(QPoint(8, box->height() / 2)); };
+    return box && QTest::qWaitFor([&] { return xserver::reachableAt(box, onBox()); }, xserver::kTimeoutMs)
+        && xdotoolClick(xserver::onScreen(box, box->mapFromGlobal(onBox())));
 }
 
 // How many pixels of picture inside and outside area pass test.
@@ -204,11 +212,9 @@ void TstWatermarkX11::watermarkPlacedInTheManagerIsBurnedThere()
     dialog.move(kRecorded.right() + 200, 200); // beside the recorded region, off the grey backdrop
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(300); // the window manager places it
     auto part = [&](const char* name) { return dialog.findChild<QWidget*>(QLatin1String(name)); };
     QVERIFY(clickOn(part("btnUsePng")));
     QTRY_VERIFY(part("tabPng")->isVisible());
-    QTest::qWait(200); // the page is laid out
     QVERIFY(clickOn(part("btnAdd")));
     QTRY_VERIFY(part("btnSave")->isEnabled()); // the new watermark has the picture chosen
 
@@ -223,12 +229,20 @@ void TstWatermarkX11::watermarkPlacedInTheManagerIsBurnedThere()
     QTRY_VERIFY(shadow->findChild<QCheckBox*>("checkBoxShadow")->isChecked());
     QVERIFY(xdotool({ "key", "Escape" }));
     QTRY_VERIFY(!shadow->isVisible());
-    QTest::qWait(300); // the preview renders
+    // The dialog turns the preview down while an edit waits on one of its timers.
+    const auto editsDone = [&] {
+        const QList<QTimer*> timers = dialog.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        return std::none_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(editsDone(), xserver::kTimeoutMs);
 
     // "Customize Watermark": the region is dragged out, then the watermark is moved inside it.
     QVERIFY(clickOn(part("btnPreview")));
     QTRY_VERIFY(!dialog.isVisible());
-    QTest::qWait(500); // the selection overlay is up
+    // The selection overlay is up: the pointer's drag lands on nothing of the program's but it.
+    QTRY_VERIFY_WITH_TIMEOUT(xserver::topAt(kRecorded.topLeft()) != xserver::shownAs(m_backdrop.get())
+            && xserver::topAt(kRecorded.bottomRight()) != xserver::shownAs(m_backdrop.get()),
+        xserver::kTimeoutMs);
     // The placement window runs modally inside the pick's own event loop: it is driven from there.
     const QPoint wanted(80, 60); // the picture's top left in the recording
     bool moved = false;
@@ -239,13 +253,22 @@ void TstWatermarkX11::watermarkPlacedInTheManagerIsBurnedThere()
         if (!host || !host->isVisible())
             return;
         placement.stop();
-        QTest::qWait(500); // shown and laid out
         WatermarkEditorFrame* editor = host->getScreenEditWaterMarkFrame();
         WaterMarkData bottomRight;
-        const QRect item = WaterMarkDataManage::onCalculationRect(
-            editor->getBackGroundRect(), editor->getImgEditParam().size(), &bottomRight);
-        const QPoint grab = editor->mapToGlobal(item.center());
-        moved = xdotoolDrag(grab, grab + kRecorded.topLeft() + wanted - editor->mapToGlobal(item.topLeft()))
+        const auto item = [editor, &bottomRight] {
+            return WaterMarkDataManage::onCalculationRect(
+                editor->getBackGroundRect(), editor->getImgEditParam().size(), &bottomRight);
+        };
+        // Shown where the program has it, on top, and laid out: the watermark lies in its region.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return xserver::reachableAt(editor, editor->mapToGlobal(item().center()))
+                        && !editor->getBackGroundRect().isEmpty() && editor->getBackGroundRect().contains(item());
+                },
+                xserver::kTimeoutMs))
+            return;
+        const QPoint grab = xserver::onScreen(editor, item().center());
+        moved = xdotoolDrag(grab, grab + kRecorded.topLeft() + wanted - xserver::onScreen(editor, item().topLeft()))
             && xdotool({ "key", "Escape" });
     });
     placement.start();

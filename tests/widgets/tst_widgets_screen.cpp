@@ -6,6 +6,7 @@
 #include "foundation/widgets/FfButtonGifBg.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "foundation/widgets/SearchEdit.h"
+#include "support/ShownWindows.h"
 
 #include <QAbstractItemView>
 #include <QFormLayout>
@@ -81,21 +82,28 @@ void TstWidgetsScreen::widgetKitOnScreen()
     webcam->setBtnChecked(false);
     locked->setBtnChecked(true);
     locked->setEnabled(false);
-    QTest::qWait(300);
     attachments->showPopup();
     QTRY_VERIFY(attachments->view()->isVisible());
-    QTest::qWait(500);
+    QVERIFY(xserver::waitUntilReachable(attachments->view()));
 
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    QVERIFY(screen.save(QStringLiteral(WIDGET_DEMO_SCREENSHOT)));
-
-    // The ON switch shows its blue track beside the knob, the OFF one its grey track.
+    // The ON switch shows its blue track beside the knob, the OFF one its grey track: read back
+    // from the screen until the knobs have moved and the windows are drawn.
     const QPoint onTrack = microphone->mapToGlobal(QPoint(6, microphone->height() / 2));
-    const QColor onColour = screen.pixelColor(onTrack);
-    QVERIFY2(onColour.blue() > 200 && onColour.red() < 100, qPrintable(onColour.name()));
     const QPoint offTrack = webcam->mapToGlobal(QPoint(webcam->width() - 6, webcam->height() / 2));
-    const QColor offColour = screen.pixelColor(offTrack);
-    QVERIFY2(qAbs(offColour.red() - offColour.blue()) < 20 && offColour.red() > 180, qPrintable(offColour.name()));
+    const auto onShown = [](const QColor& colour) { return colour.blue() > 200 && colour.red() < 100; };
+    const auto offShown
+        = [](const QColor& colour) { return qAbs(colour.red() - colour.blue()) < 20 && colour.red() > 180; };
+    QImage screen;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return onShown(screen.pixelColor(onTrack)) && offShown(screen.pixelColor(offTrack));
+        },
+        xserver::kTimeoutMs);
+    QVERIFY(screen.save(QStringLiteral(WIDGET_DEMO_SCREENSHOT)));
+    Q_UNUSED(drawn); // the colours below say which part is missing
+    QVERIFY2(onShown(screen.pixelColor(onTrack)), qPrintable(screen.pixelColor(onTrack).name()));
+    QVERIFY2(offShown(screen.pixelColor(offTrack)), qPrintable(screen.pixelColor(offTrack).name()));
     QVERIFY(attachments->view()->isVisible());
 }
 
