@@ -170,8 +170,11 @@ void TstControlBarX11::countdownPictureShowsAndStaysOutOfTheFile()
     QVERIFY2(shareNear(during, middle, Qt::white) > 0.1, "no countdown picture on the screen");
     QVERIFY(ended.wait(4000));
 
+    // A fresh X server starts with the pointer in the middle: move it away before the first picture.
+    const QPoint corner = display.bottomRight() - QPoint(10, 10);
+    QCursor::setPos(corner);
+    QTRY_COMPARE(QCursor::pos(), corner);
     recorder->start();
-    QCursor::setPos(display.bottomRight() - QPoint(10, 10));
     QTest::qWait(1500);
     recorder->stop();
     const QImage recorded = pictureAt(path, 0.0);
