@@ -180,8 +180,11 @@ void TstControlBarX11::countdownPictureShowsAndStaysOutOfTheFile()
     QVERIFY2(shown, "no countdown picture on the screen");
     QVERIFY(ended.wait(xserver::kTimeoutMs));
 
-    // The pointer away from the middle, and the last picture off the screen, before the recording.
-    QCursor::setPos(display.bottomRight() - QPoint(10, 10));
+    // A fresh X server starts with the pointer in the middle: move it away, and let the last
+    // countdown picture leave the screen, before the first recorded picture.
+    const QPoint corner = display.bottomRight() - QPoint(10, 10);
+    QCursor::setPos(corner);
+    QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), corner, xserver::kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         shareNear(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), middle, Qt::white) == 0.0,
         xserver::kTimeoutMs);

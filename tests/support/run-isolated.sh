@@ -1,15 +1,141 @@
 #!/bin/sh
-# Runs one test program in a fresh home folder and removes it afterwards.
+# Runs one test program in a fresh home, runtime and temporary folder with the services it needs,
+# each of its own, and removes them all when the test ends. VUDORAVE_TEST_SERVICES names the services (any of):
+#   x11    an Xvfb on a display it picks itself, with openbox (DISPLAY)
+#   audio  PulseAudio with null sinks in the test's runtime folder (PULSE_SERVER)
+#   dbus   a session bus (DBUS_SESSION_BUS_ADDRESS)
+# Tests of their own services can thus run side by side. Every service and the test run in the
+# foreground under setpriv --pdeathsig KILL, so that the kernel ends them with this script even
+# when it is killed outright (ctest's timeout sends SIGKILL).
 set -u
-home=$(mktemp -d "${TMPDIR:-/tmp}/vudorave-test.XXXXXX") || exit 1
-mkdir -p "$home/config" "$home/data" "$home/runtime" "$home/cache"
-chmod 700 "$home/runtime"
-# Keep a sound server that the test script started reachable from the fresh runtime folder.
-if [ -n "${VUDORAVE_PULSE_SERVER:-}" ]; then
-    export PULSE_SERVER="$VUDORAVE_PULSE_SERVER"
-fi
-HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" "$@"
+folder=$(mktemp -d "${TMPDIR:-/tmp}/vudorave-test.XXXXXX") || exit 1
+home="$folder/home"
+runtime="$folder/runtime"
+services="$folder/services"
+mkdir -p "$home/config" "$home/data" "$home/cache" "$runtime" "$services" "$folder/tmp"
+chmod 700 "$runtime"
+
+pids=""
+test_pid=""
+# running <pid>: it has not ended (an ended child stays a zombie until it is waited for).
+running() {
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+finish() {
+    [ -z "$test_pid" ] || kill -9 "$test_pid" 2>/dev/null
+    # shellcheck disable=SC2086
+    [ -z "$pids" ] || kill $pids 2>/dev/null
+    n=0
+    for pid in $pids; do
+        while running "$pid" && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+        kill -9 "$pid" 2>/dev/null
+    done
+    wait
+    rm -rf "$folder"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+    echo "run-isolated: $1"
+    for log in "$services"/*.log; do
+        [ -e "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }
+    done
+    exit 1
+}
+
+# start <name> <command...>: runs a service in the background, its output in <name>.log and its
+# file descriptor 3 on the pipe <name>.ready when there is one.
+start() {
+    name=$1
+    shift
+    ready=/dev/null
+    [ -p "$services/$name.ready" ] && ready="$services/$name.ready"
+    (exec setpriv --pdeathsig KILL "$@" >"$services/$name.log" 2>&1 3>"$ready") &
+    last_pid=$!
+    pids="$last_pid $pids"
+}
+
+# start_reporting <name> <command...>: starts a service that writes one line to file descriptor 3
+# once it serves (its display number, its address) and puts that line in $line; an empty line
+# when it ended first.
+start_reporting() {
+    mkfifo "$services/$1.ready"
+    start "$@"
+    line=""
+    read -r line <"$services/$1.ready" || true
+}
+
+# wait_until <seconds> <pid> <command...>: until the command succeeds; fails when the time is up
+# or the service <pid> has ended.
+wait_until() {
+    limit=$(($1 * 20))
+    pid=$2
+    shift 2
+    n=0
+    until "$@" >/dev/null 2>&1; do
+        running "$pid" || return 1
+        n=$((n + 1))
+        [ $n -lt "$limit" ] || return 1
+        sleep 0.05
+    done
+}
+
+# The services keep their own files apart from the test's home.
+export HOME="$services" XDG_RUNTIME_DIR="$runtime"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY PULSE_SERVER DBUS_SESSION_BUS_ADDRESS
+wanted=" ${VUDORAVE_TEST_SERVICES:-} "
+
+case $wanted in *" x11 "*)
+    start_reporting xvfb Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp
+    [ -n "$line" ] || fail "Xvfb did not start"
+    export DISPLAY=":$line"
+    # A fresh Xvfb without a window manager can lose the keyboard focus.
+    start openbox openbox
+    wait_until 30 "$last_pid" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        fail "openbox did not start"
+    ;;
+esac
+
+case $wanted in *" audio "*)
+    # No display: the server then starts no session bus of its own through X.
+    start pulseaudio env -u DISPLAY pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+        --load=module-native-protocol-unix \
+        --load="module-null-sink sink_name=rec_sink" --load="module-null-sink sink_name=mic_feed" \
+        --load="module-remap-source master=mic_feed.monitor source_name=fake_mic"
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+    wait_until 30 "$last_pid" pactl info || fail "PulseAudio did not start"
+    pulse=$last_pid
+    pactl set-default-sink rec_sink && pactl set-default-source fake_mic || fail "PulseAudio has no test sinks"
+    # An idle null sink serves a new monitor stream only after up to two seconds, and plays
+    # what it gets meanwhile that late; a sound card keeps time. Keep the sinks awake with
+    # silence played at a short latency (a recording of their monitors would not outlast a
+    # change of the default source).
+    for sink in rec_sink mic_feed; do
+        start "pacat-$sink" pacat --playback --latency-msec=20 -d "$sink" --raw /dev/zero
+    done
+    wait_until 30 "$pulse" sh -c '[ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]' ||
+        fail "the sinks were not kept awake"
+    # Tests that start a sound server client of their own read this name.
+    export VUDORAVE_PULSE_SERVER="$PULSE_SERVER"
+    ;;
+esac
+
+case $wanted in *" dbus "*)
+    start_reporting dbus dbus-daemon --session --nofork --print-address=3
+    [ -n "$line" ] || fail "dbus-daemon did not start"
+    export DBUS_SESSION_BUS_ADDRESS="$line"
+    ;;
+esac
+
+# A temporary folder of its own too: what programs keep there by a fixed name (shared memory keys,
+# local sockets) is then the test's own.
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+    TMPDIR="$folder/tmp" setpriv --pdeathsig KILL "$@" &
+test_pid=$!
+wait "$test_pid"
 status=$?
-rm -rf "$home"
+test_pid=""
 exit $status
