@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -39,6 +40,15 @@ const QRect Area(0, 0, 160, 120);
 constexpr int FrameRate = 30;
 // The speaker delay the program passes when the user set none.
 constexpr int NoSpeakerDelayMs = -85;
+
+// Seconds from sinceUs until what the window painted is on the X server: a read of it is served
+// after the picture, on the same connection. A loaded machine shows a flash that late, and the
+// recording rightly has it that late.
+double secondsUntilShown(QWidget& window, int64_t sinceUs)
+{
+    QGuiApplication::primaryScreen()->grabWindow(window.winId(), 0, 0, 1, 1);
+    return (av_gettime_relative() - sinceUs) / 1e6;
+}
 
 class ColourWindow : public QWidget {
 public:
@@ -300,6 +310,7 @@ private slots:
         QTest::qWait(int((beepAtUs - av_gettime_relative()) / 1000) - 5);
         while (av_gettime_relative() < beepAtUs) { }
         m_window->paint(Qt::white);
+        const double flashLateS = secondsUntilShown(*m_window, beepAtUs);
         QTest::qWait(1000);
         recorder = nullptr;
 
@@ -309,9 +320,12 @@ private slots:
         const Sound sound = readFirstChannel(path);
         QVERIFY(onsetSeconds(sound) >= 0.0);
         const double beepSeconds = sound.startSeconds + onsetSeconds(sound);
-        const double offsetMs = (beepSeconds - flashSeconds) * 1000.0 - shiftMs;
-        QVERIFY2(qAbs(offsetMs) < 40.0,
-            qPrintable(QStringLiteral("beep at %1 s, flash at %2 s").arg(beepSeconds).arg(flashSeconds)));
+        const double flashAfterBeepMs = (flashSeconds - beepSeconds) * 1000.0 + shiftMs;
+        QVERIFY2(flashAfterBeepMs > -40.0 && flashAfterBeepMs < flashLateS * 1000.0 + 40.0,
+            qPrintable(QStringLiteral("beep at %1 s, flash at %2 s, shown %3 s late")
+                           .arg(beepSeconds)
+                           .arg(flashSeconds)
+                           .arg(flashLateS)));
     }
 
     // The recording process is stopped for a moment, as a busy machine would
@@ -358,6 +372,7 @@ private slots:
         const int64_t beepAtUs = beeper.beep(1000, 300);
         QTest::qWait(int((beepAtUs - av_gettime_relative()) / 1000) - 5);
         while (av_gettime_relative() < beepAtUs) { }
+        const qint64 beepShownMs = timeCode.elapsedMs();
         timeCode.flash();
         QTest::qWait(500);
         child.write("stop\n");
@@ -396,8 +411,14 @@ private slots:
         const Sound recorded = readFirstChannel(path);
         QVERIFY(onsetSeconds(recorded) >= 0.0);
         const double beepS = recorded.startSeconds + onsetSeconds(recorded);
-        QVERIFY2(qAbs(beepS - flashS) <= recordingtiming::pictureOffsetS(frameRate),
-            qPrintable(QStringLiteral("beep at %1 s, flash at %2 s").arg(beepS).arg(flashS)));
+        // The beep lies where the pictures put the time code it started at. The flash's own picture
+        // is the first one grabbed after it, which a loaded machine grabs late.
+        const double expectedBeepS = beepShownMs / 1000.0 - median(after);
+        QVERIFY2(qAbs(beepS - expectedBeepS) <= recordingtiming::pictureOffsetS(frameRate),
+            qPrintable(QStringLiteral("beep at %1 s, its time code at %2 s, flash at %3 s")
+                           .arg(beepS)
+                           .arg(expectedBeepS)
+                           .arg(flashS)));
     }
 
     void pauseCutsPictureAndSoundAlike()

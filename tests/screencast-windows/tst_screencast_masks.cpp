@@ -1,12 +1,14 @@
 // Windows left out of real full-screen recordings under Xvfb and the window manager: every
 // picture is black exactly where they stand, with their frames, and nowhere else.
 
+#include "ShownWindows.h"
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
 #include "support/RecordedPictures.h"
 #include "support/Xdotool.h"
 #include "video/WindowMasks.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -62,7 +64,9 @@ public:
     QRect settledFrame(xcb_window_t window, const QRect& left = QRect())
     {
         QRect before;
-        for (int attempt = 0; attempt < 25; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < xserver::kTimeoutMs) {
             QTest::qWait(200);
             const QRect now = frameOf(window);
             if (!now.isNull() && now != left && now == before)
