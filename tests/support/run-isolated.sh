@@ -89,9 +89,17 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY PULSE_SERVER DBUS_SES
 wanted=" ${VUDORAVE_TEST_SERVICES:-} "
 
 case $wanted in *" x11 "*)
-    start_reporting xvfb Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp
-    [ -n "$line" ] || fail "Xvfb did not start"
-    export DISPLAY=":$line"
+    # A server that reported its display is still taken again when no client can reach it: a
+    # loaded machine showed one whose display openbox could not open.
+    for attempt in 1 2 3; do
+        rm -f "$services/xvfb.ready"
+        start_reporting xvfb Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp
+        [ -n "$line" ] || fail "Xvfb did not start"
+        export DISPLAY=":$line"
+        wait_until 30 "$last_pid" xdpyinfo && break
+        kill -9 "$last_pid" 2>/dev/null
+        [ "$attempt" -lt 3 ] || fail "no client could reach Xvfb on $DISPLAY"
+    done
     # A fresh Xvfb without a window manager can lose the keyboard focus.
     start openbox openbox
     wait_until 30 "$last_pid" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
