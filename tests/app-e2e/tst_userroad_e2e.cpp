@@ -14,8 +14,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -401,10 +403,21 @@ void TstUserRoadE2e::checkLength(const QString& file)
         [&](const DatedPicture& picture) { return m_scene->paintedAtMs(picture.number) >= 0; });
     QVERIFY2(dated.size() > pictures.size() * 9 / 10,
         qPrintable(QStringLiteral("%1 of %2 pictures show the scene").arg(dated.size()).arg(pictures.size())));
-    // The scene's clock says how long the screen was recorded.
-    const double recordedS
-        = (m_scene->paintedAtMs(dated.last().number) - m_scene->paintedAtMs(dated.first().number)) / 1000.0;
+    // The scene's clock says how long the screen was recorded. A starved scene repaints late, so
+    // that a single picture may show a number painted well before it was grabbed: the scene's lead
+    // over the file is taken as the median over the first and over the last second of pictures.
+    const auto sceneLeadS = [&](int from, int to) {
+        std::vector<double> leads;
+        for (int i = std::max(from, 0); i < std::min(to, int(dated.size())); ++i)
+            leads.push_back(m_scene->paintedAtMs(dated.at(i).number) / 1000.0 - dated.at(i).seconds);
+        std::nth_element(leads.begin(), leads.begin() + leads.size() / 2, leads.end());
+        return leads.at(leads.size() / 2);
+    };
+    const int secondOfPictures = std::max(1, int(dated.size() / std::max(1.0, dated.last().seconds)));
+    const double driftS
+        = sceneLeadS(int(dated.size()) - secondOfPictures, int(dated.size())) - sceneLeadS(0, secondOfPictures);
     const double pictureS = mediaanalysis::pictureStreamSeconds(file);
+    const double recordedS = pictureS + driftS;
     const double soundS = mediaanalysis::soundStreamSeconds(file);
     const QString lengths
         = QStringLiteral("recorded %1 s, picture %2 s, sound %3 s").arg(recordedS).arg(pictureS).arg(soundS);
