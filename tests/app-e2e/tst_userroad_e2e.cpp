@@ -410,8 +410,7 @@ void TstUserRoadE2e::checkLength(const QString& file)
         std::vector<double> leads;
         for (int i = std::max(from, 0); i < std::min(to, int(dated.size())); ++i)
             leads.push_back(m_scene->paintedAtMs(dated.at(i).number) / 1000.0 - dated.at(i).seconds);
-        std::nth_element(leads.begin(), leads.begin() + leads.size() / 2, leads.end());
-        return leads.at(leads.size() / 2);
+        return mediaanalysis::median(leads);
     };
     const int secondOfPictures = std::max(1, int(dated.size() / std::max(1.0, dated.last().seconds)));
     const double driftS

@@ -285,3 +285,9 @@ std::vector<mediaanalysis::TimedPicture> mediaanalysis::greyPictures(const QStri
     });
     return pictures;
 }
+
+double mediaanalysis::median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}

@@ -58,4 +58,8 @@ struct TimedPicture {
 };
 std::vector<TimedPicture> greyPictures(const QString& path);
 
+// The middle one of the values (the upper of the two middle ones), 0 for none: a figure that a few
+// pictures grabbed or painted late do not move.
+double median(std::vector<double> values);
+
 } // namespace mediaanalysis

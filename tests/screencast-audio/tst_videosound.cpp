@@ -21,7 +21,6 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -179,12 +178,6 @@ int recordUntilAsked(const QString& path, int fileType, int codec, int frameRate
     std::fflush(stdout);
     scUninitialize();
     return 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 } // namespace
