@@ -31,8 +31,13 @@ SingleInstance::SingleInstance(const QString& key)
 SingleInstance::Outcome SingleInstance::acquire()
 {
     bool segmentIsNew = false;
-    if (!m_segment.attach(QSharedMemory::ReadWrite) && m_segment.error() == QSharedMemory::NotFound)
+    if (!m_segment.attach(QSharedMemory::ReadWrite) && m_segment.error() == QSharedMemory::NotFound) {
         segmentIsNew = m_segment.create(kSegmentBytes, QSharedMemory::ReadWrite);
+        // Another start made it meanwhile, or a segment a killed instance left holds the key after
+        // its key file went: either way the rule goes on with the segment that is there.
+        if (!segmentIsNew && m_segment.error() == QSharedMemory::AlreadyExists)
+            m_segment.attach(QSharedMemory::ReadWrite);
+    }
     if (!m_segment.isAttached())
         return Outcome::Unavailable;
 

@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Each case runs instances of the rule as separate processes: this program started again with
 // "--instance <key>", which takes the rule, prints its outcome and holds the segment until its
@@ -90,6 +92,7 @@ private slots:
     void crashedInstanceIsTakenOver();
     void unrelatedProcessWithStoredPidDoesNotBlock();
     void segmentThatCannotBeMadeSkipsTheRule();
+    void startsAtOnceAllKeepTheRule();
     void leavingReleasesTheSegment();
 
 private:
@@ -149,6 +152,20 @@ void TstSingleInstance::unrelatedProcessWithStoredPidDoesNotBlock()
     QCOMPARE(storedPid(), next.pid());
     unrelated.kill();
     unrelated.waitForFinished();
+}
+
+void TstSingleInstance::startsAtOnceAllKeepTheRule()
+{
+    // Starts at the same moment race between looking for the segment and making it: the one that
+    // finds it made meanwhile still takes part in the rule instead of skipping it.
+    for (int round = 0; round < 10; ++round) {
+        const QString key = QStringLiteral("%1-%2").arg(m_key).arg(round);
+        std::vector<std::unique_ptr<InstanceProcess>> starts;
+        for (int i = 0; i < 8; ++i)
+            starts.push_back(std::make_unique<InstanceProcess>(key));
+        for (const std::unique_ptr<InstanceProcess>& start : starts)
+            QVERIFY(start->outcome() != QStringLiteral("unavailable"));
+    }
 }
 
 void TstSingleInstance::segmentThatCannotBeMadeSkipsTheRule()
