@@ -329,8 +329,10 @@ void TestWindowMasks::leftOutWindowIsBlackWhereItStands()
         QTest::qWait(500);
     }
     const QRect shownAt = frames.last();
-    QVERIFY(xdotool({ "windowmove", QString::number(window->id()), QString::number(secondPlace.x()),
-        QString::number(secondPlace.y()) }));
+    // The window manager places a window where it likes, at times where the move would take it.
+    const QPoint target = shownAt.topLeft() == secondPlace ? firstPlace : secondPlace;
+    QVERIFY(xdotool(
+        { "windowmove", QString::number(window->id()), QString::number(target.x()), QString::number(target.y()) }));
     frames << screen.settledFrame(window->id(), shownAt);
     QVERIFY(!frames.last().isNull());
     QTest::qWait(500);

@@ -89,21 +89,24 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY PULSE_SERVER DBUS_SES
 wanted=" ${VUDORAVE_TEST_SERVICES:-} "
 
 case $wanted in *" x11 "*)
-    # A server that reported its display is still taken again when no client can reach it: a
-    # loaded machine showed one whose display openbox could not open.
+    # A server that reported its display is started again when its display cannot be opened or
+    # openbox cannot start on it: a loaded machine showed both, once in a while.
     for attempt in 1 2 3; do
         rm -f "$services/xvfb.ready"
         start_reporting xvfb Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp
         [ -n "$line" ] || fail "Xvfb did not start"
+        xvfb=$last_pid
         export DISPLAY=":$line"
-        wait_until 30 "$last_pid" xdpyinfo && break
-        kill -9 "$last_pid" 2>/dev/null
-        [ "$attempt" -lt 3 ] || fail "no client could reach Xvfb on $DISPLAY"
+        if wait_until 30 "$xvfb" xdpyinfo; then
+            # A fresh Xvfb without a window manager can lose the keyboard focus.
+            start openbox openbox
+            wait_until 30 "$last_pid" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' && break
+            kill -9 "$last_pid" 2>/dev/null
+        fi
+        echo "run-isolated: no X server with openbox on $DISPLAY, attempt $attempt" >&2
+        kill -9 "$xvfb" 2>/dev/null
+        [ "$attempt" -lt 3 ] || fail "no X server with openbox on $DISPLAY"
     done
-    # A fresh Xvfb without a window manager can lose the keyboard focus.
-    start openbox openbox
-    wait_until 30 "$last_pid" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        fail "openbox did not start"
     ;;
 esac
 
