@@ -155,10 +155,13 @@ bool clipfixture::write(const QString& path, const Recording& recording)
         return false;
     }
     const int frames = recording.seconds * FrameRate;
+    const int changingFrames = (recording.seconds - recording.stillSeconds) * FrameRate;
     for (int number = 0; number < frames; ++number) {
-        AVFramePtr picture = numberedPicture(number, recording.size, settings->pixelFormat);
-        if (!video->encode(picture.get()))
-            return false;
+        if (number < changingFrames) {
+            AVFramePtr picture = numberedPicture(number, recording.size, settings->pixelFormat);
+            if (!video->encode(picture.get()))
+                return false;
+        }
         sound.writeUntil(int64_t(number + 1) * SampleRate / FrameRate);
     }
     video->finish(frames);

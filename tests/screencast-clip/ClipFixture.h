@@ -22,6 +22,9 @@ struct Recording {
     int soundCodec = 0; // AudioCodecType
     QSize size { 320, 240 };
     int seconds = 4;
+    // The last seconds bring no new picture, as when the screen stays still:
+    // the picture before them lasts until the end.
+    int stillSeconds = 0;
 };
 
 // False when it cannot be written; the reason goes to the test log.

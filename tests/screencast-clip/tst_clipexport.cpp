@@ -44,6 +44,8 @@ constexpr double frameS = 1.0 / clipfixture::FrameRate;
 constexpr double aacFrameS = 1024.0 / clipfixture::SampleRate;
 // A beep's first loud sample, after AAC smeared its edge.
 constexpr double soundToleranceS = 0.002;
+// still-end.mp4 shows no new picture in its last second.
+constexpr int stillEndSeconds = 1;
 
 struct Outcome {
     int completions = 0;
@@ -80,6 +82,8 @@ void TestClipExport::initTestCase()
     QVERIFY(clipfixture::write(source("h264.mp4"), Recording { OutputVideo_MP4, RP_H264, AudioCodec_AAC }));
     QVERIFY(clipfixture::write(source("hevc.mp4"), Recording { OutputVideo_MP4, RP_HEVC, AudioCodec_AAC }));
     QVERIFY(clipfixture::write(source("prores.mov"), Recording { OutputVideo_MOV, RP_ProRes422, AudioCodec_PCM16 }));
+    QVERIFY(clipfixture::write(source("still-end.mp4"),
+        Recording { OutputVideo_MP4, RP_HEVC, AudioCodec_AAC, QSize(320, 240), 4, stillEndSeconds }));
     // The cuts below mean what they say only with key pictures exactly every 2 s.
     const std::vector<double> keys = clipreading::keyPictureTimes(source("h264.mp4"));
     QCOMPARE(int(keys.size()), 2);
@@ -117,6 +121,14 @@ void TestClipExport::cutsAtTheRightPicturesAndSamples_data()
     QTest::newRow("ProRes and PCM into MP4, which takes neither")
         << "prores.mov" << ClipContainer::Mp4 << 1.0 << 2.5 << "h264"
         << "aac";
+    // The last picture of a still screen lasts until the recording's end, not one frame.
+    const double stillEndFileS = 4.0;
+    QTest::newRow("still end, copied") << "still-end.mp4" << ClipContainer::Mp4 << 1.0 << stillEndFileS << "hevc"
+                                       << "aac";
+    QTest::newRow("still end, encoded anew") << "still-end.mp4" << ClipContainer::M4v << 1.0 << stillEndFileS << "h264"
+                                             << "aac";
+    QTest::newRow("still end into GIF") << "still-end.mp4" << ClipContainer::Gif << 1.0 << stillEndFileS << "gif"
+                                        << "";
 }
 
 void TestClipExport::cutsAtTheRightPicturesAndSamples()

@@ -133,7 +133,7 @@ bool ClipGifCut::decodeClip(const Show& show, double progressFrom, double progre
     }
     if (!packet || m_request.isCancelled())
         return false;
-    return window.complete() || (decoder->decode(nullptr, take) && window.finish(AV_NOPTS_VALUE));
+    return window.complete() || (decoder->decode(nullptr, take) && window.finish(m_source.pictureEndTs()));
 }
 
 bool ClipGifCut::countColours(AVFrame* picture, int64_t startCs, int64_t durationCs)

@@ -165,8 +165,11 @@ std::optional<std::vector<screencast::player::ClipPacketTime>> ClipMovieCut::sur
             return std::nullopt;
         packets.push_back(time);
         if (pts >= m_endTs)
-            break;
+            return packets;
     }
+    // The file's last picture lasts until the stream ends.
+    if (!packets.empty() && m_source.pictureEndTs() != AV_NOPTS_VALUE)
+        packets.back().duration = std::max(packets.back().duration, m_source.pictureEndTs() - packets.back().pts);
     return packets;
 }
 
@@ -355,8 +358,9 @@ bool ClipMovieCut::finishPictures()
         if (!m_window->complete()
             && !m_decoder->decode(nullptr, [this](AVFrame* picture) { return m_window->take(picture); }))
             return false;
-        // Encoded pictures before copied ones last until the first copied one.
-        if (!m_window->finish(m_plan ? m_plan->encodedUntil : AV_NOPTS_VALUE))
+        // Encoded pictures before copied ones last until the first copied one;
+        // the file's last picture until the stream ends.
+        if (!m_window->finish(m_plan ? m_plan->encodedUntil : m_source.pictureEndTs()))
             return false;
     }
     return m_encoder->finish();

@@ -37,9 +37,8 @@ bool ClipPictureWindow::finish(int64_t nextTs)
 {
     if (m_heldPts == AV_NOPTS_VALUE)
         return true;
-    if (nextTs == AV_NOPTS_VALUE)
-        nextTs = m_heldPts + std::max<int64_t>(m_held->pkt_duration, 1);
-    return showHeld(nextTs);
+    const int64_t packetEnd = m_heldPts + std::max<int64_t>(m_held->pkt_duration, 1);
+    return showHeld(nextTs == AV_NOPTS_VALUE ? packetEnd : std::max(nextTs, packetEnd));
 }
 
 bool ClipPictureWindow::showHeld(int64_t nextTs)

@@ -21,7 +21,8 @@ public:
     // A decoded picture, in the order shown. False when show refused one.
     bool take(AVFrame* picture);
     // No more pictures: the one held lasts until nextTs, or as long as its
-    // packet said with AV_NOPTS_VALUE. False when show refused it.
+    // packet said when that is later or nextTs is AV_NOPTS_VALUE. False when
+    // show refused it.
     bool finish(int64_t nextTs);
     // A picture at or after untilTs came: the clip's pictures are all shown.
     bool complete() const { return m_complete; }

@@ -61,6 +61,15 @@ int64_t ClipSource::streamTime(double seconds, const AVStream* stream) const
     return av_rescale_q(us, AV_TIME_BASE_Q, stream->time_base);
 }
 
+int64_t ClipSource::pictureEndTs() const
+{
+    if (m_picture->duration != AV_NOPTS_VALUE)
+        return (m_picture->start_time != AV_NOPTS_VALUE ? m_picture->start_time : 0) + m_picture->duration;
+    if (m_input->duration != AV_NOPTS_VALUE)
+        return streamTime(double(m_input->duration) / AV_TIME_BASE, m_picture);
+    return AV_NOPTS_VALUE;
+}
+
 bool ClipSource::seekBefore(double seconds)
 {
     const int result

@@ -24,6 +24,11 @@ public:
     // The time of the file's timeline, in the stream's time base.
     int64_t streamTime(double seconds, const AVStream* stream) const;
 
+    // Where the picture stream ends, in its time base: the last picture lasts
+    // until there (a still screen sends no more pictures until the recording
+    // ends). AV_NOPTS_VALUE when the file does not say.
+    int64_t pictureEndTs() const;
+
     // Reading goes on from the last key picture at or before seconds, or from
     // the start when the file cannot seek there. False when it can do neither.
     bool seekBefore(double seconds);
