@@ -122,6 +122,9 @@ private:
     void setSource(const char* name, bool on);
     // Clicks the record button and lets the wait before the start pass.
     void clickRecord();
+    // What the engine would have written by the stop: the fake one writes nothing, and a stop
+    // without a file previews nothing.
+    static void writeRecording();
     // Lets the bar tick at that many seconds after the start, so that its Stop is offered.
     void tickAt(int seconds);
     QStringList askedTexts() const;
@@ -227,6 +230,11 @@ void TstRecordingRoad::clickRecord()
     Clock::setFixedNow(kStart);
     panel()->onBtnRecClicked();
     Clock::advance(kStartDelayMs);
+}
+
+void TstRecordingRoad::writeRecording()
+{
+    testfiles::writeFile(ScreenRecorder::instance()->getTmpFilePath(), "recorded");
 }
 
 void TstRecordingRoad::tickAt(int seconds)
@@ -511,11 +519,7 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
         TaskManage::instance()->m_bTaskRecording = true;
     clickRecord();
     QVERIFY(PanelWorld::recordingStarted());
-    QFile::remove(ScreenRecorder::instance()->getTmpFilePath());
-    QFile recording(ScreenRecorder::instance()->getTmpFilePath());
-    QVERIFY(recording.open(QIODevice::WriteOnly));
-    recording.write("recorded");
-    recording.close();
+    writeRecording();
 
     QStringList hubSignals;
     QObject receiver;
@@ -561,6 +565,7 @@ void TstRecordingRoad::lengthTimerWithoutRepeatIsSpent()
     find<QPushButton>("btnTimeDuration")->click();
     QVERIFY(RecordParameter::instance()->timerEnable());
     clickRecord();
+    writeRecording();
     tickAt(5);
     panel()->startOrStop();
     QTRY_VERIFY(askedDialogs().contains(QStringLiteral("DlgVideoClip")));
@@ -687,6 +692,7 @@ void TstRecordingRoad::screenAfterTheEndIsAsBeforeTheStart()
         clickRecord();
         QVERIFY(PanelWorld::recordingStarted());
     }
+    writeRecording();
     tickAt(5);
     if (end == QLatin1String("hand"))
         panel()->startOrStop();
@@ -731,7 +737,7 @@ void TstRecordingRoad::dialogsOfTheRoadAreModal()
         clickRecord();
         QVERIFY(PanelWorld::recordingStarted());
         if (dialog == QLatin1String("DlgVideoClip")) {
-            testfiles::writeFile(ScreenRecorder::instance()->getTmpFilePath(), "recorded");
+            writeRecording();
             tickAt(5);
             panel()->startOrStop();
         }
