@@ -70,6 +70,30 @@ window_sized() {
     return 1
 }
 
+# Where the window stands and what it shows, as the X server has it.
+window_state() {
+    geometry=$(xdotool getwindowgeometry --shell "$1") || return 1
+    eval "$geometry"
+    echo "$X $Y $WIDTH $HEIGHT $(ffmpeg -v error -f x11grab -video_size "${WIDTH}x$HEIGHT" -i "$DISPLAY+$X,$Y" \
+        -frames:v 1 -f rawvideo - | md5sum)"
+}
+
+# Waits up to 20 s until the window stays where it is and shows the same picture for a moment:
+# the window manager has placed it and the program has drawn it, a sliding page included. With
+# a second argument, a state the window must have left first.
+settled() { # settled <window> [earlier state]
+    n=0
+    last=""
+    while [ $n -lt 100 ]; do
+        now=$(window_state "$1") || fail "window $1 went away"
+        [ "$now" = "$last" ] && [ "$now" != "${2:-}" ] && return 0
+        last=$now
+        sleep 0.2
+        n=$((n + 1))
+    done
+    fail "window $1 did not settle"
+}
+
 click() { # click <window> <x> <y>
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
@@ -90,8 +114,7 @@ record_and_stop() {
     # shellcheck disable=SC2086
     click "$bar" $stop_button
     preview=$(window_sized 970 570 300) || fail "no preview after Stop"
-    # Mapped is not yet laid out: let the preview settle before it is clicked.
-    sleep 1
+    settled "$preview"
 }
 
 check_duration() { # check_duration <file> <least seconds>
@@ -102,9 +125,12 @@ check_duration() { # check_duration <file> <least seconds>
 start first
 pid=$last_pid
 frame=$(window_sized 720 301 150) || fail "the program shows no frame"
+settled "$frame"
+chooser=$(window_state "$frame")
 # shellcheck disable=SC2086
 click "$frame" $video_tile
-sleep 1.5
+# The recording page slides in.
+settled "$frame" "$chooser"
 record_and_stop
 # The player loads the recording meanwhile; Save does not wait for it.
 # shellcheck disable=SC2086
@@ -120,7 +146,7 @@ esac
 # The recordings window opens on the saved recording; "Record more" goes back to the frame,
 # where the second recording is killed during its preview.
 history=$(window_sized 592 451 100) || fail "no recordings window after saving"
-sleep 0.5
+settled "$history"
 # shellcheck disable=SC2086
 click "$history" $record_more_button
 frame=$(window_sized 720 301 100) || fail "the frame did not come back after saving"
@@ -132,10 +158,10 @@ start second
 pid=$last_pid
 # Yes (the default) restores the recording left unsaved.
 question=$(window_sized other 0 150) || fail "no question about the unsaved recording"
-sleep 1
+settled "$question"
 xdotool windowactivate --sync "$question" key Return
 preview=$(window_sized 970 570 300) || fail "no preview of the restored recording"
-sleep 1
+settled "$preview"
 # shellcheck disable=SC2086
 click "$preview" $save_button
 wait_for_recordings 2 || fail "the restored recording was not saved"
