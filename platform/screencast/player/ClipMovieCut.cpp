@@ -168,8 +168,9 @@ std::optional<std::vector<screencast::player::ClipPacketTime>> ClipMovieCut::sur
             return packets;
     }
     // The file's last picture lasts until the stream ends.
-    if (!packets.empty() && m_source.pictureEndTs() != AV_NOPTS_VALUE)
-        packets.back().duration = std::max(packets.back().duration, m_source.pictureEndTs() - packets.back().pts);
+    const int64_t endTs = m_source.pictureEndTs();
+    if (!packets.empty() && endTs != AV_NOPTS_VALUE)
+        packets.back().duration = std::max(packets.back().duration, endTs - packets.back().pts);
     return packets;
 }
 
