@@ -129,9 +129,12 @@ void TestFoundationX11::windowStaysAboveOverlays()
     Utils::keepAboveOverlays(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const auto aboveOverlay
-        = [&] { return xserver::stackedAbove(xserver::shownAs(&window), xcb_window_t(overlay.winId())); };
-    QTRY_VERIFY_WITH_TIMEOUT(xserver::shownAs(&window) != xcb_window_t(window.winId()), xserver::kTimeoutMs);
+    // In the window manager's frame, and that frame above the overlay: right after a show the bare
+    // window is still a child of the root, stacked wherever it was left.
+    const auto aboveOverlay = [&] {
+        const xcb_window_t shown = xserver::shownAs(&window);
+        return shown != xcb_window_t(window.winId()) && xserver::stackedAbove(shown, xcb_window_t(overlay.winId()));
+    };
     QTRY_VERIFY_WITH_TIMEOUT(aboveOverlay(), xserver::kTimeoutMs);
 
     // The window manager raises a clicked window among the windows it manages, before it lets the
