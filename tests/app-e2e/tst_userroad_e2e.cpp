@@ -66,6 +66,29 @@ QImage screenshot(const QRect& area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// Waits until the window stays where it is and shows the same picture for a moment, and no
+// longer shows before: the window manager has placed it and the program has drawn it, a sliding
+// page or a newly decoded picture included. False when that does not come within the bound.
+bool settled(quint32 window, const QImage& before = QImage())
+{
+    constexpr int BoundMs = 20000;
+    constexpr int StillMs = 200;
+    QRect lastPlace;
+    QImage last;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < BoundMs) {
+        const QRect place = RunningProgram::geometryOf(window);
+        const QImage now = screenshot(place);
+        if (place == lastPlace && now == last && now != before)
+            return true;
+        lastPlace = place;
+        last = now;
+        QTest::qWait(StillMs);
+    }
+    return false;
+}
+
 double psnr(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size() || a.isNull())
@@ -140,23 +163,29 @@ QRect strayTiles(const QImage& recorded, const QImage& scene, const QRect& bar, 
 {
     constexpr int TilePx = 24;
     const QRect band = BusyScene::band();
+    const int width = std::min(recorded.width(), scene.width());
+    const int height = std::min(recorded.height(), scene.height());
     QRect stray;
-    for (int top = 0; top < recorded.height(); top += TilePx) {
-        for (int left = 0; left < recorded.width(); left += TilePx) {
+    for (int top = 0; top < height; top += TilePx) {
+        for (int left = 0; left < width; left += TilePx) {
             const QRect tile(left, top, TilePx, TilePx);
             if (std::any_of(ignored.begin(), ignored.end(), [&](const QRect& r) { return r.intersects(tile); }))
                 continue;
             int wrong = 0;
-            for (int y = top; y < top + TilePx; ++y) {
-                for (int x = left; x < left + TilePx; ++x) {
-                    const QRgb pixel = recorded.pixel(x, y);
+            for (int y = top; y < std::min(top + TilePx, height); ++y) {
+                const auto* recordedRow = reinterpret_cast<const QRgb*>(recorded.constScanLine(y));
+                const auto* sceneRow = reinterpret_cast<const QRgb*>(scene.constScanLine(y));
+                const bool barRow = y >= bar.top() && y <= bar.bottom();
+                const bool bandRow = y >= band.top() && y <= band.bottom();
+                for (int x = left; x < std::min(left + TilePx, width); ++x) {
+                    const QRgb pixel = recordedRow[x];
                     bool right = false;
-                    if (bar.contains(x, y))
-                        right = nearBlack(pixel) || near(pixel, scene.pixel(x, y));
-                    else if (band.contains(x, y)) // moving: only its colours are known
+                    if (barRow && x >= bar.left() && x <= bar.right())
+                        right = nearBlack(pixel) || near(pixel, sceneRow[x]);
+                    else if (bandRow && x >= band.left() && x <= band.right()) // moving: only its colours are known
                         right = !nearBlack(pixel);
                     else
-                        right = near(pixel, scene.pixel(x, y));
+                        right = near(pixel, sceneRow[x]);
                     wrong += !right;
                 }
             }
@@ -320,10 +349,14 @@ void TstUserRoadE2e::init()
     m_program = std::make_unique<RunningProgram>(hostProgram(), folder("log") + "/program.log");
     m_frame = m_program->waitForWindow(FrameSize, 30000);
     QVERIFY2(m_frame, "the program shows no frame");
+    QVERIFY2(settled(m_frame), "the frame does not settle");
+    const QImage chooser = screenshot(RunningProgram::geometryOf(m_frame));
     QVERIFY(RunningProgram::click(m_frame, VideoTile));
-    QTest::qWait(1500);
+    QVERIFY2(settled(m_frame, chooser), "the recording page does not slide in");
+    // Full screen may be chosen already: nothing need change. The clicks reach the program in
+    // order, so the record button's click comes after this one.
     QVERIFY(RunningProgram::click(m_frame, FullScreenButton));
-    QTest::qWait(500);
+    QVERIFY2(settled(m_frame), "the frame does not settle");
 }
 
 void TstUserRoadE2e::cleanup()
@@ -353,8 +386,7 @@ quint32 TstUserRoadE2e::stopFromBar(quint32 bar)
 QString TstUserRoadE2e::saveFromPreview(quint32 preview)
 {
     // Mapped is not yet laid out: let the preview settle before it is clicked.
-    QTest::qWait(1000);
-    if (!RunningProgram::click(preview, SaveButton))
+    if (!settled(preview) || !RunningProgram::click(preview, SaveButton))
         return QString();
     const QDir out(folder("out"));
     QString saved;
@@ -440,6 +472,7 @@ void TstUserRoadE2e::fullScreenRecordingHoldsTheScreenAndTheWholeWatermark()
     QRect watermark;
     QString stray;
     int checked = 0;
+    QImage scene;
     forEachPicture(file, [&](const RecordedPicture& picture) {
         const int number = BusyScene::numberIn(picture.image, picture.image.rect());
         if (number < 0)
@@ -450,7 +483,8 @@ void TstUserRoadE2e::fullScreenRecordingHoldsTheScreenAndTheWholeWatermark()
                 return false;
             ignored.append(watermark.adjusted(-8, -8, 8, 8));
         }
-        const QRect tiles = strayTiles(picture.image, BusyScene::picture(number), barPlace, ignored);
+        BusyScene::showNumber(scene, number);
+        const QRect tiles = strayTiles(picture.image, scene, barPlace, ignored);
         if (!tiles.isNull()) {
             stray = QStringLiteral("the picture at %1 s shows what the screen did not at %2,%3 %4x%5 (the bar is at "
                                    "%6,%7 %8x%9)")
@@ -528,7 +562,7 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
         },
         PreviewTimeoutMs);
     QVERIFY2(pictureShown, "the preview shows no picture of the recording");
-    QTest::qWait(500);
+    QVERIFY2(settled(preview), "the preview does not settle");
     // Where the player is, by the picture it shows; negative when it shows none of the file's.
     const auto shownSeconds = [&](const QImage& shot) {
         const int number = BusyScene::numberIn(shot, area);
@@ -569,8 +603,9 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
 
     // The begin handle goes to a picture as far from the key pictures as there is, where only
     // a decoder that starts at the key picture before it shows the right picture.
+    const QImage beforeClip = screenshot(window);
     QVERIFY(RunningProgram::click(preview, ClipButton));
-    QTest::qWait(1000);
+    QVERIFY2(settled(preview, beforeClip), "the trimming controls do not come");
     const double durationS = mediaanalysis::pictureStreamSeconds(file);
     double targetS = -1.0;
     double farthestS = 0.0;
@@ -595,24 +630,32 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
     const int grooveWidth = kept.width() - 2 * HalfHandlePx;
     const int handleX = grooveLeft + int(std::lround(targetS / durationS * grooveWidth));
     QVERIFY(xdotoolDrag(window.topLeft() + QPoint(grooveLeft, kept.y()), window.topLeft() + QPoint(handleX, kept.y())));
-    QTest::qWait(1500);
-    // The trimming controls took room from the picture: where it is now.
-    const QImage shot = screenshot(window);
-    const QRect trimmingArea = BusyScene::areaIn(shot);
-    const QImage shown = shot.copy(trimmingArea);
     // The handle's time is known to a pixel of the time line: the best of the pictures about there.
+    QList<QPair<double, QImage>> candidates;
+    for (const DatedPicture& picture : pictures) {
+        if (std::abs(picture.seconds - targetS) <= 0.1)
+            candidates.append({ picture.seconds, pictureAt(file, picture.seconds) });
+    }
     double bestDb = 0.0;
     double bestS = -1.0;
-    for (const DatedPicture& picture : pictures) {
-        if (std::abs(picture.seconds - targetS) > 0.1)
-            continue;
-        const QImage expected = pictureAt(file, picture.seconds)
-                                    .scaled(trimmingArea.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                    .convertToFormat(QImage::Format_RGB32);
-        const double db = psnr(shown, expected);
-        if (db > bestDb) {
-            bestDb = db;
-            bestS = picture.seconds;
+    QImage shot;
+    QRect trimmingArea;
+    // The player decodes the picture at the handle meanwhile: wait until it shows, within the bound.
+    QElapsedTimer waited;
+    waited.start();
+    while (bestDb <= MatchingPsnrDb && waited.elapsed() < PreviewTimeoutMs) {
+        QTest::qWait(100);
+        // The trimming controls took room from the picture: where it is now.
+        shot = screenshot(window);
+        trimmingArea = BusyScene::areaIn(shot);
+        const QImage shown = shot.copy(trimmingArea);
+        for (const auto& [seconds, picture] : candidates) {
+            const QImage expected = picture.scaled(trimmingArea.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB32);
+            if (const double db = psnr(shown, expected); db > bestDb) {
+                bestDb = db;
+                bestS = seconds;
+            }
         }
     }
     QVERIFY2(bestDb > MatchingPsnrDb,

@@ -21,14 +21,19 @@ constexpr int TickMs = 16;
 constexpr int StripePx = 64;
 constexpr int StripeStepPx = 8;
 
-void draw(QPainter& painter, int number)
+// What never changes: the frame and the gradient.
+void drawStill(QPainter& painter)
 {
     QLinearGradient still(0, 0, BusyScene::Width, BusyScene::Height);
     still.setColorAt(0, QColor(170, 200, 235));
     still.setColorAt(1, QColor(235, 225, 170));
     painter.fillRect(0, 0, BusyScene::Width, BusyScene::Height, FrameColour);
     painter.fillRect(FramePx, FramePx, BusyScene::Width - 2 * FramePx, BusyScene::Height - 2 * FramePx, still);
+}
 
+// The band's stripes and the number's blocks.
+void drawMoving(QPainter& painter, int number)
+{
     const QRect band = BusyScene::band();
     painter.fillRect(band, QColor(150, 210, 240));
     const int shift = (number * StripeStepPx) % (2 * StripePx);
@@ -75,15 +80,19 @@ void BusyScene::paintEvent(QPaintEvent* event)
         m_paintedAtMs[number] = m_clock.elapsed();
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    draw(painter, number);
+    drawStill(painter);
+    drawMoving(painter, number);
 }
 
-QImage BusyScene::picture(int number)
+void BusyScene::showNumber(QImage& picture, int number)
 {
-    QImage image(Width, Height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    draw(painter, number);
-    return image;
+    if (picture.size() != QSize(Width, Height) || picture.format() != QImage::Format_RGB32) {
+        picture = QImage(Width, Height, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        drawStill(painter);
+    }
+    QPainter painter(&picture);
+    drawMoving(painter, number);
 }
 
 int BusyScene::numberIn(const QImage& picture, const QRect& area)

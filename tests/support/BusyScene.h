@@ -20,8 +20,9 @@ public:
 
     explicit BusyScene(QWidget* parent = nullptr);
 
-    // The scene as it shows the number, at its full size.
-    static QImage picture(int number);
+    // Makes picture the scene as it shows the number, at its full size. A picture of the scene
+    // already (any number) is only drawn anew where numbers differ; a null one is drawn whole.
+    static void showNumber(QImage& picture, int number);
     // The number shown in a picture of the scene that lies, maybe scaled, at area; -1 when the
     // blocks cannot be read (another picture, or a broken one).
     static int numberIn(const QImage& picture, const QRect& area);

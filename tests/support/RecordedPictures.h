@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -33,24 +34,32 @@ inline bool forEachPicture(const QString& path, const std::function<bool(const R
         return false;
     screencast::AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
+    decoder->thread_count = 0; // as many as there are cores: long recordings are read whole
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return false;
     const AVRational timeBase = input->streams[index]->time_base;
     screencast::AVPacketPtr packet(av_packet_alloc());
     screencast::AVFramePtr frame(av_frame_alloc());
+    screencast::SwsContextPtr scaler;
     // False once visit asked to stop.
     auto take = [&]() {
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-            // swscale writes whole SIMD blocks past a row's end: convert into a
-            // wider picture with a spare row, then cut it to size.
-            QImage padded(FFALIGN(frame->width, 64), frame->height + 1, QImage::Format_RGB32);
-            screencast::SwsContextPtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
-            uint8_t* target[1] = { padded.bits() };
-            const int targetStride[1] = { int(padded.bytesPerLine()) };
+            scaler.reset(
+                sws_getCachedContext(scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                    frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+            // swscale writes whole SIMD blocks past a row's end: it converts into rows
+            // wider than the picture, with a spare row, that the picture owns.
+            const int stride = FFALIGN(frame->width, 64) * 4;
+            auto* rows
+                = scaler ? static_cast<uchar*>(std::malloc(size_t(stride) * size_t(frame->height + 1))) : nullptr;
+            if (!rows)
+                return false;
+            const QImage image(rows, frame->width, frame->height, stride, QImage::Format_RGB32, std::free, rows);
+            uint8_t* target[1] = { rows };
+            const int targetStride[1] = { stride };
             sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target, targetStride);
-            const RecordedPicture picture { padded.copy(0, 0, frame->width, frame->height),
-                frame->best_effort_timestamp * av_q2d(timeBase), frame->pict_type == AV_PICTURE_TYPE_I };
+            const RecordedPicture picture { image, frame->best_effort_timestamp * av_q2d(timeBase),
+                frame->pict_type == AV_PICTURE_TYPE_I };
             if (!visit(picture))
                 return false;
         }
