@@ -268,6 +268,9 @@ private:
     void checkLength(const QString& file);
     // The recording the preview opened.
     QString recordingInProgress() const;
+    // Whether the last preview's player has loaded the recording and takes Play.
+    bool previewReady() const;
+    static QStringList programLog();
 
     std::unique_ptr<QProcess> m_tray;
     std::unique_ptr<BusyScene> m_scene;
@@ -400,20 +403,31 @@ QString TstUserRoadE2e::saveFromPreview(quint32 preview)
     return found ? saved : QString();
 }
 
+QStringList TstUserRoadE2e::programLog()
+{
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + "/VuviroVudorave/VuviroVudorave/sr.log");
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')) : QStringList();
+}
+
 QString TstUserRoadE2e::recordingInProgress() const
 {
     // The preview names the file it opens in the program's log.
-    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + "/VuviroVudorave/VuviroVudorave/sr.log");
-    if (!log.open(QIODevice::ReadOnly))
-        return QString();
     const QRegularExpression opened(QStringLiteral(" preview (.+) \\(video:1"));
     QString path;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+    for (const QString& line : programLog()) {
         if (const QRegularExpressionMatch found = opened.match(line); found.hasMatch())
             path = found.captured(1);
     }
     return path;
+}
+
+bool TstUserRoadE2e::previewReady() const
+{
+    // A list finds whole lines that match.
+    const QStringList lines = programLog();
+    const int opened = lines.lastIndexOf(QRegularExpression(QStringLiteral(".* preview .+ \\(video:1.*")));
+    return opened >= 0 && lines.indexOf(QRegularExpression(QStringLiteral(".* player ready: .*")), opened) > opened;
 }
 
 QList<DatedPicture> TstUserRoadE2e::datedPictures(const QString& file)
@@ -562,6 +576,8 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
         },
         PreviewTimeoutMs);
     QVERIFY2(pictureShown, "the preview shows no picture of the recording");
+    // Play is there once the player has loaded the recording, which may come after its first picture.
+    QTRY_VERIFY_WITH_TIMEOUT(previewReady(), PreviewTimeoutMs);
     QVERIFY2(settled(preview), "the preview does not settle");
     // Where the player is, by the picture it shows; negative when it shows none of the file's.
     const auto shownSeconds = [&](const QImage& shot) {

@@ -2,6 +2,7 @@
 #include "engine/ScreenCast.h"
 #include "support/EngineTracks.h"
 #include "support/RecordedPictures.h"
+#include "support/ShownWindows.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -188,10 +189,8 @@ double shownPosition(QWidget* host)
 // The share of the widget's on-screen pixels that are not near black.
 double litShare(QWidget* widget, const QRect& area)
 {
-    const QImage picture = widget->screen()
-                               ->grabWindow(0, widget->mapToGlobal(area.topLeft()).x(),
-                                   widget->mapToGlobal(area.topLeft()).y(), area.width(), area.height())
-                               .toImage();
+    const QPoint at = xserver::onScreen(widget, area.topLeft());
+    const QImage picture = widget->screen()->grabWindow(0, at.x(), at.y(), area.width(), area.height()).toImage();
     int lit = 0;
     for (int y = 0; y < picture.height(); y += 4) {
         for (int x = 0; x < picture.width(); x += 4) {
@@ -392,8 +391,9 @@ void TstScreencastPlayerX11::seekShowsTheExactPicture()
     QVERIFY(!before.isNull() && !after.isNull());
     double best = 0.0;
     const auto shownMatches = [&] {
-        // Centred between black bars, give or take a row of rounding.
-        const QPoint at = surface->mapToGlobal(QPoint(0, (surface->height() - pictureSize.height()) / 2));
+        // Centred between black bars, give or take a row of rounding; where the X server has the
+        // window, which the window manager may have moved since Qt last heard.
+        const QPoint at = xserver::onScreen(surface, QPoint(0, (surface->height() - pictureSize.height()) / 2));
         best = 0.0;
         for (int shift = -1; shift <= 1; ++shift) {
             const QImage shown = surface->screen()

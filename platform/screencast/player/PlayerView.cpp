@@ -72,6 +72,7 @@ void screencast::player::PlayerView::onLoaded()
     m_kept = { 0.0, m_playback->durationS() };
     m_controls->setDuration(m_playback->durationS());
     m_controls->setEnabled(true);
+    Log("Screencast", 1, "player ready: %.3f s", m_playback->durationS());
     emit statusChanged(AVPlayerItemStatus_ReadyToPlay);
 }
 
