@@ -34,7 +34,6 @@ inline bool forEachPicture(const QString& path, const std::function<bool(const R
         return false;
     screencast::AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar);
-    decoder->thread_count = 0; // as many as there are cores: long recordings are read whole
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return false;
     const AVRational timeBase = input->streams[index]->time_base;
