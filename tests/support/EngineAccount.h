@@ -51,28 +51,35 @@ inline QRegularExpressionMatch lastMatch(const QString& logPath, const QRegularE
     return last;
 }
 
+// The recording in the last line of the log that matches line, whose named groups give the figures.
+inline Recording lastRecording(const QString& logPath, const QRegularExpression& line)
+{
+    const QRegularExpressionMatch match = lastMatch(logPath, line);
+    Recording recording;
+    if (!match.hasMatch())
+        return recording;
+    recording.found = true;
+    recording.pictures = match.captured(QStringLiteral("pictures")).toLongLong();
+    recording.unchanged = match.captured(QStringLiteral("unchanged")).toLongLong();
+    recording.missedSlots = match.captured(QStringLiteral("missed")).toLongLong();
+    recording.late = match.captured(QStringLiteral("late")).toLongLong();
+    recording.dropped = match.captured(QStringLiteral("dropped")).toLongLong();
+    recording.recordedS = match.captured(QStringLiteral("seconds")).toDouble();
+    recording.slotCount = match.captured(QStringLiteral("slots")).toLongLong();
+    recording.file = match.captured(QStringLiteral("file"));
+    return recording;
+}
+
 } // namespace detail
 
 // The screen recording that ended last in the log at logPath.
 inline Recording lastScreenRecording(const QString& logPath)
 {
-    static const QRegularExpression line(QStringLiteral(
-        "recording ended: (\\d+) pictures, (\\d+) unchanged, (\\d+) slots missed, (\\d+) late, (\\d+) dropped, "
-        "([\\d.]+) s recorded in (\\d+) slots, file (\\w+)"));
-    const QRegularExpressionMatch match = detail::lastMatch(logPath, line);
-    Recording recording;
-    if (!match.hasMatch())
-        return recording;
-    recording.found = true;
-    recording.pictures = match.captured(1).toLongLong();
-    recording.unchanged = match.captured(2).toLongLong();
-    recording.missedSlots = match.captured(3).toLongLong();
-    recording.late = match.captured(4).toLongLong();
-    recording.dropped = match.captured(5).toLongLong();
-    recording.recordedS = match.captured(6).toDouble();
-    recording.slotCount = match.captured(7).toLongLong();
-    recording.file = match.captured(8);
-    return recording;
+    static const QRegularExpression line(
+        QStringLiteral("recording ended: (?<pictures>\\d+) pictures, (?<unchanged>\\d+) unchanged, (?<missed>\\d+) "
+                       "slots missed, (?<late>\\d+) late, (?<dropped>\\d+) dropped, (?<seconds>[\\d.]+) s recorded "
+                       "in (?<slots>\\d+) slots, file (?<file>\\w+)"));
+    return detail::lastRecording(logPath, line);
 }
 
 // The camera recording that ended last in the log at logPath; a camera keeps
@@ -80,21 +87,10 @@ inline Recording lastScreenRecording(const QString& logPath)
 inline Recording lastCameraRecording(const QString& logPath)
 {
     static const QRegularExpression line(
-        QStringLiteral("camera recording ended at ([\\d.]+) s in (\\d+) slots: (\\d+) pictures, (\\d+) slots missed, "
-                       "(\\d+) in a slot already taken, (\\d+) dropped, file (\\w+)"));
-    const QRegularExpressionMatch match = detail::lastMatch(logPath, line);
-    Recording recording;
-    if (!match.hasMatch())
-        return recording;
-    recording.found = true;
-    recording.recordedS = match.captured(1).toDouble();
-    recording.slotCount = match.captured(2).toLongLong();
-    recording.pictures = match.captured(3).toLongLong();
-    recording.missedSlots = match.captured(4).toLongLong();
-    recording.late = match.captured(5).toLongLong();
-    recording.dropped = match.captured(6).toLongLong();
-    recording.file = match.captured(7);
-    return recording;
+        QStringLiteral("camera recording ended at (?<seconds>[\\d.]+) s in (?<slots>\\d+) slots: (?<pictures>\\d+) "
+                       "pictures, (?<missed>\\d+) slots missed, (?<late>\\d+) in a slot already taken, "
+                       "(?<dropped>\\d+) dropped, file (?<file>\\w+)"));
+    return detail::lastRecording(logPath, line);
 }
 
 // A sound-only recording as its engine logged its end: recorded seconds and bytes written.
