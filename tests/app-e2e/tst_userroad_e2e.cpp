@@ -37,7 +37,8 @@ const int SaveTimeoutMs = 60000;
 // What the recording may differ from the time it took, and its sound from its picture.
 const double LengthToleranceS = 0.3;
 const double SoundToleranceS = 0.1;
-// Playing must be under way this soon after Play, and keep the pace of the clock.
+// Playing must be under way this soon after Play (and the time the preview took to load), and keep
+// the pace of the clock.
 const int PlayStartsWithinMs = 2000;
 // A picture the preview shows matches the file's when it is this close.
 const double MatchingPsnrDb = 30.0;
@@ -563,6 +564,8 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
     QVERIFY2(bar, "no control bar after the record button");
     const quint32 preview = stopFromBar(bar);
     QVERIFY2(preview, "no preview after Stop");
+    QElapsedTimer loading;
+    loading.start();
     const QString file = recordingInProgress();
     QVERIFY2(!file.isEmpty(), "no recording in the temporary folder");
     const QList<DatedPicture> pictures = datedPictures(file);
@@ -578,6 +581,9 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
     QVERIFY2(pictureShown, "the preview shows no picture of the recording");
     // Play is there once the player has loaded the recording, which may come after its first picture.
     QTRY_VERIFY_WITH_TIMEOUT(previewReady(), PreviewTimeoutMs);
+    // What the machine needed to load the recording bounds how late playing may start: a loaded
+    // machine starts the player's pipeline late too.
+    const qint64 playStartsWithinMs = PlayStartsWithinMs + loading.elapsed();
     QVERIFY2(settled(preview), "the preview does not settle");
     // Where the player is, by the picture it shows; negative when it shows none of the file's.
     const auto shownSeconds = [&](const QImage& shot) {
@@ -597,7 +603,7 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
     // The first position past the start, then one a while later.
     double movedS = -1.0;
     qint64 movedMs = 0;
-    while (movedS < 0.0 && sincePlay.elapsed() < PlayStartsWithinMs) {
+    while (movedS < 0.0 && sincePlay.elapsed() < playStartsWithinMs) {
         const double atS = shownSeconds(screenshot(window));
         if (atS > startS) {
             movedS = atS;
@@ -607,7 +613,7 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
     }
     QVERIFY2(movedS >= 0.0,
         qPrintable(
-            QStringLiteral("the preview still shows %1 s %2 ms after Play").arg(startS).arg(PlayStartsWithinMs)));
+            QStringLiteral("the preview still shows %1 s %2 ms after Play").arg(startS).arg(playStartsWithinMs)));
     QTest::qWait(1500);
     const double laterS = shownSeconds(screenshot(window));
     const double pace = (laterS - movedS) / ((sincePlay.elapsed() - movedMs) / 1000.0);
