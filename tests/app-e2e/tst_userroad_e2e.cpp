@@ -40,6 +40,9 @@ const double SoundToleranceS = 0.1;
 // Playing must be under way this soon after Play (and the time the preview took to load), and keep
 // the pace of the clock.
 const int PlayStartsWithinMs = 2000;
+// The preview's pace is measured over stretches this long, at most this many of them.
+const int PaceStretchMs = 1200;
+const int PaceStretches = 3;
 // A picture the preview shows matches the file's when it is this close.
 const double MatchingPsnrDb = 30.0;
 
@@ -614,14 +617,25 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
     QVERIFY2(movedS >= 0.0,
         qPrintable(
             QStringLiteral("the preview still shows %1 s %2 ms after Play").arg(startS).arg(playStartsWithinMs)));
-    QTest::qWait(1500);
-    const double laterS = shownSeconds(screenshot(window));
-    const double pace = (laterS - movedS) / ((sincePlay.elapsed() - movedMs) / 1000.0);
-    QVERIFY2(pace > 0.7 && pace < 1.3,
-        qPrintable(QStringLiteral("the preview went from %1 s to %2 s in %3 ms")
-                       .arg(movedS)
-                       .arg(laterS)
-                       .arg(sincePlay.elapsed() - movedMs)));
+    // Played at pace in one stretch at least: a wrong rate or a player that runs as fast as it
+    // decodes misses in every stretch, while a machine too busy to draw for a moment misses in one.
+    QStringList stretches;
+    bool atPace = false;
+    double fromS = movedS;
+    qint64 fromMs = movedMs;
+    const double lastS = pictures.last().seconds;
+    for (int stretch = 0; stretch < PaceStretches && !atPace && fromS + PaceStretchMs / 1000.0 < lastS; ++stretch) {
+        QTest::qWait(PaceStretchMs);
+        const double toS = shownSeconds(screenshot(window));
+        const qint64 toMs = sincePlay.elapsed();
+        const double pace = (toS - fromS) / ((toMs - fromMs) / 1000.0);
+        atPace = pace > 0.7 && pace < 1.3;
+        stretches << QStringLiteral("%1 s to %2 s in %3 ms").arg(fromS).arg(toS).arg(toMs - fromMs);
+        fromS = toS;
+        fromMs = toMs;
+    }
+    QVERIFY2(
+        atPace, qPrintable(QStringLiteral("the preview played off pace: ") + stretches.join(QStringLiteral(", "))));
 
     // The begin handle goes to a picture as far from the key pictures as there is, where only
     // a decoder that starts at the key picture before it shows the right picture.

@@ -20,6 +20,13 @@ constexpr double pictureEndSlackS(int frameRate)
     return 1.5 / frameRate;
 }
 
+// A stretch after a pause whose first picture falls in the slot the stretch
+// before ended in starts in the next slot: its pictures lie up to a slot later.
+constexpr double resumedStretchLateS(int frameRate)
+{
+    return 1.0 / frameRate;
+}
+
 // The sound track starts one AAC frame early, which moves the sound's end by as much.
 constexpr double AacFrameS = 1024.0 / 48000;
 

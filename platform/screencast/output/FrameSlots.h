@@ -11,8 +11,9 @@ namespace screencast {
 // stretch (the start, the first after a pause) takes the free slot at or before
 // its time and sets the phase so that it sits in that slot's middle: however
 // the stretch began against the slots, pictures up to half a slot early or late
-// still land one per slot. Pictures so show up to a slot before their sound,
-// never after it.
+// still land one per slot. Pictures so show up to a slot before their sound;
+// only a stretch whose first picture falls in the slot the last one took
+// starts a slot on, and its pictures show up to a slot after their sound.
 class FrameSlots {
 public:
     explicit FrameSlots(int frameRate);
