@@ -266,12 +266,14 @@ void VideoRecCtlWdg::stopRecording()
     RecordParameter* parameters = RecordParameter::instance();
     if (!parameters->m_bRecording)
         return;
-    hide();
     parameters->m_bRecording = false;
     parameters->m_bPaused = false;
     m_timer.stop();
     m_accumulatedSeconds = 0;
     ScreenRecorder::instance()->stop();
+    // Only now: without a compositor the bar's pixels stay on the screen until the window below
+    // redraws, and a picture taken meanwhile would show the bar the recording leaves out.
+    hide();
     emit SignalsTransfer::instance()->dealRecordStopUI();
 }
 
@@ -317,9 +319,9 @@ void VideoRecCtlWdg::lowDiskStop()
 
 void VideoRecCtlWdg::onRecordErrorOccur(int code)
 {
-    hide();
     m_timer.stop();
     ScreenRecorder::instance()->stop();
+    hide();
     const RecordingError& error = recordingError(code);
     SystemStatusBar::instance()->setActionEnable(false);
     QPointer<VideoRecCtlWdg> self(this);

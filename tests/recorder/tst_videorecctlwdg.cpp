@@ -59,6 +59,19 @@ struct Answerer {
     }
 };
 
+// How many times the engine's recorder had been released when the watched widget hid: a picture
+// taken after the bar hides, before the screen below redraws, shows the bar.
+struct HideWatcher : QObject {
+    int releasesAtHide = -1;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && releasesAtHide < 0)
+            releasesAtHide = FakeEngine::instance().callCount(QStringLiteral("CScreenRecoderObject::release"));
+        return false;
+    }
+};
+
 template <class Widget> Widget* child(QWidget* parent, const char* name)
 {
     return parent->findChild<Widget*>(QString::fromLatin1(name));
@@ -164,6 +177,8 @@ void TstVideoRecCtlWdg::tickAt(qint64 msAfterStart)
 void TstVideoRecCtlWdg::stopIsOfferedFromTheFourthSecond()
 {
     QVERIFY(startBar());
+    HideWatcher watcher;
+    m_bar->installEventFilter(&watcher);
     for (const qint64 ms : { 1000, 2000, 3900 }) {
         tickAt(ms);
         QVERIFY(!button("btnStop")->isEnabled());
@@ -183,6 +198,7 @@ void TstVideoRecCtlWdg::stopIsOfferedFromTheFourthSecond()
     QCOMPARE(recorderReleases(), 1);
     QVERIFY(!RecordParameter::instance()->m_bRecording);
     QVERIFY(m_bar->isHidden());
+    QCOMPARE(watcher.releasesAtHide, 1);
     QVERIFY(RecordParameter::instance()->m_bBarHidden);
 }
 
@@ -249,6 +265,8 @@ void TstVideoRecCtlWdg::engineErrorReportsAndStops()
     QFETCH(QString, message);
     QFETCH(QString, codeText);
     QVERIFY(startBar());
+    HideWatcher watcher;
+    m_bar->installEventFilter(&watcher);
     tickAt(1000);
     Clock::setFixedNow(kStart.addMSecs(2000));
     // From an engine thread, as the engine reports it.
@@ -265,6 +283,7 @@ void TstVideoRecCtlWdg::engineErrorReportsAndStops()
     QVERIFY(!RecordParameter::instance()->m_bRecording);
     QVERIFY(m_bar->isHidden());
     QVERIFY(recorderReleases() >= 1);
+    QCOMPARE(watcher.releasesAtHide, 1);
     QTest::qWait(20);
     QCOMPARE(m_stops->count(), 1);
 }
