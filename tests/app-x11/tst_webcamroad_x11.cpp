@@ -185,7 +185,8 @@ void TstWebcamRoadX11::webcamMovieIsSavedWithItsSound()
     QCOMPARE(movie.size, QSize(1280, 720));
     // The file is what the engine recorded, the pause left out.
     const engineaccount::Recording account = engineaccount::lastCameraRecording(logPath());
-    engineaccount::verifyFileMatches(account, movie.pictures, movie.seconds, 30, recordingtiming::AacFrameS, true);
+    engineaccount::verifyFileMatches(
+        account, movie.pictures, movie.seconds, 30, recordingtiming::AacFrameS, engineaccount::Pauses::Resumed);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(account.recordedS >= recordedS && account.recordedS <= wallS - pausedS,

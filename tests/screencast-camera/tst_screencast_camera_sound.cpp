@@ -68,7 +68,8 @@ private slots:
         QCOMPARE(facts.size, QSize(1280, 720));
         // The frame of sound an AAC track starts early moves the pictures after the first.
         const engineaccount::Recording account = engineaccount::lastCameraRecording(logPath());
-        engineaccount::verifyFileMatches(account, facts.pictures, facts.seconds, 30, recordingtiming::AacFrameS, true);
+        engineaccount::verifyFileMatches(
+            account, facts.pictures, facts.seconds, 30, recordingtiming::AacFrameS, engineaccount::Pauses::Resumed);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(qAbs(account.recordedS - recordedS) <= 1e-3, qPrintable(engineaccount::describe(account)));

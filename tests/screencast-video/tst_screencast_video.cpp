@@ -419,7 +419,7 @@ void TestScreenVideo::pauseIsLeftOutOfTheDuration()
     const double wallS = double(wall.nsecsElapsed()) / 1e9;
     const MediaFacts facts = probe(path);
     const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());
-    engineaccount::verifyFileMatches(account, facts.frames, facts.lengthS(), 30, 0.0, true);
+    engineaccount::verifyFileMatches(account, facts.frames, facts.lengthS(), 30, 0.0, engineaccount::Pauses::Resumed);
     QVERIFY2(account.recordedS <= wallS - pausedS,
         qPrintable(
             QStringLiteral("%1 s recorded in %2 s with %3 s paused").arg(account.recordedS).arg(wallS).arg(pausedS)));

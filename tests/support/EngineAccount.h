@@ -129,10 +129,10 @@ inline QString describe(const Recording& r)
 // written, its pictures last exactly the slots accounted for (a missed slot
 // lengthens the picture before it, it does not shorten the file), and those
 // slots end where the recorded time does. shiftS: how far the file's pictures
-// may end late by design (the AAC frame a sound track starts early); resumed:
-// the recording was paused and resumed.
+// may end late by design (the AAC frame a sound track starts early).
+enum class Pauses { None, Resumed };
 inline void verifyFileMatches(const Recording& account, int filePictures, double fileSeconds, int frameRate,
-    double shiftS = 0.0, bool resumed = false)
+    double shiftS = 0.0, Pauses pauses = Pauses::None)
 {
     QVERIFY2(account.found, "the engine logged no end of the recording");
     const QString facts = QStringLiteral("%1 pictures in %2 s in the file; %3")
@@ -145,7 +145,7 @@ inline void verifyFileMatches(const Recording& account, int filePictures, double
     const double slotsS = double(account.slotCount) / frameRate;
     QVERIFY2(std::abs(fileSeconds - slotsS) <= recordingtiming::fileTimestampS(frameRate) + shiftS, qPrintable(facts));
     const double endSlackS = recordingtiming::pictureEndSlackS(frameRate)
-        + (resumed ? recordingtiming::resumedStretchLateS(frameRate) : 0.0);
+        + (pauses == Pauses::Resumed ? recordingtiming::resumedStretchLateS(frameRate) : 0.0);
     QVERIFY2(std::abs(slotsS - account.recordedS) <= endSlackS, qPrintable(facts));
 }
 
