@@ -5,10 +5,10 @@
 
 using screencast::EngineContext;
 using screencast::EngineSettings;
+using screencast::PulseDevices;
+using screencast::PulseSink;
+using screencast::PulseSource;
 using screencast::SoundDevicesNow;
-using screencast::audio::PulseDevices;
-using screencast::audio::PulseSink;
-using screencast::audio::PulseSource;
 
 namespace {
 

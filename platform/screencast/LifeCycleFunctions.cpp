@@ -15,7 +15,7 @@ int scInitialize(CDeviceNotifies* notifies)
 {
     // Before the device monitor takes the cameras there are as its baseline.
     screencast::camera::OverrideCameraSourcesFromEnvironment();
-    if (!EngineContext::open(notifies)) {
+    if (!EngineContext::open(notifies, &screencast::camera::CameraIds)) {
         Log("Screencast", 2, "scInitialize: the engine is already initialised");
         return -1;
     }

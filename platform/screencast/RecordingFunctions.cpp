@@ -114,69 +114,49 @@ QRect recordedArea(const VideoOpt& video, const MouseOpt& mouse, const QRect& si
     return CaptureArea(area, screen.screenArea(), motion).area();
 }
 
-} // namespace
-
-CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fileType, const QString& path,
-    VideoOpt video, AudioOpt audio, MouseOpt mouse, bool showBoundary, WindowListOption windowOption)
+// The encoder and frame rate of a recording into fileType; false, after a log line, when there are none.
+bool chooseEncoding(
+    VideoRecordingRequest& request, int fileType, const VideoOpt& video, const EngineSettings::Values& settings)
 {
-    const std::shared_ptr<screencast::EngineContext> context = screencast::EngineContext::require("scVideoRecord");
-    if (!context)
-        return nullptr;
-    const EngineSettings::Values settings = context->settings().values();
-    VideoRecordingRequest request;
-    request.path = path;
     const auto encoder = screencast::ChooseEncoderSettings(fileType, video.codec, video.quality, settings.hevc10Bit);
     if (!encoder) {
         Log("Screencast", 2, "scVideoRecord: output type %d takes no codec %d at quality %d", fileType, video.codec,
             video.quality);
-        return nullptr;
+        return false;
     }
     request.encoder = *encoder;
     const std::optional<int> frameRate = screencast::RecordedFrameRate(video.frameRate, fileType);
     if (!frameRate) {
         Log("Screencast", 2, "scVideoRecord: %d is no frame rate", video.frameRate);
-        return nullptr;
+        return false;
     }
     if (*frameRate != video.frameRate)
         Log("Screencast", 1, "scVideoRecord: %d frames a second asked, %d recorded, the most output type %d takes",
             video.frameRate, *frameRate, fileType);
     request.frameRate = *frameRate;
-    const CRect display = context->display().bounds();
-    // The single window's place is where it is on the screen, not the capture rectangle.
-    if (windowOption != WindowListOption_Single) {
-        if (const char* problem = unrecordableCapture(video.capture, display)) {
-            Log("Screencast", 2, "scVideoRecord: capture rectangle (%g,%g)-(%g,%g) %s", video.capture.left,
-                video.capture.top, video.capture.right, video.capture.bottom, problem);
-            return nullptr;
-        }
+    return true;
+}
+
+// Where the single window to record is on the screen; false, after a log line, when it is not there.
+bool locateSingleWindow(
+    VideoRecordingRequest& request, const EngineSettings::Values& settings, const screencast::ScreenWatcher& screen)
+{
+    const auto place = settings.includedWindows.isEmpty()
+        ? std::nullopt
+        : screencast::LocateWindow(screen.connection(), screen.root(), settings.includedWindows.first());
+    if (!place) {
+        Log("Screencast", 2, "scVideoRecord: the window to record is not there");
+        return false;
     }
-    request.displayName = x11DisplayName();
-    if (request.displayName.isEmpty()) {
-        Log("Screencast", 2, "scVideoRecord: no X display (DISPLAY is not set)");
-        return nullptr;
-    }
-    const auto screen = screencast::ScreenWatcher::open(request.displayName);
-    if (!screen)
-        return nullptr;
-    if (windowOption == WindowListOption_Single) {
-        const auto place = settings.includedWindows.isEmpty()
-            ? std::nullopt
-            : screencast::LocateWindow(screen->connection(), screen->root(), settings.includedWindows.first());
-        if (!place) {
-            Log("Screencast", 2, "scVideoRecord: the window to record is not there");
-            return nullptr;
-        }
-        request.singleWindow = settings.includedWindows.first();
-        request.singleWindowArea = place->area;
-    }
-    request.area = recordedArea(video, mouse, request.singleWindowArea, display, *screen);
-    request.area.setSize(screencast::EncodableSize(request.area.size(), request.encoder));
-    if (request.area.isEmpty()) {
-        Log("Screencast", 2, "scVideoRecord: nothing of (%g,%g)-(%g,%g) window option %d is on the screen",
-            video.capture.left, video.capture.top, video.capture.right, video.capture.bottom, int(windowOption));
-        return nullptr;
-    }
-    request.motion = windowOption == WindowListOption_Single ? CaptureArea::Motion::Fixed : motionOf(mouse);
+    request.singleWindow = settings.includedWindows.first();
+    request.singleWindowArea = place->area;
+    return true;
+}
+
+// The windows the recording masks, by the window option.
+void chooseMaskedWindows(
+    VideoRecordingRequest& request, WindowListOption windowOption, const EngineSettings::Values& settings)
+{
     switch (windowOption) {
     case WindowListOption_Include:
         if (!settings.includedWindows.isEmpty())
@@ -192,6 +172,12 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     default:
         break;
     }
+}
+
+// What is drawn over the screen's pictures: the pointer, the boundary and the watermark.
+void chooseOverlays(
+    VideoRecordingRequest& request, const MouseOpt& mouse, bool showBoundary, const EngineSettings::Values& settings)
+{
     request.mouse = mouse;
     request.highlightColor = settings.mouseHighlightColor;
     request.normalColor = settings.mouseNormalColor;
@@ -201,10 +187,59 @@ CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fil
     request.pausedBoundaryColor = settings.pauseBoxLineColor;
     request.watermark = loadWatermark(settings.watermarkPath, settings.watermarkRect);
     request.watermarkPosition = settings.watermarkRect.topLeft();
-    if ((audio.recordSystemSound || audio.recordMicrophone) && fileType == OutputVideo_GIF)
+}
+
+void chooseSound(VideoRecordingRequest& request, int fileType, const AudioOpt& audio)
+{
+    if (!audio.recordSystemSound && !audio.recordMicrophone)
+        return;
+    if (fileType == OutputVideo_GIF)
         Log("Screencast", 1, "scVideoRecord: a GIF has no sound; the sound is left out");
-    else if (audio.recordSystemSound || audio.recordMicrophone)
+    else
         request.tracks.push_back(std::make_unique<SoundTrack>(fileType, audio));
+}
+
+} // namespace
+
+CBasePtr<CScreenRecoderObject> scVideoRecord(CRecoderCallback* callback, int fileType, const QString& path,
+    VideoOpt video, AudioOpt audio, MouseOpt mouse, bool showBoundary, WindowListOption windowOption)
+{
+    const std::shared_ptr<screencast::EngineContext> context = screencast::EngineContext::require("scVideoRecord");
+    if (!context)
+        return nullptr;
+    const EngineSettings::Values settings = context->settings().values();
+    VideoRecordingRequest request;
+    request.path = path;
+    if (!chooseEncoding(request, fileType, video, settings))
+        return nullptr;
+    const CRect display = context->display().bounds();
+    // The single window's place is where it is on the screen, not the capture rectangle.
+    if (windowOption != WindowListOption_Single) {
+        if (const char* problem = unrecordableCapture(video.capture, display)) {
+            Log("Screencast", 2, "scVideoRecord: capture rectangle (%g,%g)-(%g,%g) %s", video.capture.left,
+                video.capture.top, video.capture.right, video.capture.bottom, problem);
+            return nullptr;
+        }
+    }
+    request.displayName = x11DisplayName();
+    if (request.displayName.isEmpty()) {
+        Log("Screencast", 2, "scVideoRecord: no X display (DISPLAY is not set)");
+        return nullptr;
+    }
+    const auto screen = screencast::ScreenWatcher::open(request.displayName);
+    if (!screen || (windowOption == WindowListOption_Single && !locateSingleWindow(request, settings, *screen)))
+        return nullptr;
+    request.area = recordedArea(video, mouse, request.singleWindowArea, display, *screen);
+    request.area.setSize(screencast::EncodableSize(request.area.size(), request.encoder));
+    if (request.area.isEmpty()) {
+        Log("Screencast", 2, "scVideoRecord: nothing of (%g,%g)-(%g,%g) window option %d is on the screen",
+            video.capture.left, video.capture.top, video.capture.right, video.capture.bottom, int(windowOption));
+        return nullptr;
+    }
+    request.motion = windowOption == WindowListOption_Single ? CaptureArea::Motion::Fixed : motionOf(mouse);
+    chooseMaskedWindows(request, windowOption, settings);
+    chooseOverlays(request, mouse, showBoundary, settings);
+    chooseSound(request, fileType, audio);
 
     // Opening the file empties it: a file another recording writes stays its own.
     request.pathLease = screencast::RecordingPathLease::take(context, path);

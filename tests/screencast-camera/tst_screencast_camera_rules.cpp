@@ -247,7 +247,7 @@ private slots:
         QTemporaryDir devices;
         OverrideCameraSources(QVector<CameraSource> { lavfiCamera("Front", "front-id", "testsrc2") });
         CameraNotices notices;
-        screencast::DeviceMonitor monitor(&notices, devices.path());
+        screencast::DeviceMonitor monitor(&notices, devices.path(), &screencast::camera::CameraIds);
 
         // A node that brings no camera.
         touch(devices, QStringLiteral("video3"));

@@ -180,6 +180,15 @@ private slots:
         QCOMPARE(sound.samples.back(), rampAt(firstFrame + frames - 1) / 32768.0f);
     }
 
+    // A new engine knows nothing of the range kept while the one before was open.
+    void closingTheEngineForgetsTheKeptRange()
+    {
+        AudioRecordFiles::SetKeptRange({ 1.0, 2.0 });
+        scUninitialize();
+        QCOMPARE(scInitialize(nullptr), 0);
+        QVERIFY(!AudioRecordFiles::LastKeptRange());
+    }
+
     void releaseStopsWithoutFileOrCallback()
     {
         // Long enough that the release lands well before the end.

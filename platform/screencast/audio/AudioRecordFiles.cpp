@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -19,9 +18,6 @@ bool beingWritten()
     const std::shared_ptr<screencast::EngineContext> context = screencast::EngineContext::current();
     return context && context->audioFilesTaken();
 }
-
-std::mutex keptRangeMutex;
-std::optional<screencast::audio::AudioRecordFiles::KeptRange> keptRange;
 
 void removeTracks()
 {
@@ -100,20 +96,20 @@ bool screencast::audio::AudioRecordFiles::Delete()
 
 void screencast::audio::AudioRecordFiles::SetKeptRange(KeptRange range)
 {
-    const std::lock_guard<std::mutex> lock(keptRangeMutex);
-    keptRange = range;
+    if (const std::shared_ptr<EngineContext> context = EngineContext::current())
+        context->setKeptRange(range);
 }
 
 void screencast::audio::AudioRecordFiles::ForgetKeptRange()
 {
-    const std::lock_guard<std::mutex> lock(keptRangeMutex);
-    keptRange.reset();
+    if (const std::shared_ptr<EngineContext> context = EngineContext::current())
+        context->setKeptRange(std::nullopt);
 }
 
-std::optional<screencast::audio::AudioRecordFiles::KeptRange> screencast::audio::AudioRecordFiles::LastKeptRange()
+std::optional<screencast::KeptRange> screencast::audio::AudioRecordFiles::LastKeptRange()
 {
-    const std::lock_guard<std::mutex> lock(keptRangeMutex);
-    return keptRange;
+    const std::shared_ptr<EngineContext> context = EngineContext::current();
+    return context ? context->keptRange() : std::nullopt;
 }
 
 screencast::audio::AudioRecordFiles::Lease::Lease()

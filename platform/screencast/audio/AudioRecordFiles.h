@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/KeptRange.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +32,9 @@ bool Restore();
 bool Delete();
 
 // The part of the last recording the user chose to keep in the audio player;
-// the converter writes only that. Forgotten with the recording.
-struct KeptRange {
-    double beginS = 0.0;
-    double endS = 0.0;
-};
+// the converter writes only that. Forgotten with the recording, and when the
+// engine closes: the open engine holds it, and without one none is kept.
+using screencast::KeptRange;
 void SetKeptRange(KeptRange range);
 void ForgetKeptRange();
 std::optional<KeptRange> LastKeptRange();

@@ -2,7 +2,7 @@
 
 #include "audio/AudioFormat.h"
 #include "audio/CaptureTimes.h"
-#include "audio/PulseConnection.h"
+#include "core/PulseConnection.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "engine/RecordEnums.h"
+#include "output/EncoderDrain.h"
 #include "output/MediaFileWriter.h"
 #include "output/RecordingClock.h"
 
@@ -129,21 +130,12 @@ void SoundTrack::mixUpTo(int64_t endFrame)
 
 void SoundTrack::encode(const AVFrame* frame)
 {
-    const int sent = avcodec_send_frame(m_encoder.get(), frame);
-    if (sent < 0) {
-        soundLost(sent);
-        return;
-    }
-    AVPacketPtr packet(av_packet_alloc());
-    if (!packet) {
-        soundLost(AVERROR(ENOMEM));
-        return;
-    }
-    int received = 0;
-    while ((received = avcodec_receive_packet(m_encoder.get(), packet.get())) == 0)
+    const EncodeResult result = EncodeAndDrain(m_encoder.get(), frame, [this](AVPacketPtr packet) {
         m_writer->write(packet.get(), m_streamIndex, m_encoder->time_base);
-    if (received != AVERROR(EAGAIN) && received != AVERROR_EOF)
-        soundLost(received);
+        return true;
+    });
+    if (result.error < 0)
+        soundLost(result.error);
 }
 
 void SoundTrack::soundLost(int error)

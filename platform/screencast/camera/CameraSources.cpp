@@ -27,6 +27,14 @@ QVector<CameraSource> screencast::camera::CameraSources()
     return ListV4l2Cameras(QString::fromLatin1(DeviceFolder));
 }
 
+QStringList screencast::camera::CameraIds()
+{
+    QStringList ids;
+    for (const CameraSource& camera : CameraSources())
+        ids << camera.uniqueId;
+    return ids;
+}
+
 std::optional<CameraSource> screencast::camera::FindCameraSource(const QString& uniqueId)
 {
     for (const CameraSource& source : CameraSources()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -19,6 +20,8 @@ struct CameraSource {
 // The cameras, the default one first: the machine's V4L2 capture devices,
 // unless they were replaced. Any thread.
 QVector<CameraSource> CameraSources();
+// The unique ids of CameraSources(), in its order.
+QStringList CameraIds();
 // The camera with that unique id; none when it is not listed.
 std::optional<CameraSource> FindCameraSource(const QString& uniqueId);
 

@@ -4,7 +4,7 @@
 #include "canvas/CanvasDrawing.h"
 #include "canvas/CanvasTool.h"
 #include "canvas/PointerGrab.h"
-#include "region/OverlayWindow.h"
+#include "core/OverlayWindow.h"
 
 #include <QBitmap>
 #include <QMouseEvent>

@@ -1,7 +1,6 @@
 #include "core/DeviceMonitor.h"
 
 #include "Log.h"
-#include "camera/CameraSources.h"
 #include "core/Displays.h"
 #include "engine/EngineCallbacks.h"
 
@@ -10,8 +9,8 @@
 #include <QScreen>
 
 using screencast::DeviceMonitor;
-using screencast::audio::PulseConnection;
-using screencast::audio::PulseDevices;
+using screencast::PulseConnection;
+using screencast::PulseDevices;
 
 namespace {
 
@@ -36,19 +35,13 @@ bool sameCaptureDevices(const std::optional<PulseDevices>& a, const std::optiona
     return left.inputs() == right.inputs() && left.microphoneSource() == right.microphoneSource();
 }
 
-QStringList cameraIds()
-{
-    QStringList ids;
-    for (const screencast::camera::CameraSource& camera : screencast::camera::CameraSources())
-        ids << camera.uniqueId;
-    return ids;
-}
-
 } // namespace
 
-DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, SelectedDisplay* display)
+DeviceMonitor::DeviceMonitor(
+    CDeviceNotifies* notifies, const QString& deviceFolder, CameraIdList cameraIds, SelectedDisplay* display)
     : m_notifies(notifies)
     , m_display(display)
+    , m_cameraIds(std::move(cameraIds))
 {
     m_soundCheck.setSingleShot(true);
     m_soundCheck.setInterval(EventBurstMs);
@@ -76,7 +69,7 @@ DeviceMonitor::DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFol
             watchScreen(screen);
     }
 
-    m_cameras = cameraIds();
+    m_cameras = m_cameraIds();
     m_deviceWatcher = new QFileSystemWatcher(QStringList { deviceFolder }, this);
     connect(m_deviceWatcher, &QFileSystemWatcher::directoryChanged, &m_cameraCheck, qOverload<>(&QTimer::start));
 }
@@ -152,7 +145,7 @@ void DeviceMonitor::onScreensChanged()
 
 void DeviceMonitor::checkCameras()
 {
-    const QStringList now = cameraIds();
+    const QStringList now = m_cameraIds();
     if (now == m_cameras)
         return;
     m_cameras = now;

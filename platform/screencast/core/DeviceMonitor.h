@@ -1,11 +1,12 @@
 #pragma once
 
-#include "audio/PulseConnection.h"
+#include "core/PulseConnection.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +29,12 @@ class DeviceMonitor : public QObject {
     Q_OBJECT
 
 public:
+    // The unique ids of the cameras there are now, from the camera list.
+    using CameraIdList = std::function<QStringList()>;
+
     // display, when given, follows the screens before the program hears of a change.
-    DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, SelectedDisplay* display = nullptr);
+    DeviceMonitor(CDeviceNotifies* notifies, const QString& deviceFolder, CameraIdList cameraIds,
+        SelectedDisplay* display = nullptr);
     ~DeviceMonitor() override;
 
 private:
@@ -43,14 +48,15 @@ private:
 
     CDeviceNotifies* m_notifies = nullptr;
     SelectedDisplay* m_display = nullptr;
-    std::unique_ptr<audio::PulseConnection> m_soundServer;
-    std::optional<audio::PulseDevices> m_soundDevices;
+    std::unique_ptr<PulseConnection> m_soundServer;
+    std::optional<PulseDevices> m_soundDevices;
     // Bursts of server events (a new sink brings its monitor source and a server change) make one check.
     QTimer m_soundCheck;
     QTimer m_reconnect;
     QTimer m_displayCheck;
     // A camera brings several nodes, and links to them, one after the other.
     QTimer m_cameraCheck;
+    const CameraIdList m_cameraIds;
     QFileSystemWatcher* m_deviceWatcher = nullptr;
     QStringList m_cameras; // their unique ids
 };

@@ -19,7 +19,7 @@ std::shared_ptr<EngineContext> openContext;
 
 } // namespace
 
-bool EngineContext::open(CDeviceNotifies* notifies)
+bool EngineContext::open(CDeviceNotifies* notifies, std::function<QStringList()> cameraIds)
 {
     auto context = std::make_shared<EngineContext>(notifies);
     {
@@ -29,7 +29,7 @@ bool EngineContext::open(CDeviceNotifies* notifies)
         openContext = context;
     }
     // Monitoring comes after publishing: the first notices may already call back into the engine.
-    context->startDeviceMonitor();
+    context->startDeviceMonitor(std::move(cameraIds));
     return true;
 }
 
@@ -70,13 +70,13 @@ EngineContext::EngineContext(CDeviceNotifies* notifies)
 
 EngineContext::~EngineContext() = default;
 
-void EngineContext::startDeviceMonitor()
+void EngineContext::startDeviceMonitor(std::function<QStringList()> cameraIds)
 {
     if (!m_notifies || !QCoreApplication::instance()) {
         Log("Screencast", 1, "device changes are not watched (no receiver or no Qt application)");
         return;
     }
-    m_monitor = std::make_unique<DeviceMonitor>(m_notifies, QStringLiteral("/dev"), &m_display);
+    m_monitor = std::make_unique<DeviceMonitor>(m_notifies, QStringLiteral("/dev"), std::move(cameraIds), &m_display);
 }
 
 void EngineContext::shutDown()
@@ -99,13 +99,13 @@ std::shared_ptr<screencast::XConnection> EngineContext::x()
     return m_x;
 }
 
-std::optional<screencast::audio::PulseDevices> EngineContext::soundDevices()
+std::optional<screencast::PulseDevices> EngineContext::soundDevices()
 {
     std::lock_guard<std::mutex> lock(m_soundMutex);
     if (m_closed)
         return std::nullopt;
     if (!m_soundServer || !m_soundServer->isAlive())
-        m_soundServer = audio::PulseConnection::open("Vudorave devices");
+        m_soundServer = PulseConnection::open("Vudorave devices");
     if (!m_soundServer)
         return std::nullopt;
     return m_soundServer->devices();
@@ -119,6 +119,18 @@ bool EngineContext::takeAudioFiles()
 void EngineContext::returnAudioFiles()
 {
     m_audioFilesTaken.store(false);
+}
+
+std::optional<screencast::KeptRange> EngineContext::keptRange()
+{
+    std::lock_guard<std::mutex> lock(m_keptRangeMutex);
+    return m_keptRange;
+}
+
+void EngineContext::setKeptRange(std::optional<KeptRange> range)
+{
+    std::lock_guard<std::mutex> lock(m_keptRangeMutex);
+    m_keptRange = range;
 }
 
 bool EngineContext::takeRecordingPath(const QString& path)
@@ -177,11 +189,11 @@ screencast::EngineSettings::Values screencast::EngineSettingsNow()
     return context ? context->settings().values() : EngineSettings::Values();
 }
 
-std::optional<screencast::audio::PulseDevices> screencast::SoundDevicesNow()
+std::optional<screencast::PulseDevices> screencast::SoundDevicesNow()
 {
     if (const std::shared_ptr<EngineContext> context = EngineContext::current())
         return context->soundDevices();
-    const std::unique_ptr<audio::PulseConnection> once = audio::PulseConnection::open("Vudorave devices");
+    const std::unique_ptr<PulseConnection> once = PulseConnection::open("Vudorave devices");
     return once ? once->devices() : std::nullopt;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "audio/PulseConnection.h"
 #include "core/Displays.h"
 #include "core/EngineSettings.h"
+#include "core/KeptRange.h"
+#include "core/PulseConnection.h"
 #include "core/SkippedCalls.h"
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -24,7 +26,7 @@ class XConnection;
 // Everything the open engine holds, made by scInitialize and emptied by
 // scUninitialize: the program's settings for the engine, the selected display,
 // the device monitor, the sound server and X connections for queries, the lease
-// on the audio recording's files and the calls skipped so far. Nothing of the
+// on the audio recording's files with the part of it the user kept, and the calls skipped so far. Nothing of the
 // engine runs before it exists or after it is closed, and a new one starts clean.
 //
 // Engine threads and recorders that outlive scUninitialize hold it through a
@@ -32,8 +34,9 @@ class XConnection;
 // keeps threads alive is let go in close() all the same.
 class EngineContext {
 public:
-    // UI thread. False when the engine is open already.
-    static bool open(CDeviceNotifies* notifies);
+    // UI thread. False when the engine is open already. The device monitor asks
+    // cameraIds for the cameras' unique ids whenever the device folder changes.
+    static bool open(CDeviceNotifies* notifies, std::function<QStringList()> cameraIds);
     // UI thread. False when the engine was not open.
     static bool close();
     // The open engine; null when it is not open. Any thread.
@@ -55,18 +58,22 @@ public:
     // after it broke; null without an X server. Holders keep it open while they use it.
     std::shared_ptr<XConnection> x();
     // The sound server's devices now; none without a server.
-    std::optional<audio::PulseDevices> soundDevices();
+    std::optional<PulseDevices> soundDevices();
 
     // The audio recording's files have one writer at a time: false while another holds them.
     bool takeAudioFiles();
     void returnAudioFiles();
     bool audioFilesTaken() const { return m_audioFilesTaken.load(); }
+    // The part of the last audio recording the user kept in the audio player; the
+    // converter writes only that. None until one is kept, and once the recording is gone.
+    std::optional<KeptRange> keptRange();
+    void setKeptRange(std::optional<KeptRange> range);
     // A recording's file has one writer at a time: false while another writes path.
     bool takeRecordingPath(const QString& path);
     void returnRecordingPath(const QString& path);
 
 private:
-    void startDeviceMonitor();
+    void startDeviceMonitor(std::function<QStringList()> cameraIds);
     void shutDown();
 
     CDeviceNotifies* const m_notifies;
@@ -79,10 +86,12 @@ private:
     std::mutex m_xMutex;
     std::shared_ptr<XConnection> m_x;
     std::mutex m_soundMutex;
-    std::unique_ptr<audio::PulseConnection> m_soundServer;
+    std::unique_ptr<PulseConnection> m_soundServer;
     bool m_closed = false; // under m_soundMutex: no new connection once closed
 
     std::atomic<bool> m_audioFilesTaken { false };
+    std::mutex m_keptRangeMutex;
+    std::optional<KeptRange> m_keptRange;
     std::mutex m_pathsMutex;
     QSet<QString> m_recordingPaths; // as RecordingPathLease spells them
 };
@@ -111,7 +120,7 @@ EngineSettings::Values EngineSettingsNow();
 // The sound server's devices now, through the open engine's connection, or a
 // connection made for this one question when the engine is not open (the program
 // looks at its microphone before it opens the engine); none without a server.
-std::optional<audio::PulseDevices> SoundDevicesNow();
+std::optional<PulseDevices> SoundDevicesNow();
 // The selected display's rectangle in X screen pixels; empty when the engine is not open.
 CRect SelectedDisplayBounds();
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/OverlayWindow.h"
 #include "engine/EngineObjects.h"
-#include "region/OverlayWindow.h"
 
 #include <QPixmap>
 #include <QRect>

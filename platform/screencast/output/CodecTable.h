@@ -18,6 +18,29 @@ enum ContainerBits : unsigned {
     InGIF = 1u << OutputVideo_GIF,
 };
 
+// The FFmpeg muxer that writes each container.
+struct RecordingContainer {
+    int fileType; // OutputVideoFileType
+    const char* muxer;
+};
+
+inline constexpr RecordingContainer RecordingContainers[] = {
+    { OutputVideo_MP4, "mp4" },
+    { OutputVideo_MOV, "mov" },
+    { OutputVideo_M4V, "ipod" },
+    { OutputVideo_GIF, "gif" },
+};
+
+// The muxer of an OutputVideoFileType; null for a value that is none.
+constexpr const char* ContainerMuxer(int fileType)
+{
+    for (const RecordingContainer& row : RecordingContainers) {
+        if (row.fileType == fileType)
+            return row.muxer;
+    }
+    return nullptr;
+}
+
 // A codec a screen recording can be written with.
 struct RecordingCodec {
     enum class Stream { Picture, Sound };

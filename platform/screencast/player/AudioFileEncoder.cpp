@@ -1,5 +1,7 @@
 #include "player/AudioFileEncoder.h"
 
+#include "output/EncoderDrain.h"
+
 #include <QFile>
 
 using screencast::player::AudioFileEncoder;
@@ -19,11 +21,6 @@ std::unique_ptr<AudioFileEncoder> AudioFileEncoder::create(
         failure->code = SRError_Unknown;
         return nullptr;
     }
-    target->m_packet.reset(av_packet_alloc());
-    if (!target->m_packet) {
-        *failure = { SRError_Unknown, QStringLiteral("no memory for encoded sound") };
-        return nullptr;
-    }
     target->m_streamIndex = target->m_file->addStream(target->m_encoder.get());
     if (target->m_streamIndex < 0 || !target->m_file->writeHeader()) {
         *failure = { SRError_WriteFile, QStringLiteral("cannot start %1").arg(path) };
@@ -34,14 +31,12 @@ std::unique_ptr<AudioFileEncoder> AudioFileEncoder::create(
 
 bool AudioFileEncoder::encode(const AVFrame* frame, AudioConversionFailure* failure)
 {
-    int result = avcodec_send_frame(m_encoder.get(), frame);
-    while (result >= 0) {
-        result = avcodec_receive_packet(m_encoder.get(), m_packet.get());
-        if (result >= 0)
-            m_file->write(m_packet.get(), m_streamIndex, m_encoder->time_base);
-    }
-    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
-        *failure = { SRError_Unknown, QStringLiteral("encoding failed: %1").arg(FfmpegErrorText(result)) };
+    const EncodeResult result = EncodeAndDrain(m_encoder.get(), frame, [this](AVPacketPtr packet) {
+        m_file->write(packet.get(), m_streamIndex, m_encoder->time_base);
+        return true;
+    });
+    if (result.error < 0) {
+        *failure = { SRError_Unknown, QStringLiteral("encoding failed: %1").arg(FfmpegErrorText(result.error)) };
         return false;
     }
     if (m_file->failed()) {

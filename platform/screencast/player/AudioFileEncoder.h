@@ -39,7 +39,6 @@ private:
     QString m_path;
     std::unique_ptr<MediaFileWriter> m_file;
     AVCodecContextPtr m_encoder;
-    AVPacketPtr m_packet;
     int m_streamIndex = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "player/ClipExport.h"
 
 #include "Log.h"
+#include "output/CodecTable.h"
 #include "player/ClipCutRequest.h"
 #include "player/ClipGifCut.h"
 #include "player/ClipMovieCut.h"
@@ -12,26 +13,6 @@
 #include <cmath>
 
 using screencast::player::ClipExportJob;
-
-namespace {
-
-// The FFmpeg muxer of each container; null for a value the enum does not have.
-const char* muxerOf(screencast::player::ClipContainer container)
-{
-    switch (container) {
-    case screencast::player::ClipContainer::Mp4:
-        return "mp4";
-    case screencast::player::ClipContainer::Mov:
-        return "mov";
-    case screencast::player::ClipContainer::M4v:
-        return "ipod";
-    case screencast::player::ClipContainer::Gif:
-        return "gif";
-    }
-    return nullptr;
-}
-
-} // namespace
 
 ClipExportJob::ClipExportJob(
     QString source, QString target, double beginS, double endS, ClipContainer container, Completion completion)
@@ -99,7 +80,7 @@ void ClipExportJob::run()
 
 bool ClipExportJob::exportClip()
 {
-    const char* muxer = muxerOf(m_container);
+    const char* muxer = screencast::ContainerMuxer(int(m_container));
     if (!muxer || !std::isfinite(m_beginS) || !std::isfinite(m_endS) || m_beginS < 0.0 || m_endS <= m_beginS) {
         Log("Screencast", 2, "clip: no clip of %.3f-%.3f s into container %d", m_beginS, m_endS, int(m_container));
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
+
 #include <QString>
 
 #include <atomic>
@@ -8,8 +10,13 @@
 
 namespace screencast::player {
 
-// Containers a trimmed clip can be written into (OutputVideoFileType).
-enum class ClipContainer { Mp4 = 0, Mov = 1, M4v = 2, Gif = 3 };
+// Containers a trimmed clip can be written into.
+enum class ClipContainer {
+    Mp4 = OutputVideo_MP4,
+    Mov = OutputVideo_MOV,
+    M4v = OutputVideo_M4V,
+    Gif = OutputVideo_GIF,
+};
 
 // Writes the range [beginS, endS) of a recording into a new file on a thread of
 // its own, frame-accurate at both ends. The end is reported once through the

@@ -1,6 +1,7 @@
 #include "player/ClipPictureEncoder.h"
 
 #include "Log.h"
+#include "output/EncoderDrain.h"
 #include "output/MediaFileWriter.h"
 #include "player/ClipNalUnits.h"
 
@@ -105,48 +106,40 @@ bool ClipPictureEncoder::encode(const AVFrame* picture, int64_t pts, int64_t dur
     }
     m_picture->pts = pts;
     m_picture->pict_type = AV_PICTURE_TYPE_NONE;
-    const int result = avcodec_send_frame(m_codec.get(), m_picture.get());
-    av_frame_unref(m_picture.get());
-    if (result < 0) {
-        Log("Screencast", 2, "clip: encoding a picture failed: %s", qUtf8Printable(FfmpegErrorText(result)));
-        return false;
-    }
+    // Its packet may come at once, and takes its duration from here.
     m_durations[pts] = duration;
-    return writePackets();
+    const bool encoded = send(m_picture.get());
+    av_frame_unref(m_picture.get());
+    return encoded;
 }
 
 bool ClipPictureEncoder::finish()
 {
-    avcodec_send_frame(m_codec.get(), nullptr);
-    if (!writePackets())
+    if (!send(nullptr))
         return false;
     return !m_lastPacket || write(std::move(m_lastPacket), true);
 }
 
-bool ClipPictureEncoder::writePackets()
+bool ClipPictureEncoder::send(const AVFrame* picture)
 {
-    for (;;) {
-        AVPacketPtr packet(av_packet_alloc());
-        if (!packet)
-            return false;
-        const int result = avcodec_receive_packet(m_codec.get(), packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-            return true;
-        if (result < 0) {
-            Log("Screencast", 2, "clip: the encoder failed: %s", qUtf8Printable(FfmpegErrorText(result)));
-            return false;
-        }
-        const auto duration = m_durations.find(packet->pts);
-        if (duration != m_durations.end()) {
-            packet->duration = duration->second;
-            m_durations.erase(m_durations.begin(), std::next(duration));
-        }
-        packet->dts = packet->pts;
-        if (m_lengthSize > 0)
-            std::swap(packet, m_lastPacket);
-        if (packet && !write(std::move(packet), false))
-            return false;
+    const EncodeResult result
+        = EncodeAndDrain(m_codec.get(), picture, [this](AVPacketPtr packet) { return take(std::move(packet)); });
+    if (result.error < 0)
+        Log("Screencast", 2, "clip: encoding a picture failed: %s", qUtf8Printable(FfmpegErrorText(result.error)));
+    return result.succeeded();
+}
+
+bool ClipPictureEncoder::take(AVPacketPtr packet)
+{
+    const auto duration = m_durations.find(packet->pts);
+    if (duration != m_durations.end()) {
+        packet->duration = duration->second;
+        m_durations.erase(m_durations.begin(), std::next(duration));
     }
+    packet->dts = packet->pts;
+    if (m_lengthSize > 0)
+        std::swap(packet, m_lastPacket);
+    return !packet || write(std::move(packet), false);
 }
 
 bool ClipPictureEncoder::write(AVPacketPtr packet, bool endsSequence)

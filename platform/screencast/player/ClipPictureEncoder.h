@@ -64,7 +64,10 @@ public:
 private:
     ClipPictureEncoder() = default;
     const AVFrame* converted(const AVFrame* picture);
-    bool writePackets();
+    // Sends picture (null ends the stream) and writes the packets the encoder has ready.
+    bool send(const AVFrame* picture);
+    // Writes a packet, or keeps it back when the last one must end the coded sequence.
+    bool take(AVPacketPtr packet);
     bool write(AVPacketPtr packet, bool endsSequence);
 
     AVCodecContextPtr m_codec;

@@ -1,6 +1,7 @@
 #include "player/ClipSoundCut.h"
 
 #include "Log.h"
+#include "output/EncoderDrain.h"
 #include "output/MediaFileWriter.h"
 
 extern "C" {
@@ -224,8 +225,7 @@ bool ClipSoundCut::finish()
     }
     if (!m_encoder)
         return true;
-    avcodec_send_frame(m_encoder.get(), nullptr);
-    const bool written = writePackets();
+    const bool written = send(nullptr);
     m_encoder.reset();
     return written;
 }
@@ -234,35 +234,23 @@ bool ClipSoundCut::drainConverter()
 {
     AVFramePtr converted(av_frame_alloc());
     while (converted && av_buffersink_get_frame(m_converterOutput, converted.get()) >= 0) {
-        const int result = avcodec_send_frame(m_encoder.get(), converted.get());
+        const bool sent = send(converted.get());
         av_frame_unref(converted.get());
-        if (result < 0) {
-            Log("Screencast", 2, "clip: encoding the sound failed: %s", qUtf8Printable(FfmpegErrorText(result)));
-            return false;
-        }
-        if (!writePackets())
+        if (!sent)
             return false;
     }
     return converted != nullptr;
 }
 
-bool ClipSoundCut::writePackets()
+bool ClipSoundCut::send(const AVFrame* sound)
 {
-    for (;;) {
-        AVPacketPtr packet(av_packet_alloc());
-        if (!packet)
-            return false;
-        const int result = avcodec_receive_packet(m_encoder.get(), packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+    const EncodeResult result = EncodeAndDrain(m_encoder.get(), sound, [this](AVPacketPtr packet) {
+        if (!m_writer)
             return true;
-        if (result < 0) {
-            Log("Screencast", 2, "clip: the sound encoder failed: %s", qUtf8Printable(FfmpegErrorText(result)));
-            return false;
-        }
-        if (m_writer) {
-            m_writer->write(packet.get(), m_streamIndex, m_encoder->time_base);
-            if (m_writer->failed())
-                return false;
-        }
-    }
+        m_writer->write(packet.get(), m_streamIndex, m_encoder->time_base);
+        return !m_writer->failed();
+    });
+    if (result.error < 0)
+        Log("Screencast", 2, "clip: encoding the sound failed: %s", qUtf8Printable(FfmpegErrorText(result.error)));
+    return result.succeeded();
 }

@@ -42,7 +42,8 @@ private:
     bool openConverter(QString* error);
     bool trim(const AVFrame* sound);
     bool drainConverter();
-    bool writePackets();
+    // Sends sound (null ends the stream) and writes the packets the encoder has ready.
+    bool send(const AVFrame* sound);
 
     std::unique_ptr<ClipDecoder> m_decoder;
     AVCodecContextPtr m_encoder;

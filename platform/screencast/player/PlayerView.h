@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptRange.h"
 #include "engine/EngineCallbacks.h"
 
 #include <QWidget>
@@ -8,12 +9,6 @@ namespace screencast::player {
 
 class Playback;
 class PlayerControls;
-
-// The part of a recording the user keeps, in seconds from its start.
-struct KeptRange {
-    double beginS = 0.0;
-    double endS = 0.0;
-};
 
 // A player inside the program's widget: what plays above, the controls below,
 // filling the widget as it resizes. Trimming keeps a range; playback stays

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/OverlayWindow.h"
 #include "engine/EngineTypes.h"
-#include "region/OverlayWindow.h"
 #include "region/RegionFrame.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "core/ColorRefs.h"
 #include "core/EngineContext.h"
-#include "region/OverlayWindow.h"
+#include "core/OverlayWindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "Log.h"
 #include "core/EngineContext.h"
-#include "region/OverlayWindow.h"
+#include "core/OverlayWindow.h"
 #include "region/RegionFrame.h"
 #include "region/ScreenPixels.h"
 #include "windows/WindowSelection.h"

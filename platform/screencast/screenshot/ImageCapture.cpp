@@ -2,8 +2,8 @@
 
 #include "Log.h"
 #include "core/EngineContext.h"
+#include "core/OverlayWindow.h"
 #include "core/XConnection.h"
-#include "region/OverlayWindow.h"
 #include "region/ScreenPixels.h"
 #include "screenshot/Mosaic.h"
 #include "screenshot/ScreenshotCanvas.h"

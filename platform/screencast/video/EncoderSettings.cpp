@@ -100,7 +100,6 @@ void prores(EncoderSettings& s, int codec, int quality)
 
 void gif(EncoderSettings& s, int quality)
 {
-    s.muxer = "gif";
     static constexpr std::array<int, 6> colours = { 32, 64, 128, 256, 256, 256 };
     static constexpr std::array<const char*, 6> dithers
         = { "bayer", "bayer", "bayer", "sierra2_4a", "sierra2_4a", "none" };
@@ -113,20 +112,6 @@ void gif(EncoderSettings& s, int quality)
     s.encoderOptions = { { "gifflags", QStringLiteral("-offsetting-transdiff") } };
 }
 
-const char* movieMuxer(int fileType)
-{
-    switch (fileType) {
-    case OutputVideo_MP4:
-        return "mp4";
-    case OutputVideo_MOV:
-        return "mov";
-    case OutputVideo_M4V:
-        return "ipod";
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 std::optional<EncoderSettings> screencast::ChooseEncoderSettings(int fileType, int codec, int quality, bool hevc10Bit)
@@ -137,6 +122,7 @@ std::optional<EncoderSettings> screencast::ChooseEncoderSettings(int fileType, i
     EncoderSettings s;
     s.encoder = row->encoder;
     s.pixelFormat = row->pixelFormat;
+    s.muxer = screencast::ContainerMuxer(fileType);
     s.globalHeader = !row->gif;
     switch (codec) {
     case RP_H264:
@@ -156,7 +142,6 @@ std::optional<EncoderSettings> screencast::ChooseEncoderSettings(int fileType, i
         // A codec the table gained before its settings did.
         return std::nullopt;
     }
-    s.muxer = movieMuxer(fileType);
     s.muxerOptions = movieMuxerOptions;
     return s;
 }

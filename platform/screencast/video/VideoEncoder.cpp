@@ -70,36 +70,36 @@ bool VideoEncoder::encode(AVFrame* frame)
 {
     const bool keyDue = m_lastKeyPts < 0 || frame->pts - m_lastKeyPts >= m_keyIntervalPts;
     frame->pict_type = keyDue ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    const int result = avcodec_send_frame(m_codec.get(), frame);
-    if (result < 0) {
-        Log("Screencast", 2, "encoding a picture failed: %s", qUtf8Printable(FfmpegErrorText(result)));
+    const EncodeResult result = send(frame);
+    if (!result.frameTaken) {
+        Log("Screencast", 2, "encoding a picture failed: %s", qUtf8Printable(FfmpegErrorText(result.error)));
         return false;
     }
+    // Packets wait in the timings until the next picture sent gives them their duration.
     m_timings.pictureSent(frame->pts);
     ++m_picturesEncoded;
     if (keyDue)
         m_lastKeyPts = frame->pts;
-    receivePackets();
     writeReady();
     return true;
 }
 
 void VideoEncoder::finish(int64_t endPts)
 {
-    avcodec_send_frame(m_codec.get(), nullptr);
-    receivePackets();
+    send(nullptr);
     m_timings.end(endPts);
     writeReady();
 }
 
-void VideoEncoder::receivePackets()
+screencast::EncodeResult VideoEncoder::send(const AVFrame* frame)
 {
-    for (;;) {
-        AVPacketPtr packet(av_packet_alloc());
-        if (!packet || avcodec_receive_packet(m_codec.get(), packet.get()) < 0)
-            return;
+    const EncodeResult result = EncodeAndDrain(m_codec.get(), frame, [this](AVPacketPtr packet) {
         m_timings.packetEncoded(std::move(packet));
-    }
+        return true;
+    });
+    if (result.frameTaken && result.error < 0)
+        Log("Screencast", 2, "the picture encoder failed: %s", qUtf8Printable(FfmpegErrorText(result.error)));
+    return result;
 }
 
 void VideoEncoder::writeReady()

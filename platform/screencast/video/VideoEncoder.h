@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FfmpegPtr.h"
+#include "output/EncoderDrain.h"
 #include "video/EncoderSettings.h"
 #include "video/PacketTimings.h"
 
@@ -42,7 +43,8 @@ public:
 
 private:
     VideoEncoder() = default;
-    void receivePackets();
+    // Sends frame (null ends the stream) and takes the packets the encoder has ready into the timings.
+    EncodeResult send(const AVFrame* frame);
     void writeReady();
 
     AVCodecContextPtr m_codec;

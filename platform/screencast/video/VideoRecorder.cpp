@@ -259,6 +259,7 @@ struct VideoRecorder::CaptureSession {
     QPoint windowOrigin; // where the single window was when the grab was placed
     std::unique_ptr<ScreenGrabber> grabber;
     std::optional<BoundaryFrame> boundary;
+    bool clockStarted = false; // by the first picture read
     bool forceNext = true; // the next picture goes out whatever changed
     QRect lastSentArea;
     QRect previousDamage;
@@ -309,85 +310,109 @@ void VideoRecorder::capture()
         reportError(SRError_Unknown);
         return;
     }
-    bool firstPicture = true;
     // A recording stopped before its first picture still gets one: a file
     // without pictures does not play. A pause holds it back like any other.
     while (!m_stopping || (m_lastSlot < 0 && !m_clock.paused())) {
-        Grab grab;
-        grab.packet.reset(av_packet_alloc());
-        if (!grab.packet || !session->grabber->grab(grab.packet.get())) {
+        if (!captureNext(*session)) {
             reportError(SRError_Unknown);
             return;
-        }
-        grab.us = RecordingClock::NowUs();
-        grab.area = session->grabber->area();
-        grab.windowOrigin = session->windowOrigin;
-        if (firstPicture) {
-            m_clock.start(grab.us);
-            firstPicture = false;
-        }
-        // A picture takes the time it was read, whatever x11grab's own frame
-        // count says: after the reads were held up, x11grab hands out the
-        // pictures it owes at once, and they share a slot. What changed
-        // meanwhile stays in the X server's reports for the next picture.
-        const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grab.us);
-        std::optional<int64_t> slot;
-        if (timelineUs) {
-            slot = m_slots.place(*timelineUs);
-            if (!slot) {
-                ++m_latePictures;
-                continue;
-            }
-            if (m_grabSlot >= 0)
-                m_missedSlots += std::max<int64_t>(0, *slot - m_grabSlot - 1);
-            m_grabSlot = *slot;
-        }
-        session->watcher->look();
-        if (session->watcher->connectionBroken()) {
-            reportError(SRError_Unknown);
-            return;
-        }
-        if (session->boundary)
-            session->boundary->showPaused(m_clock.paused());
-
-        const bool windowGone = !placeNextGrab(*session, grab.area);
-        if (!timelineUs) {
-            // After a pause everything may have changed.
-            session->forceNext = true;
-            m_slots.restart();
-            continue;
-        }
-        const std::optional<Change> change = possibleChange(*session, grab, *slot, *timelineUs, windowGone);
-        if (!change) {
-            ++m_unchangedPictures;
-            continue;
-        }
-        const QRect sentArea = grab.area;
-        std::shared_ptr<CapturedPicture> picture = compose(*session, std::move(grab), windowGone);
-        // Damage says where drawing went, not whether it changed anything: a
-        // redrawn caret, or drawing that the previous grab already held.
-        const QRect changed = change->sure ? change->area : differingRows(*picture, *session->lastSent, change->area);
-        if (changed.isEmpty() && !change->sure) {
-            ++m_unchangedPictures;
-            continue;
-        }
-        switch (queue(*session, std::move(picture), *slot, changed)) {
-        case Queued::Failed:
-            reportError(SRError_Unknown);
-            return;
-        case Queued::Dropped:
-            // What it showed must still come, even if the screen now stays still.
-            if (m_droppedPictures++ == 0)
-                Log("Screencast", 2, "the encoder falls behind: pictures are dropped");
-            session->forceNext = true;
-            continue;
-        case Queued::Yes:
-            m_lastSlot = *slot;
-            session->lastSentArea = sentArea;
-            session->forceNext = false;
-            break;
         }
     }
+}
+
+bool VideoRecorder::captureNext(CaptureSession& session)
+{
+    std::optional<Grab> grab = readPicture(session);
+    if (!grab)
+        return false;
+    // A picture takes the time it was read, whatever x11grab's own frame
+    // count says: after the reads were held up, x11grab hands out the
+    // pictures it owes at once, and they share a slot. What changed
+    // meanwhile stays in the X server's reports for the next picture.
+    const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grab->us);
+    std::optional<int64_t> slot;
+    if (timelineUs) {
+        slot = placeInSlot(*timelineUs);
+        if (!slot)
+            return true;
+    }
+    session.watcher->look();
+    if (session.watcher->connectionBroken())
+        return false;
+    if (session.boundary)
+        session.boundary->showPaused(m_clock.paused());
+
+    const bool windowGone = !placeNextGrab(session, grab->area);
+    if (!timelineUs) {
+        // After a pause everything may have changed.
+        session.forceNext = true;
+        m_slots.restart();
+        return true;
+    }
+    return sendIfChanged(session, std::move(*grab), *slot, *timelineUs, windowGone);
+}
+
+std::optional<VideoRecorder::Grab> VideoRecorder::readPicture(CaptureSession& session)
+{
+    Grab grab;
+    grab.packet.reset(av_packet_alloc());
+    if (!grab.packet || !session.grabber->grab(grab.packet.get()))
+        return std::nullopt;
+    grab.us = RecordingClock::NowUs();
+    grab.area = session.grabber->area();
+    grab.windowOrigin = session.windowOrigin;
+    if (!session.clockStarted) {
+        m_clock.start(grab.us);
+        session.clockStarted = true;
+    }
+    return grab;
+}
+
+std::optional<int64_t> VideoRecorder::placeInSlot(int64_t timelineUs)
+{
+    const std::optional<int64_t> slot = m_slots.place(timelineUs);
+    if (!slot) {
+        ++m_latePictures;
+        return std::nullopt;
+    }
+    if (m_grabSlot >= 0)
+        m_missedSlots += std::max<int64_t>(0, *slot - m_grabSlot - 1);
+    m_grabSlot = *slot;
+    return slot;
+}
+
+bool VideoRecorder::sendIfChanged(CaptureSession& session, Grab grab, int64_t slot, int64_t timelineUs, bool windowGone)
+{
+    const std::optional<Change> change = possibleChange(session, grab, slot, timelineUs, windowGone);
+    if (!change) {
+        ++m_unchangedPictures;
+        return true;
+    }
+    const QRect sentArea = grab.area;
+    std::shared_ptr<CapturedPicture> picture = compose(session, std::move(grab), windowGone);
+    // Damage says where drawing went, not whether it changed anything: a
+    // redrawn caret, or drawing that the previous grab already held.
+    const QRect changed = change->sure ? change->area : differingRows(*picture, *session.lastSent, change->area);
+    if (changed.isEmpty() && !change->sure) {
+        ++m_unchangedPictures;
+        return true;
+    }
+    switch (queue(session, std::move(picture), slot, changed)) {
+    case Queued::Failed:
+        return false;
+    case Queued::Dropped:
+        // What it showed must still come, even if the screen now stays still.
+        if (m_droppedPictures++ == 0)
+            Log("Screencast", 2, "the encoder falls behind: pictures are dropped");
+        session.forceNext = true;
+        return true;
+    case Queued::Yes:
+        m_lastSlot = slot;
+        session.lastSentArea = sentArea;
+        session.forceNext = false;
+        return true;
+    }
+    return true;
 }
 
 bool VideoRecorder::placeNextGrab(CaptureSession& session, const QRect& grabbedArea)

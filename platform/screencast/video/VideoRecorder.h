@@ -106,6 +106,16 @@ private:
     // whether the picture changed, compose it and queue it.
     void capture();
     std::unique_ptr<CaptureSession> openCapture() const;
+    // One picture read and, when it shows a change, queued. False on a failure
+    // that ends the recording.
+    bool captureNext(CaptureSession& session);
+    // None when x11grab could not read. The first picture read starts the clock.
+    std::optional<Grab> readPicture(CaptureSession& session);
+    // The frame slot of a picture read at timelineUs; none, and counted, when an
+    // earlier picture took it.
+    std::optional<int64_t> placeInSlot(int64_t timelineUs);
+    // False when the picture could not be queued.
+    bool sendIfChanged(CaptureSession& session, Grab grab, int64_t slot, int64_t timelineUs, bool windowGone);
     // False when the single window recorded is gone.
     bool placeNextGrab(CaptureSession& session, const QRect& grabbedArea);
     // What of a picture may differ from the last one sent, in picture pixels.

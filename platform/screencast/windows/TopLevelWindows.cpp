@@ -7,6 +7,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <optional>
 
 using screencast::TopLevelWindow;
 using screencast::TopLevelWindows;
@@ -68,6 +69,73 @@ struct WindowRequests {
     xcb_get_property_cookie_t state;
     xcb_get_property_cookie_t type;
 };
+
+WindowRequests requestFacts(xcb_connection_t* c, xcb_ewmh_connection_t* ewmh, xcb_window_t root, quint32 id)
+{
+    return WindowRequests {
+        xcb_get_window_attributes(c, id),
+        xcb_get_geometry(c, id),
+        xcb_translate_coordinates(c, id, root, 0, 0),
+        xcb_ewmh_get_wm_name(ewmh, id),
+        xcb_icccm_get_wm_name(c, id),
+        xcb_icccm_get_wm_class(c, id),
+        xcb_ewmh_get_wm_pid(ewmh, id),
+        xcb_ewmh_get_wm_desktop(ewmh, id),
+        xcb_ewmh_get_wm_state(ewmh, id),
+        xcb_ewmh_get_wm_window_type(ewmh, id),
+    };
+}
+
+// The window's title, owner and process, from the replies to its names, class and pid.
+void readIdentity(xcb_connection_t* c, xcb_ewmh_connection_t* ewmh, const WindowRequests& r, TopLevelWindow& window)
+{
+    xcb_ewmh_get_utf8_strings_reply_t netName {};
+    if (xcb_ewmh_get_wm_name_reply(ewmh, r.netName, &netName, nullptr)) {
+        window.title = QString::fromUtf8(netName.strings, int(netName.strings_len));
+        xcb_ewmh_get_utf8_strings_reply_wipe(&netName);
+    }
+    xcb_icccm_get_text_property_reply_t icccmName {};
+    if (xcb_icccm_get_wm_name_reply(c, r.icccmName, &icccmName, nullptr)) {
+        if (window.title.isEmpty())
+            window.title = decodeText(icccmName, ewmh->UTF8_STRING);
+        xcb_icccm_get_text_property_reply_wipe(&icccmName);
+    }
+    xcb_icccm_get_wm_class_reply_t wmClass {};
+    if (xcb_icccm_get_wm_class_reply(c, r.wmClass, &wmClass, nullptr)) {
+        window.owner = QString::fromLocal8Bit(wmClass.class_name);
+        if (window.owner.isEmpty())
+            window.owner = QString::fromLocal8Bit(wmClass.instance_name);
+        xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+    }
+    uint32_t pid = 0;
+    if (xcb_ewmh_get_wm_pid_reply(ewmh, r.pid, &pid, nullptr))
+        window.processId = int(pid);
+    if (window.owner.isEmpty())
+        window.owner = processName(window.processId);
+}
+
+// How the window manager shows the window: its desktop, whether it is minimised, its role.
+// currentDesktop is none when the window manager does not tell.
+void readManagedState(xcb_ewmh_connection_t* ewmh, const WindowRequests& r, std::optional<uint32_t> currentDesktop,
+    TopLevelWindow& window)
+{
+    uint32_t desktop = 0;
+    if (xcb_ewmh_get_wm_desktop_reply(ewmh, r.desktop, &desktop, nullptr)) {
+        window.desktop = desktop == kAllDesktops ? -1 : int(desktop);
+        window.onCurrentDesktop = !currentDesktop || desktop == kAllDesktops || desktop == *currentDesktop;
+    }
+    xcb_ewmh_get_atoms_reply_t state {};
+    if (xcb_ewmh_get_wm_state_reply(ewmh, r.state, &state, nullptr)) {
+        xcb_atom_t* const end = state.atoms + state.atoms_len;
+        window.minimised = std::find(state.atoms, end, ewmh->_NET_WM_STATE_HIDDEN) != end;
+        xcb_ewmh_get_atoms_reply_wipe(&state);
+    }
+    xcb_ewmh_get_atoms_reply_t types {};
+    if (xcb_ewmh_get_wm_window_type_reply(ewmh, r.type, &types, nullptr)) {
+        window.role = roleOf(ewmh, types);
+        xcb_ewmh_get_atoms_reply_wipe(&types);
+    }
+}
 
 } // namespace
 
@@ -187,22 +255,11 @@ QVector<TopLevelWindow> TopLevelWindows::describe(const QVector<quint32>& ids)
     const xcb_get_property_cookie_t currentDesktopCookie = xcb_ewmh_get_current_desktop(ewmh, m_x.screenNumber());
     QVector<WindowRequests> requests;
     requests.reserve(ids.size());
-    for (quint32 id : ids) {
-        requests.append(WindowRequests {
-            xcb_get_window_attributes(c, id),
-            xcb_get_geometry(c, id),
-            xcb_translate_coordinates(c, id, m_x.root(), 0, 0),
-            xcb_ewmh_get_wm_name(ewmh, id),
-            xcb_icccm_get_wm_name(c, id),
-            xcb_icccm_get_wm_class(c, id),
-            xcb_ewmh_get_wm_pid(ewmh, id),
-            xcb_ewmh_get_wm_desktop(ewmh, id),
-            xcb_ewmh_get_wm_state(ewmh, id),
-            xcb_ewmh_get_wm_window_type(ewmh, id),
-        });
-    }
-    uint32_t currentDesktop = 0;
-    const bool desktopsKnown = xcb_ewmh_get_current_desktop_reply(ewmh, currentDesktopCookie, &currentDesktop, nullptr);
+    for (quint32 id : ids)
+        requests.append(requestFacts(c, ewmh, m_x.root(), id));
+    std::optional<uint32_t> currentDesktop;
+    if (uint32_t desktop = 0; xcb_ewmh_get_current_desktop_reply(ewmh, currentDesktopCookie, &desktop, nullptr))
+        currentDesktop = desktop;
 
     QVector<TopLevelWindow> windows;
     windows.reserve(ids.size());
@@ -215,46 +272,8 @@ QVector<TopLevelWindow> TopLevelWindows::describe(const QVector<quint32>& ids)
             xcb_get_window_attributes_reply(c, r.attributes, nullptr));
         XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, r.geometry, nullptr));
         XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, r.origin, nullptr));
-
-        xcb_ewmh_get_utf8_strings_reply_t netName {};
-        if (xcb_ewmh_get_wm_name_reply(ewmh, r.netName, &netName, nullptr)) {
-            window.title = QString::fromUtf8(netName.strings, int(netName.strings_len));
-            xcb_ewmh_get_utf8_strings_reply_wipe(&netName);
-        }
-        xcb_icccm_get_text_property_reply_t icccmName {};
-        if (xcb_icccm_get_wm_name_reply(c, r.icccmName, &icccmName, nullptr)) {
-            if (window.title.isEmpty())
-                window.title = decodeText(icccmName, ewmh->UTF8_STRING);
-            xcb_icccm_get_text_property_reply_wipe(&icccmName);
-        }
-        xcb_icccm_get_wm_class_reply_t wmClass {};
-        if (xcb_icccm_get_wm_class_reply(c, r.wmClass, &wmClass, nullptr)) {
-            window.owner = QString::fromLocal8Bit(wmClass.class_name);
-            if (window.owner.isEmpty())
-                window.owner = QString::fromLocal8Bit(wmClass.instance_name);
-            xcb_icccm_get_wm_class_reply_wipe(&wmClass);
-        }
-        uint32_t pid = 0;
-        if (xcb_ewmh_get_wm_pid_reply(ewmh, r.pid, &pid, nullptr))
-            window.processId = int(pid);
-        if (window.owner.isEmpty())
-            window.owner = processName(window.processId);
-        uint32_t desktop = 0;
-        if (xcb_ewmh_get_wm_desktop_reply(ewmh, r.desktop, &desktop, nullptr)) {
-            window.desktop = desktop == kAllDesktops ? -1 : int(desktop);
-            window.onCurrentDesktop = !desktopsKnown || desktop == kAllDesktops || desktop == currentDesktop;
-        }
-        xcb_ewmh_get_atoms_reply_t state {};
-        if (xcb_ewmh_get_wm_state_reply(ewmh, r.state, &state, nullptr)) {
-            xcb_atom_t* const end = state.atoms + state.atoms_len;
-            window.minimised = std::find(state.atoms, end, ewmh->_NET_WM_STATE_HIDDEN) != end;
-            xcb_ewmh_get_atoms_reply_wipe(&state);
-        }
-        xcb_ewmh_get_atoms_reply_t types {};
-        if (xcb_ewmh_get_wm_window_type_reply(ewmh, r.type, &types, nullptr)) {
-            window.role = roleOf(ewmh, types);
-            xcb_ewmh_get_atoms_reply_wipe(&types);
-        }
+        readIdentity(c, ewmh, r, window);
+        readManagedState(ewmh, r, currentDesktop, window);
         if (!attributes || !geometry || !origin)
             continue; // destroyed since it was listed
         window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;

@@ -1,11 +1,11 @@
-#include "audio/PulseConnection.h"
+#include "core/PulseConnection.h"
 
 #include "Log.h"
 
-using screencast::audio::PulseConnection;
-using screencast::audio::PulseDevices;
-using screencast::audio::PulseSink;
-using screencast::audio::PulseSource;
+using screencast::PulseConnection;
+using screencast::PulseDevices;
+using screencast::PulseSink;
+using screencast::PulseSource;
 
 QVector<PulseSource> PulseDevices::inputs() const
 {
@@ -36,12 +36,12 @@ QString PulseDevices::microphoneSource() const
     return candidates.isEmpty() ? QString() : candidates.first().name;
 }
 
-bool screencast::audio::operator==(const PulseSink& a, const PulseSink& b)
+bool screencast::operator==(const PulseSink& a, const PulseSink& b)
 {
     return a.name == b.name && a.description == b.description && a.monitorSource == b.monitorSource;
 }
 
-bool screencast::audio::operator==(const PulseSource& a, const PulseSource& b)
+bool screencast::operator==(const PulseSource& a, const PulseSource& b)
 {
     return a.name == b.name && a.description == b.description && a.isMonitor == b.isMonitor;
 }

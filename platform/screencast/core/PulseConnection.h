@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace screencast::audio {
+namespace screencast {
 
 // An output device of the sound server. Every sink has a monitor source that
 // carries what is played into it.
@@ -103,4 +103,4 @@ private:
     bool m_lostReported = false;
 };
 
-} // namespace screencast::audio
+} // namespace screencast

@@ -1,4 +1,4 @@
-#include "region/OverlayWindow.h"
+#include "core/OverlayWindow.h"
 
 #include "core/XConnection.h"
 
