@@ -8,7 +8,6 @@
 #include "SystemStatusBar.h"
 #include "capture/CameraDlg.h"
 #include "capture/CameraManager.h"
-#include "capture/DlgPaintToScreen.h"
 #include "capture/DlgSnapshot.h"
 #include "foundation/Clock.h"
 #include "foundation/FeedBackDialog.h"
@@ -16,6 +15,7 @@
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/CustomMenu.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 #include "foundation/widgets/FfButtonGifBg.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "library/DlgVideoClip.h"
@@ -39,7 +39,9 @@
 #include "recorder/VideoRecCtlWdg.h"
 #include "recorder/WindowListManger.h"
 #include "scheduler/TaskManage.h"
+#include "scheduler/TaskScheduleSwitch.h"
 #include "ui_MainWindow.h"
+#include "watermark/WatermarkMenuSwitch.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -239,6 +241,8 @@ void MainWindow::setMainWindowBase(MainWindowBase* frame)
     if (!frame)
         return;
     m_frame = frame;
+    m_ui->recordHistory->setTaskSwitch(std::make_unique<TaskScheduleSwitch>());
+    m_ui->recordHistory->setWatermarkSwitch(std::make_unique<WatermarkMenuSwitch>());
     m_ui->recordHistory->setMainWindowBase(frame);
 }
 
@@ -1176,6 +1180,7 @@ void MainWindow::openCamera()
     m_cameraRecorder = parameters->isOnlyRecordCamera();
     m_cameraDlg = new CameraDlg(m_cameraRecorder, m_frame);
     m_cameraDlg->setMainWindowBase(m_frame);
+    connect(SystemStatusBar::instance(), &SystemStatusBar::sigShowCamera, m_cameraDlg, &QWidget::showNormal);
     onCameraChange();
     connect(m_cameraDlg, &CameraDlg::closes, m_ui->btnUseCamera, &FfSwitchButton::setBtnChecked, Qt::QueuedConnection);
     connect(m_cameraDlg, &CameraDlg::moved, this, &MainWindow::onEndSelectRegion);

@@ -105,7 +105,10 @@ MainWindowBase::MainWindowBase(QWidget* parent)
     fillTitleBar();
     setRyCommonMainWindowInt(std::make_unique<MainWindowBaseControl>());
     m_mainWindow->initCore();
-    SystemStatusBar::instance()->setVisible(true);
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    // The preview dialog, below the item, hears the item's request on the hub.
+    connect(statusItem, &SystemStatusBar::sigShowPreview, SignalsTransfer::instance(), &SignalsTransfer::toShowPreview);
+    statusItem->setVisible(true);
 
     Utils::setTopWindowLevel(this, false);
     installEventFilter(this);

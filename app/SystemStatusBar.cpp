@@ -101,9 +101,13 @@ SystemStatusBar::SystemStatusBar()
     connect(m_floatPanelAction, &QAction::triggered, this, &SystemStatusBar::sigHide);
     connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
     connect(m_frameTimer, &QTimer::timeout, this, &SystemStatusBar::onFrameTick);
+    setCurrent(this);
 }
 
-SystemStatusBar::~SystemStatusBar() = default;
+SystemStatusBar::~SystemStatusBar()
+{
+    setCurrent(nullptr);
+}
 
 void SystemStatusBar::announceSavedRecording()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Singleton.h"
+#include "foundation/StatusItem.h"
 
 #include <QList>
 #include <QPixmap>
@@ -35,7 +36,8 @@ QString adjustFileName(const QString& path);
 // a click opens the menu with the recording controls, a double-click brings forward the window that
 // matters now. It carries out no command itself: every entry is forwarded as a signal. Without a
 // tray host nothing shows, but the item works all the same.
-class SystemStatusBar : public QSystemTrayIcon, private Singleton<SystemStatusBar> {
+// It is the StatusItem that the subsystems below it reach.
+class SystemStatusBar : public QSystemTrayIcon, public StatusItem, private Singleton<SystemStatusBar> {
     Q_OBJECT
 
 public:
@@ -52,16 +54,16 @@ public:
     void setRecordingIcon(const QString& list);
     void setSysBarState(SysBarState state);
 
-    void setRecordInfo(const QString& time, const QString& size);
+    void setRecordInfo(const QString& time, const QString& size) override;
     // Whether a click may open the menu; switched off while a modal box or dialog is up, which
     // also closes an open menu: its buttons would start or stop behind the box.
-    void setActionEnable(bool enable);
-    bool isActionEnable() const { return m_actionEnable; }
+    void setActionEnable(bool enable) override;
+    bool isActionEnable() const override { return m_actionEnable; }
     // Whether the current recording mode has a source; read when the menu next opens.
     void setCanRec(bool canRecord);
     // true while the main window shows a recording mode; read when the menu next opens.
     void setHomeEnable(bool enable);
-    void setStopEnable(bool enable);
+    void setStopEnable(bool enable) override;
     void changeLanguage();
     // Tells the user where a recording saved without the preview went (the newest entry of the
     // recordings list): in a message of the item, or in the recordings window when no tray host

@@ -1,7 +1,6 @@
 #include "CameraDlg.h"
 
 #include "CameraManager.h"
-#include "DlgPaintToScreen.h"
 #include "Log.h"
 #include "RyComboboxViewItemDelegate.h"
 #include "RyMessageBox.h"
@@ -9,14 +8,15 @@
 #include "RySettings.h"
 #include "SettingsKeys.h"
 #include "WindowGrip.h"
-#include "app/MainWindowBase.h"
 #include "app/SystemStatusBar.h"
 #include "foundation/Clock.h"
 #include "foundation/ClockTimer.h"
 #include "foundation/DlgSetPermissions.h"
 #include "foundation/FeedBackDialog.h"
 #include "foundation/SignalsTransfer.h"
+#include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 #include "library/DlgVideoClip.h"
 #include "recorder/DeviceManager.h"
 #include "recorder/DlgRecingSizetip.h"
@@ -103,7 +103,6 @@ CameraDlg::CameraDlg(bool recordMode, QWidget* parent)
     SignalsTransfer* hub = SignalsTransfer::instance();
     connect(hub, &SignalsTransfer::cameraRecordError, this, &CameraDlg::onRecordingError, Qt::QueuedConnection);
     connect(hub, &SignalsTransfer::cameraRecordFinish, this, &CameraDlg::onRecordingFinish, Qt::QueuedConnection);
-    connect(SystemStatusBar::instance(), &SystemStatusBar::sigShowCamera, this, &QWidget::showNormal);
     m_ui->cmbMicrophone->hide();
     if (m_recordMode)
         RecordParameter::instance()->m_bRecording = false;
@@ -162,7 +161,7 @@ void CameraDlg::fillCameraList()
     }
 }
 
-void CameraDlg::setMainWindowBase(MainWindowBase* frame)
+void CameraDlg::setMainWindowBase(QWidget* frame)
 {
     m_frame = frame;
 }
@@ -236,7 +235,7 @@ void CameraDlg::showRecViewInfo()
     m_ui->btnResume->hide();
     m_ui->btnStop->show();
     m_ui->btnStop->setEnabled(false);
-    SystemStatusBar::instance()->setStopEnable(false);
+    StatusItem::current().setStopEnable(false);
     m_ui->btnRec->hide();
     m_ui->frmDevices->hide();
     m_ui->frmMic->hide();
@@ -378,7 +377,7 @@ void CameraDlg::onUpdateInfo()
     const int seconds = std::max(0, int(std::trunc(cameras->getVideoDuration())));
     if (seconds >= kStopEnabledAfterSeconds) {
         m_ui->btnStop->setEnabled(true);
-        SystemStatusBar::instance()->setStopEnable(true);
+        StatusItem::current().setStopEnable(true);
     }
     if (seconds % kFreeSpaceEverySeconds == 1 && measureFreeBytes() && m_freeBytes < kLeastFreeBytes) {
         lowDiskStop();
@@ -392,7 +391,7 @@ void CameraDlg::onUpdateInfo()
     }
     m_ui->lblLength->setText(Utils::getTimeText(seconds));
     m_ui->lblSize->setText(Utils::getRecordedAndFreeText(recordedBytes, m_freeBytes));
-    SystemStatusBar::instance()->setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());
+    StatusItem::current().setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());
 }
 
 bool CameraDlg::measureFreeBytes()
@@ -503,14 +502,12 @@ void CameraDlg::onRecordingError()
 
 void CameraDlg::showFeedbackOffer(const QString& text)
 {
-    SystemStatusBar* statusItem = SystemStatusBar::instance();
-    statusItem->setActionEnable(false);
+    const StatusMenuLock menuOff;
     QPointer<CameraDlg> self(this);
     const int answer = RyMessageBox::information(this, RyProductInfo::productName(), text,
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok, QDialogButtonBox::Cancel);
     if (self && answer == QDialogButtonBox::Ok)
         FeedBackDialog::showFeedBack(this);
-    statusItem->setActionEnable(true);
 }
 
 void CameraDlg::snapshot()

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class MainWindowBase;
 class ClockTimer;
 class RyComboboxViewItemDelegate;
 namespace Ui {
@@ -32,7 +31,7 @@ public:
     CameraDlg(bool recordMode, QWidget* parent);
     ~CameraDlg() override;
 
-    void setMainWindowBase(MainWindowBase* frame);
+    void setMainWindowBase(QWidget* frame);
     // Sizes the overlay as the user left it last; the first time, as a small preview in the
     // camera's shape.
     void resizeView();
@@ -109,7 +108,7 @@ private:
     RyComboboxViewItemDelegate* m_delegate = nullptr;
     qint64 m_freeBytes = 0;
     bool m_snapping = false;
-    MainWindowBase* m_frame = nullptr;
+    QWidget* m_frame = nullptr;
     // A close or Escape came while recording.
     bool m_closeRequested = false;
     // The failure box is up; a finish that arrives meanwhile waits for it.

@@ -1,10 +1,10 @@
 #include "DlgWebcamOptions.h"
 
 #include "CameraManager.h"
-#include "DlgPaintToScreen.h"
 #include "RyMessageBox.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 #include "recorder/RecordParameter.h"
 #include "ui_DlgWebcamOptions.h"
 

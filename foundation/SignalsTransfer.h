@@ -52,6 +52,8 @@ signals:
     void OnStatueChanged(int status);
     void uninstallAudioDeiver();
     void toSetVideoEnable(bool en);
+    // The status item asks for the open preview.
+    void toShowPreview();
 
 private:
     SignalsTransfer();

@@ -4,7 +4,6 @@
 #include "RyMessageBox.h"
 #include "RySettings.h"
 #include "SettingsKeys.h"
-#include "app/SystemStatusBar.h"
 #include "foundation/FeedBackDialog.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
@@ -55,7 +54,7 @@ QString clipPathFor(const QString& source, bool video)
 }
 } // namespace
 
-DlgVideoClip::DlgVideoClip(QString path, MainWindowBase*, QWidget* parent, bool video, bool directSave)
+DlgVideoClip::DlgVideoClip(QString path, QWidget*, QWidget* parent, bool video, bool directSave)
     : RyDialogBase(parent)
     , m_ui(std::make_unique<Ui::DlgVideoClip>())
     , m_sourcePath(std::move(path))
@@ -83,7 +82,7 @@ DlgVideoClip::DlgVideoClip(QString path, MainWindowBase*, QWidget* parent, bool 
     connect(hub, &SignalsTransfer::OnTrimCancel, this, &DlgVideoClip::onTrimCancel, Qt::QueuedConnection);
     connect(hub, &SignalsTransfer::OnStatueChanged, this, &DlgVideoClip::onStatueChanged, Qt::QueuedConnection);
     connect(
-        SystemStatusBar::instance(), &SystemStatusBar::sigShowPreview, this,
+        hub, &SignalsTransfer::toShowPreview, this,
         [this] {
             if (isMinimized())
                 showNormal();

@@ -10,7 +10,6 @@
 
 class AVClipManager;
 class DlgReRecord;
-class MainWindowBase;
 class QMovie;
 class QTimer;
 class SelectSavePath;
@@ -29,7 +28,7 @@ class DlgVideoClip : public RyDialogBase {
     Q_PROPERTY(QString progressImg READ progressImg WRITE setProgressImg)
 public:
     // mainWindow is the frame window the recording was made from; the dialog needs nothing of it.
-    DlgVideoClip(QString path, MainWindowBase* mainWindow, QWidget* parent, bool video, bool directSave);
+    DlgVideoClip(QString path, QWidget* mainWindow, QWidget* parent, bool video, bool directSave);
     ~DlgVideoClip() override;
 
     QString progressImg() const { return m_progressImg; }

@@ -7,19 +7,14 @@
 #include "RyResourceMgr.h"
 #include "RySettings.h"
 #include "SettingsKeys.h"
-#include "app/MainWindowBase.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/CustomMenu.h"
 #include "foundation/widgets/UIHelper.h"
 #include "recorder/RecordParameter.h"
-#include "scheduler/TaskManage.h"
-#include "scheduler/dlgTaskScheduler.h"
 #include "ui_RecordHistoryTool.h"
-#include "watermark/DlgWatermarkManage.h"
-#include "watermark/WaterMarkDataManage.h"
-#include "watermark/WhaterMarkMenuDlg.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -83,7 +78,18 @@ RecordHistoryTool::~RecordHistoryTool()
     disconnect(m_timeSetting, &FfTimeSetting::statusChanged, this, &RecordHistoryTool::onCheckDurationState);
 }
 
-void RecordHistoryTool::setMainWindowBase(MainWindowBase* frame)
+void RecordHistoryTool::setTaskSwitch(std::unique_ptr<TaskSwitch> tasks)
+{
+    m_tasks = std::move(tasks);
+    onCheckTaskState(true);
+}
+
+void RecordHistoryTool::setWatermarkSwitch(std::unique_ptr<WatermarkSwitch> watermarks)
+{
+    m_watermarks = std::move(watermarks);
+}
+
+void RecordHistoryTool::setMainWindowBase(QWidget* frame)
 {
     m_frame = frame;
     onInitWaterMark();
@@ -106,7 +112,7 @@ void RecordHistoryTool::onCheckDurationState(bool /*init*/)
 
 void RecordHistoryTool::onCheckTaskState(bool /*init*/)
 {
-    showPair(m_ui->btnTask, m_ui->btnTaskOff, TaskManage::instance()->isOpenTask());
+    showPair(m_ui->btnTask, m_ui->btnTaskOff, m_tasks && m_tasks->isOn());
 }
 
 bool RecordHistoryTool::eventFilter(QObject* watched, QEvent* event)
@@ -161,17 +167,14 @@ void RecordHistoryTool::onShowDurationMenu()
 
 void RecordHistoryTool::onShowTaskDlg()
 {
-    if (!TaskManage::instance()->isConnected() && !askToSetUpTaskDaemon()) {
+    if (!m_tasks)
+        return;
+    if (!m_tasks->isReady() && !askToSetUpTaskDaemon()) {
         onCheckTaskState(false);
         return;
     }
     emit sigShowChildeDlg(false);
-    {
-        dlgTaskScheduler taskDlg(m_frame);
-        taskDlg.setWindowModality(Qt::WindowModal);
-        taskDlg.show();
-        taskDlg.exec();
-    }
+    m_tasks->runScheduler(m_frame);
     RySettings::setApplicationParam(SettingsKeys::kShowTaskDlg, false);
     onCheckTaskState(false);
     emit sigShowChildeDlg(true);
@@ -206,20 +209,19 @@ bool RecordHistoryTool::askToSetUpTaskDaemon()
 
 void RecordHistoryTool::onInitWaterMark()
 {
-    if (!m_waterMarkMenu) {
-        m_waterMarkMenu = new WhaterMarkMenuDlg(this);
-        connect(m_waterMarkMenu, &WhaterMarkMenuDlg::sigBtnAMWaterMarkClicked, this,
-            &RecordHistoryTool::onAMWaterMarkClicked);
-        connect(m_waterMarkMenu, &WhaterMarkMenuDlg::sigPopViewListItemClicked, this,
-            &RecordHistoryTool::onPopViewListItemClicked);
-    }
+    if (!m_watermarks)
+        return;
+    if (!m_waterMarkMenu)
+        m_waterMarkMenu = m_watermarks->makeMenu(this);
     applyCurrentWatermark();
 }
 
 void RecordHistoryTool::applyCurrentWatermark()
 {
-    const WaterMarkDataManage* manager = WaterMarkDataManage::instance();
-    onPopViewListItemClicked(manager->m_nCurIndex, manager->getWatermarkName(manager->m_nCurIndex), -1);
+    if (!m_watermarks)
+        return;
+    const int index = m_watermarks->currentIndex();
+    onPopViewListItemClicked(index, m_watermarks->name(index), -1);
 }
 
 void RecordHistoryTool::onShowWhaterMarkMenuDlg()
@@ -227,16 +229,17 @@ void RecordHistoryTool::onShowWhaterMarkMenuDlg()
     auto* button = qobject_cast<QPushButton*>(sender());
     if (!m_waterMarkMenu || !button)
         return;
-    m_waterMarkMenu->onLoadData(WaterMarkDataManage::instance()->m_nCurIndex);
+    m_watermarks->fillMenu(m_waterMarkMenu, m_watermarks->currentIndex());
     button->clearFocus();
-    WaterMarkDataManage::setPosShowDlg(m_waterMarkMenu, button, button->rect());
+    m_watermarks->placeMenu(m_waterMarkMenu, button);
     m_waterMarkMenu->show();
     m_waterMarkMenu->activateWindow();
 }
 
 void RecordHistoryTool::onPopViewListItemClicked(int index, const QString& qsName, int /*oldIndex*/)
 {
-    WaterMarkDataManage::instance()->m_nCurIndex = index;
+    if (m_watermarks)
+        m_watermarks->setCurrentIndex(index);
     const bool off = index == -1;
     // Set before the swap: showing the button resizes it, which elides this text.
     m_watermarkText = off ? tr("Record Watermark (OFF)") : qsName + tr(" (ON)");
@@ -245,10 +248,8 @@ void RecordHistoryTool::onPopViewListItemClicked(int index, const QString& qsNam
     if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
         m_waterMarkMenu->accept();
     RySettings::setApplicationParam(SettingsKeys::kWatermarkIndex, index);
-    if (m_waterMarkMenu && sender() == m_waterMarkMenu) {
-        QTimer::singleShot(
-            kRenderDelayMs, this, [index] { WaterMarkDataManage::instance()->saveCurWaterMarkEditImg(index); });
-    }
+    if (m_waterMarkMenu && sender() == m_waterMarkMenu)
+        QTimer::singleShot(kRenderDelayMs, this, [this, index] { m_watermarks->render(index); });
 }
 
 void RecordHistoryTool::onElideText(QPushButton* button, const QString& text)
@@ -268,14 +269,13 @@ void RecordHistoryTool::onElideText(QPushButton* button, const QString& text)
 void RecordHistoryTool::onAMWaterMarkClicked()
 {
     // The dialog's exec() returns early while it hides for a region pick: one at a time.
-    if (m_watermarkManage)
+    if (m_watermarkManage || !m_watermarks)
         return;
     emit sigShowChildeDlg(false);
     if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
         m_waterMarkMenu->accept();
-    m_watermarkManage = new DlgWatermarkManage(m_frame);
+    m_watermarkManage = m_watermarks->makeManager(m_frame);
     m_watermarkManage->setWindowModality(Qt::WindowModal);
-    m_watermarkManage->onInitUI();
     connect(m_watermarkManage, &QDialog::finished, this, &RecordHistoryTool::onWatermarkManageFinished);
     m_watermarkManage->show();
     m_watermarkManage->exec();
@@ -285,13 +285,11 @@ void RecordHistoryTool::onWatermarkManageFinished()
 {
     if (!m_watermarkManage)
         return;
-    if (m_watermarkManage->result() == QDialog::Accepted || m_watermarkManage->isLibraryChanged()) {
-        WaterMarkDataManage* manager = WaterMarkDataManage::instance();
-        const int index = m_watermarkManage->isApplied() ? m_watermarkManage->appliedIndex() : manager->m_nCurIndex;
-        m_waterMarkMenu->onLoadData(index);
+    if (const std::optional<int> index = m_watermarks->managedChoice(m_watermarkManage)) {
+        m_watermarks->fillMenu(m_waterMarkMenu, *index);
         // Also without Apply: a saved library may have renamed or removed the chosen watermark.
-        onPopViewListItemClicked(index, manager->getWatermarkName(index), -1);
-        manager->saveWaterMarkDataFile();
+        onPopViewListItemClicked(*index, m_watermarks->name(*index), -1);
+        m_watermarks->saveLibrary();
     }
     m_watermarkManage->deleteLater();
     m_watermarkManage = nullptr;

@@ -4,14 +4,13 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CustomMenu;
-class DlgWatermarkManage;
 class FfTimeSetting;
-class MainWindowBase;
+class QDialog;
 class QPushButton;
 class RecordHistoryDlg;
-class WhaterMarkMenuDlg;
 
 namespace Ui {
 class RecordHistoryTool;
@@ -23,11 +22,51 @@ class RecordHistoryTool;
 class RecordHistoryTool : public QFrame {
     Q_OBJECT
 public:
+    // The task schedule behind the task switch, which lives above the recordings library.
+    class TaskSwitch {
+    public:
+        virtual ~TaskSwitch() = default;
+        // Whether a scheduled task is switched on.
+        virtual bool isOn() const = 0;
+        // Whether the task service answers.
+        virtual bool isReady() const = 0;
+        // Runs the task-schedule window over parent until it closes.
+        virtual void runScheduler(QWidget* parent) = 0;
+    };
+
+    // The watermark library behind the watermark switch, which lives above the recordings library.
+    class WatermarkSwitch {
+    public:
+        virtual ~WatermarkSwitch() = default;
+        // The chosen watermark, -1 for none.
+        virtual int currentIndex() const = 0;
+        virtual void setCurrentIndex(int index) = 0;
+        virtual QString name(int index) const = 0;
+        // Renders the watermark's picture that recordings burn in.
+        virtual void render(int index) = 0;
+        // The drop-down, a child of strip: a choice in it calls the strip's onPopViewListItemClicked,
+        // its Manage button the strip's onAMWaterMarkClicked.
+        virtual QDialog* makeMenu(RecordHistoryTool* strip) = 0;
+        // Lists the library in the drop-down with index marked.
+        virtual void fillMenu(QDialog* menu, int index) = 0;
+        // Places the drop-down under anchor.
+        virtual void placeMenu(QDialog* menu, QWidget* anchor) = 0;
+        // The management dialog over parent, filled and ready to show.
+        virtual QDialog* makeManager(QWidget* parent) = 0;
+        // After the management dialog closed: the watermark to show when it was accepted or changed
+        // the library (the one it applied, else the chosen one), nothing otherwise.
+        virtual std::optional<int> managedChoice(QDialog* manager) const = 0;
+        virtual void saveLibrary() = 0;
+    };
+
     explicit RecordHistoryTool(QWidget* parent = nullptr);
     ~RecordHistoryTool() override;
 
+    // Set before setMainWindowBase; without them both switches show off and open nothing.
+    void setTaskSwitch(std::unique_ptr<TaskSwitch> tasks);
+    void setWatermarkSwitch(std::unique_ptr<WatermarkSwitch> watermarks);
     // The main window, parent of every dialog the strip opens; builds the watermark drop-down.
-    void setMainWindowBase(MainWindowBase* frame);
+    void setMainWindowBase(QWidget* frame);
     // The main window's current recording mode.
     void setChooseWhat(int mode);
     // True while the strip's recordings dialog is open.
@@ -69,12 +108,14 @@ private:
     std::unique_ptr<Ui::RecordHistoryTool> m_ui;
     // Owned by its menu action, which hands it to the menu while the menu shows.
     FfTimeSetting* m_timeSetting;
-    MainWindowBase* m_frame = nullptr;
+    QWidget* m_frame = nullptr;
+    std::unique_ptr<TaskSwitch> m_tasks;
+    std::unique_ptr<WatermarkSwitch> m_watermarks;
     bool m_historyShown = false;
     RecordHistoryDlg* m_historyDlg;
-    WhaterMarkMenuDlg* m_waterMarkMenu = nullptr;
+    QDialog* m_waterMarkMenu = nullptr;
     // Only while the management dialog is open.
-    DlgWatermarkManage* m_watermarkManage = nullptr;
+    QDialog* m_watermarkManage = nullptr;
     int m_chooseWhat = 0;
     CustomMenu* m_durationMenu;
     // The watermark button's whole text, elided again whenever the button resizes.

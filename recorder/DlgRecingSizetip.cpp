@@ -3,7 +3,7 @@
 #include "RecordParameter.h"
 #include "RyProductInfo.h"
 #include "ScreenRecorder.h"
-#include "app/SystemStatusBar.h"
+#include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
 #include "ui_DlgRecingSizetip.h"
 
@@ -28,16 +28,16 @@ bool DlgRecingSizetip::waitForSpace(QWidget* parent, const std::function<bool()>
 {
     QPointer<QWidget> owner(parent);
     QPointer<DlgRecingSizetip> tip = new DlgRecingSizetip(parent);
-    SystemStatusBar* statusItem = SystemStatusBar::instance();
-    statusItem->setActionEnable(false);
-    tip->setWindowModality(Qt::WindowModal);
-    tip->show();
-    while (RecordParameter::instance()->m_bRecording) {
-        const int result = tip->exec();
-        if (!owner || !tip || result != QDialog::Accepted || enoughSpace())
-            break;
+    {
+        const StatusMenuLock menuOff;
+        tip->setWindowModality(Qt::WindowModal);
+        tip->show();
+        while (RecordParameter::instance()->m_bRecording) {
+            const int result = tip->exec();
+            if (!owner || !tip || result != QDialog::Accepted || enoughSpace())
+                break;
+        }
     }
-    statusItem->setActionEnable(true);
     if (!owner)
         return false;
     delete tip.data();

@@ -1,8 +1,8 @@
 #include "FfFloatWindow.h"
 
-#include "capture/DlgPaintToScreen.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/CustomMenu.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 #include "ui_FfFloatWindow.h"
 
 #include <QCursor>

@@ -15,11 +15,10 @@
 #include "ScreenRegion.h"
 #include "SettingsKeys.h"
 #include "WindowListManger.h"
-#include "app/SystemStatusBar.h"
 #include "engine/ScreenCast.h"
 #include "foundation/Clock.h"
+#include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
-#include "watermark/WaterMarkDataManage.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -27,6 +26,7 @@
 
 namespace {
 const char* const kTag = "ScreenRecorder";
+ScreenRecorder::WatermarkPlacer s_watermarkPlacer = nullptr;
 // The product's own subfolder inside any temporary folder.
 const char* const kProductSubfolder = "/Vuviro Vudorave";
 
@@ -119,6 +119,11 @@ int clickEffectFor(RP_MouseClick click)
 }
 } // namespace
 
+void ScreenRecorder::setWatermarkPlacer(WatermarkPlacer placer)
+{
+    s_watermarkPlacer = placer;
+}
+
 bool initScreencast()
 {
     m_pDevice = std::make_unique<Device>();
@@ -193,11 +198,8 @@ QString ScreenRecorder::showWarning(const QString& folder, const QString& messag
         box.setLabelInfo(message);
         box.adjustSize();
         // The status menu's Start would run this start again behind the box.
-        SystemStatusBar* statusItem = SystemStatusBar::instance();
-        const bool actionsWereOn = statusItem->isActionEnable();
-        statusItem->setActionEnable(false);
+        const StatusMenuLock menuOff;
         result = box.exec();
-        statusItem->setActionEnable(actionsWereOn);
     }
     if (result != QDialogButtonBox::Ok)
         return offerContinue ? folder : QString();
@@ -333,7 +335,8 @@ bool ScreenRecorder::recordVideo()
 
     const CRect& frame = windowOption == WindowListOption_Single ? video.window : video.capture;
     m_captureSize = QSize(int(frame.right - frame.left), int(frame.bottom - frame.top));
-    WaterMarkDataManage::instance()->useWaterMark(m_captureSize);
+    if (s_watermarkPlacer)
+        s_watermarkPlacer(m_captureSize);
 
     if (parameters->getCamerastream()) {
         const int cameraWindow = WindowListManger::instance()->getCameraWinId();

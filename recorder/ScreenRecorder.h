@@ -28,6 +28,12 @@ public:
     using Singleton::instance;
     using Singleton::release;
 
+    // Hands the engine the chosen watermark, placed for a recording of that size. The watermark
+    // library, which lives above the recorder, sets it when it loads; until then recordings
+    // carry none.
+    using WatermarkPlacer = void (*)(QSize captureSize);
+    static void setWatermarkPlacer(WatermarkPlacer placer);
+
     // Makes the temporary file's path ready, asking over parent when the folder is not writable or
     // short of space; false when no usable folder results and nothing may start.
     bool checkTempfilePath(QWidget* parent);

@@ -9,13 +9,13 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "ScreenRecorder.h"
-#include "app/MainWindowBase.h"
 #include "app/SystemStatusBar.h"
-#include "capture/DlgPaintToScreen.h"
 #include "engine/EngineTypes.h"
 #include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
+#include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 #include "scheduler/TaskManage.h"
 #include "ui_VideoRecCtlWdg.h"
 
@@ -71,9 +71,8 @@ const RecordingError& recordingError(int code)
 // Runs after the bar may be gone: it needs nothing of it.
 void showBlockingPlayerWarning()
 {
-    SystemStatusBar::instance()->setActionEnable(false);
+    const StatusMenuLock menuOff;
     ProtectedPlayer::showWarning();
-    SystemStatusBar::instance()->setActionEnable(true);
 }
 
 } // namespace
@@ -129,7 +128,7 @@ VideoRecCtlWdg::~VideoRecCtlWdg()
     }
 }
 
-void VideoRecCtlWdg::setMainWindowBase(MainWindowBase* frame)
+void VideoRecCtlWdg::setMainWindowBase(QWidget* frame)
 {
     m_frame = frame;
 }
@@ -164,7 +163,7 @@ void VideoRecCtlWdg::start()
     m_stopwatchStart = Clock::now();
     m_timer.start(kTickMs);
     m_ui->btnStop->setEnabled(false);
-    SystemStatusBar::instance()->setStopEnable(false);
+    StatusItem::current().setStopEnable(false);
 }
 
 void VideoRecCtlWdg::pauseOrResume()
@@ -197,7 +196,7 @@ void VideoRecCtlWdg::onShowMessage()
     const int seconds = recordedSeconds();
     if (seconds >= kStopEnabledAfterSeconds) {
         m_ui->btnStop->setEnabled(true);
-        SystemStatusBar::instance()->setStopEnable(true);
+        StatusItem::current().setStopEnable(true);
     }
     if (seconds % kFreeSpaceEverySeconds == 1) {
         bool measured = false;
@@ -213,7 +212,7 @@ void VideoRecCtlWdg::onShowMessage()
     }
     m_ui->lblLength->setText(timeCounter());
     showSize(recordedBytes);
-    SystemStatusBar::instance()->setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());
+    StatusItem::current().setRecordInfo(m_ui->lblLength->text(), m_ui->lblSize->text());
     applyStopRules();
 }
 
@@ -323,15 +322,16 @@ void VideoRecCtlWdg::onRecordErrorOccur(int code)
     ScreenRecorder::instance()->stop();
     hide();
     const RecordingError& error = recordingError(code);
-    SystemStatusBar::instance()->setActionEnable(false);
     QPointer<VideoRecCtlWdg> self(this);
-    RyMessageBox::information(m_frame, RyProductInfo::productName(),
-        tr("Recording is interrupted. %1 You can preview and save the recorded content (error code: %2).")
-            .arg(QCoreApplication::translate("RyDialogBase", error.message), QString::fromLatin1(error.code)),
-        QDialogButtonBox::Ok, QDialogButtonBox::NoButton, QDialogButtonBox::Cancel);
-    RYGA::CEIP(QStringLiteral("recorderbehavior"), QStringLiteral("failed_recording"), 0,
-        QString::fromLatin1(error.analyticsLabel), 0);
-    SystemStatusBar::instance()->setActionEnable(true);
+    {
+        const StatusMenuLock menuOff;
+        RyMessageBox::information(m_frame, RyProductInfo::productName(),
+            tr("Recording is interrupted. %1 You can preview and save the recorded content (error code: %2).")
+                .arg(QCoreApplication::translate("RyDialogBase", error.message), QString::fromLatin1(error.code)),
+            QDialogButtonBox::Ok, QDialogButtonBox::NoButton, QDialogButtonBox::Cancel);
+        RYGA::CEIP(QStringLiteral("recorderbehavior"), QStringLiteral("failed_recording"), 0,
+            QString::fromLatin1(error.analyticsLabel), 0);
+    }
     if (!self)
         return;
     // Even within the first seconds: what was recorded goes on to the preview.

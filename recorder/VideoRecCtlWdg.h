@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class MainWindowBase;
 namespace Ui {
 class VideoRecCtlWdg;
 }
@@ -23,7 +22,7 @@ public:
     explicit VideoRecCtlWdg(QWidget* parent = nullptr);
     ~VideoRecCtlWdg() override;
 
-    void setMainWindowBase(MainWindowBase* frame);
+    void setMainWindowBase(QWidget* frame);
     // Creates the engine recorder of a screen or an audio-only recording; false when it refuses.
     bool initRecord();
     // Starts the recording, after the countdown.
@@ -81,7 +80,7 @@ private:
     bool m_drawing = false;
     int m_currentSeconds = 0;
     qint64 m_freeBytes = 0;
-    MainWindowBase* m_frame = nullptr;
+    QWidget* m_frame = nullptr;
     const int m_collapsedHeight = 44;
     const int m_expandedHeight = 170;
 };

@@ -5,8 +5,8 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "TaskClientCall.h"
-#include "app/SystemStatusBar.h"
 #include "foundation/Clock.h"
+#include "foundation/StatusItem.h"
 #include "recorder/RecordParameter.h"
 
 #include <QApplication>
@@ -336,7 +336,7 @@ void TaskManage::taskCompleted(QWidget* parent, RecStopEvent event)
     default:
         return;
     }
-    SystemStatusBar::instance()->setActionEnable(false);
+    const StatusMenuLock menuOff;
     bool accepted = false;
     {
         DlgAutoShutdownTips notice(text, parent);
@@ -362,10 +362,9 @@ void TaskManage::taskCompleted(QWidget* parent, RecStopEvent event)
             break;
         }
     }
-    SystemStatusBar::instance()->setActionEnable(true);
 }
 
-void TaskManage::setMainWidBase(MainWindowBase* frame)
+void TaskManage::setMainWidBase(QWidget* frame)
 {
     m_frame = frame;
 }

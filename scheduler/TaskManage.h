@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class MainWindowBase;
 class QWidget;
 class TaskClientCall;
 
@@ -61,7 +60,7 @@ public:
     bool needStopRecord(qint64 seconds);
     // Runs the completion action behind the 30-second notice, after a recording has been saved.
     void taskCompleted(QWidget* parent, RecStopEvent event);
-    void setMainWidBase(MainWindowBase* frame);
+    void setMainWidBase(QWidget* frame);
 
     static QString convertRecInfo(const RecordInfo& info);
     static RecordInfo parseRecInfo(const QString& text);
@@ -89,7 +88,7 @@ private:
     int indexOf(const QString& name) const;
 
     QList<TaskInfo> m_tasks;
-    MainWindowBase* m_frame = nullptr;
+    QWidget* m_frame = nullptr;
     PendingEdit m_pending;
     RecordInfo m_curRecInfo;
     // When the task that fired last fired; null until one has.

@@ -10,6 +10,7 @@
 #include "WatermarkPicture.h"
 #include "engine/ScreenCast.h"
 #include "foundation/Utils.h"
+#include "recorder/ScreenRecorder.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -202,6 +203,7 @@ WaterMarkDataManage::WaterMarkDataManage()
     : m_nCurIndex(RySettings::applicationParam(SettingsKeys::kWatermarkIndex, -1).toInt())
 {
     m_pInstance = this;
+    ScreenRecorder::setWatermarkPlacer([](QSize size) { WaterMarkDataManage::instance()->useWaterMark(size); });
     if (!loadWaterMarkDataFile())
         onLoadDefultWaterMarkData();
     // Any negative index means no watermark; store it as the one value the rest of the program knows.

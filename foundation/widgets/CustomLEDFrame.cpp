@@ -2,7 +2,6 @@
 
 #include "Log.h"
 #include "UIHelper.h"
-#include "app/MainWindow.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -86,7 +85,7 @@ void CustomLEDFrame::finishRecord()
     s_finished = true;
 }
 
-void CustomLEDFrame::setMainWindow(MainWindow* window)
+void CustomLEDFrame::setMainWindow(QWidget* window)
 {
     m_mainWindow = window;
     UIHelper::moveParentWidgetCenter(this, window, true);

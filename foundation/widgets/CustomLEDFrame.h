@@ -9,8 +9,6 @@
 
 #include <atomic>
 
-class MainWindow;
-
 // An audio level meter: 56 vertical bars, each filled with a vertical colour gradient, fed one array
 // of levels at a time. The skin sets the gradient's colours and stops and the bars' width and spacing.
 class CustomLEDFrame : public QFrame {
@@ -37,7 +35,7 @@ public:
     static void finishRecord();
 
     // Centres the meter on the window, at least as tall as its size hint.
-    void setMainWindow(MainWindow* window);
+    void setMainWindow(QWidget* window);
 
     QString rectColor() const;
     // Comma-separated colour names, appended to the gradient's colours.
@@ -58,7 +56,7 @@ private:
 
     static std::atomic<bool> s_finished;
 
-    MainWindow* m_mainWindow = nullptr;
+    QWidget* m_mainWindow = nullptr;
     QList<QColor> m_barColours;
     QList<float> m_gradientStops;
     int m_barSpacing = 2;

@@ -1,6 +1,7 @@
 #include "app/FrmTrayMenu.h"
 #include "app/SystemStatusBar.h"
 #include "foundation/Clock.h"
+#include "foundation/StatusItem.h"
 #include "foundation/widgets/FfButtonGifBg.h"
 #include "platform/framework/RyDialogBase.h"
 #include "platform/framework/RyResourceMgr.h"
@@ -95,6 +96,8 @@ private slots:
     void menuEntriesForwardInOrder_data();
     void menuEntriesForwardInOrder();
     void recordInfoAndStopReachTheFrameAtOnce();
+    void windowsBelowReachTheItemWhileItLives();
+    void menuLocksRestoreWhatTheyFound();
     void logsMissingTrayHostOnce();
 
 private:
@@ -593,6 +596,55 @@ void TstSystemStatusBar::recordInfoAndStopReachTheFrameAtOnce()
     QVERIFY(!part<QToolButton>("btnStop")->isEnabled());
     bar->setStopEnable(true);
     QVERIFY(part<QToolButton>("btnStop")->isEnabled());
+}
+
+// The control bar and the webcam window tell the item through StatusItem; once the item is gone
+// what they tell goes nowhere.
+void TstSystemStatusBar::windowsBelowReachTheItemWhileItLives()
+{
+    SystemStatusBar::instance();
+    StatusItem::current().setRecordInfo(QStringLiteral("00:00:07"), QStringLiteral("2 MB"));
+    StatusItem::current().setStopEnable(false);
+    QCOMPARE(part<QLabel>("lblDuration")->text(), QStringLiteral("00:00:07"));
+    QVERIFY(!part<QToolButton>("btnStop")->isEnabled());
+
+    SystemStatusBar::release();
+    StatusItem::current().setRecordInfo(QStringLiteral("00:00:08"), QStringLiteral("3 MB"));
+    StatusItem::current().setStopEnable(true);
+    {
+        const StatusMenuLock menuOff;
+    }
+    QVERIFY(StatusItem::current().isActionEnable());
+    // None was made meanwhile.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(widget->objectName() != QLatin1String("SystemTrayMenu"));
+}
+
+// A box inside another leaves the menu off until the outer one has gone too, and a box shown while
+// the menu is off for another reason leaves it off.
+void TstSystemStatusBar::menuLocksRestoreWhatTheyFound()
+{
+    SystemStatusBar* bar = SystemStatusBar::instance();
+    click();
+    QVERIFY(menu()->isVisible());
+    {
+        const StatusMenuLock outer;
+        QVERIFY(!menu()->isVisible());
+        {
+            const StatusMenuLock inner;
+            QVERIFY(!bar->isActionEnable());
+        }
+        QVERIFY(!bar->isActionEnable());
+        click();
+        QVERIFY(!menu()->isVisible());
+    }
+    QVERIFY(bar->isActionEnable());
+
+    bar->setActionEnable(false);
+    {
+        const StatusMenuLock box;
+    }
+    QVERIFY(!bar->isActionEnable());
 }
 
 void TstSystemStatusBar::logsMissingTrayHostOnce()

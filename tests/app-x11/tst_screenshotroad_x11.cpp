@@ -10,9 +10,9 @@
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
-#include "capture/DlgPaintToScreen.h"
 #include "capture/DlgSnapshot.h"
 #include "foundation/HistoryFileUtils.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 #include "support/ShownWindows.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "capture/DlgPaintToScreen.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 #include "platform/framework/RyResourceMgr.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/DlgPaintToScreen.h"
+#include "foundation/widgets/DlgPaintToScreen.h"
 
 #include <QApplication>
 
