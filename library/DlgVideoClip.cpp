@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "RyMessageBox.h"
 #include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "app/SystemStatusBar.h"
 #include "foundation/FeedBackDialog.h"
@@ -277,8 +278,7 @@ void DlgVideoClip::onSave()
 
 void DlgVideoClip::startConversion()
 {
-    RySettings::setApplicationParam(
-        SettingsKeys::kAudioDuration, timeOfDayAt(m_clipLengthS).toString(QStringLiteral("hh:mm:ss")));
+    Settings::set(SettingsKeys::kAudioDuration, timeOfDayAt(m_clipLengthS).toString(QStringLiteral("hh:mm:ss")));
     m_progressTimer->start(kSlowTickMs);
     Log(kLogTag, 1, "Audio to Export");
     m_stage = Stage::Converting;
@@ -424,7 +424,7 @@ void DlgVideoClip::onReRecord()
         Log(kLogTag, 1, "re-record ignored while saving");
         return;
     }
-    if (RySettings::applicationParam(DlgReRecord::registerKey(), 0).toInt() == 0) {
+    if (Settings::number(SettingsKeys::kReRecordRemind) == 0) {
         if (!m_reRecordPrompt) {
             m_reRecordPrompt = new DlgReRecord(this);
             m_reRecordPrompt->setWindowModality(Qt::WindowModal);

@@ -5,7 +5,7 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "app/MainWindowBase.h"
 #include "foundation/SignalsTransfer.h"
@@ -172,14 +172,14 @@ void RecordHistoryTool::onShowTaskDlg()
         taskDlg.show();
         taskDlg.exec();
     }
-    RySettings::setApplicationParam(SettingsKeys::kShowTaskDlg, false);
+    Settings::set(SettingsKeys::kShowTaskDlg, false);
     onCheckTaskState(false);
     emit sigShowChildeDlg(true);
 }
 
 bool RecordHistoryTool::askToSetUpTaskDaemon()
 {
-    const bool firstTime = RySettings::applicationParam(SettingsKeys::kShowTaskDlg, true).toBool();
+    const bool firstTime = Settings::flag(SettingsKeys::kShowTaskDlg);
     RyMessageBox box(m_frame, false);
     box.setWindowModality(Qt::WindowModal);
     Utils::setTopWindowLevel(&box, false);
@@ -244,7 +244,7 @@ void RecordHistoryTool::onPopViewListItemClicked(int index, const QString& qsNam
     onElideText(off ? m_ui->btnWatermarkOff : m_ui->btnWatermark, m_watermarkText);
     if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
         m_waterMarkMenu->accept();
-    RySettings::setApplicationParam(SettingsKeys::kWatermarkIndex, index);
+    Settings::set(SettingsKeys::kWatermarkIndex, index);
     if (m_waterMarkMenu && sender() == m_waterMarkMenu) {
         QTimer::singleShot(
             kRenderDelayMs, this, [index] { WaterMarkDataManage::instance()->saveCurWaterMarkEditImg(index); });

@@ -5,7 +5,7 @@
 #include "ProgressDialog.h"
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "WatermarkPicture.h"
 #include "engine/ScreenCast.h"
@@ -199,7 +199,7 @@ WaterMarkDataManage* WaterMarkDataManage::instance()
 }
 
 WaterMarkDataManage::WaterMarkDataManage()
-    : m_nCurIndex(RySettings::applicationParam(SettingsKeys::kWatermarkIndex, -1).toInt())
+    : m_nCurIndex(Settings::number(SettingsKeys::kWatermarkIndex))
 {
     m_pInstance = this;
     if (!loadWaterMarkDataFile())
@@ -207,7 +207,7 @@ WaterMarkDataManage::WaterMarkDataManage()
     // Any negative index means no watermark; store it as the one value the rest of the program knows.
     if (m_nCurIndex >= m_lstWaterMarkData.size() || m_nCurIndex < -1) {
         m_nCurIndex = -1;
-        RySettings::setApplicationParam(SettingsKeys::kWatermarkIndex, -1);
+        Settings::set(SettingsKeys::kWatermarkIndex, -1);
     }
 }
 
