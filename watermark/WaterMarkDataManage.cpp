@@ -204,8 +204,8 @@ WaterMarkDataManage::WaterMarkDataManage()
     m_pInstance = this;
     if (!loadWaterMarkDataFile())
         onLoadDefultWaterMarkData();
-    // Any negative index means no watermark; store it as the one value the rest of the program knows.
-    if (m_nCurIndex >= m_lstWaterMarkData.size() || m_nCurIndex < -1) {
+    // The settings read any index below -1 as -1 (none); one past the library is dropped here.
+    if (m_nCurIndex >= m_lstWaterMarkData.size()) {
         m_nCurIndex = -1;
         Settings::set(SettingsKeys::kWatermarkIndex, -1);
     }
