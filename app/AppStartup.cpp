@@ -7,6 +7,7 @@
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
 #include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/Utils.h"
 #include "platform/taskdaemon/TaskDaemonConfig.h"
@@ -65,7 +66,7 @@ void AppStartup::openProductUrl(const QString& url)
 
 void AppStartup::applySkin()
 {
-    const bool followTheme = RySettings::applicationParam(SettingsKeys::kFollowSystemTheme, true).toBool();
+    const bool followTheme = Settings::flag(SettingsKeys::kFollowSystemTheme);
     Log("MAIN", 1, "bFollowTheme = [%d]", followTheme);
     Log("MAIN", 1, "isInDarkMode = [%d]", Utils::applicationIsInDarkMode());
     const QString defaultSkin = RyProductInfo::defaultSkin();

@@ -1,7 +1,7 @@
 #include "DlgQuitMessage.h"
 
 #include "Log.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/Utils.h"
 #include "recorder/RecordParameter.h"
@@ -30,8 +30,7 @@ void DlgQuitMessage::accept()
         RecordParameter::instance()->setCloseWhenClose(false);
     else if (m_ui->rdbClose->isChecked())
         RecordParameter::instance()->setCloseWhenClose(true);
-    if (!RySettings::setApplicationParam(
-            QString::fromLatin1(SettingsKeys::kRemindClose), m_ui->chbRemindAgain->isChecked()))
+    if (!Settings::set(SettingsKeys::kRemindClose, m_ui->chbRemindAgain->isChecked()))
         Log("DlgQuitMessage", 2, "cannot store %s", SettingsKeys::kRemindClose);
     RyDialogBase::accept();
 }

@@ -24,7 +24,7 @@
 #include "platform/framework/RyFileUtils.h"
 #include "platform/framework/RyMessageBox.h"
 #include "platform/framework/RyProductInfo.h"
-#include "platform/framework/RySettings.h"
+#include "platform/framework/Settings.h"
 #include "platform/framework/SettingsKeys.h"
 #include "platform/logging/Log.h"
 #include "preferences/DlgHotKeyMessage.h"
@@ -109,6 +109,13 @@ const AroundMouseSize kAroundMouseSizes[] = {
 void restyle(QWidget* widget)
 {
     widget->setStyleSheet(QStringLiteral("/* */"));
+}
+
+// A mode entered before its display or system-sound switch was ever set offers the switch on, and
+// the switch's slot then stores that; the recording settings read such an unset key as off.
+bool offeredOn(const char* key)
+{
+    return Settings::stored(key).value_or(true).toBool();
 }
 } // namespace
 
@@ -441,11 +448,6 @@ void MainWindow::enterRecordingMode(RecWhat mode, const QString& name)
     m_ui->recordHistory->setChooseWhat(m_chooseWhat);
 }
 
-bool MainWindow::settingFlag(const char* key, bool fallback) const
-{
-    return RySettings::applicationParam(QLatin1String(key), fallback).toBool();
-}
-
 void MainWindow::changeToAVContent()
 {
     RecordParameter* parameters = RecordParameter::instance();
@@ -466,12 +468,12 @@ void MainWindow::changeToAVContent()
         m_ui->btnAroundMouse->hide();
         m_ui->btnUseCamera->setBtnOnlyOff();
         m_ui->btnUseDisplay->setBtnOnlyOff();
-        m_ui->btnUseMic->setBtnChecked(settingFlag(SettingsKeys::kAudioMicEnable, false));
+        m_ui->btnUseMic->setBtnChecked(Settings::flag(SettingsKeys::kAudioMicEnable));
         if (!checkAudioDriver()) {
             m_ui->btnUseAudio->setBtnChecked(false);
             return;
         }
-        m_ui->btnUseAudio->setBtnChecked(settingFlag(SettingsKeys::kAudioSystemSoundEnable, true));
+        m_ui->btnUseAudio->setBtnChecked(offeredOn(SettingsKeys::kAudioSystemSoundEnable));
         return;
     }
     parameters->chooseVideoContent(true);
@@ -481,17 +483,17 @@ void MainWindow::changeToAVContent()
     m_ui->frameVideo->show();
     m_ui->frameCamera->show();
     m_ui->btnAroundMouse->show();
-    m_ui->btnUseCamera->setBtnChecked(settingFlag(SettingsKeys::kCameraEnable, false));
-    m_ui->btnUseMic->setBtnChecked(settingFlag(SettingsKeys::kVideoMicEnable, false));
+    m_ui->btnUseCamera->setBtnChecked(Settings::flag(SettingsKeys::kCameraEnable));
+    m_ui->btnUseMic->setBtnChecked(Settings::flag(SettingsKeys::kVideoMicEnable));
     const bool audioDriver = DeviceManager::instance()->checkVirtualAudioDriver();
-    m_ui->btnUseAudio->setBtnChecked(audioDriver && settingFlag(SettingsKeys::kVideoSystemSoundEnable, true));
+    m_ui->btnUseAudio->setBtnChecked(audioDriver && offeredOn(SettingsKeys::kVideoSystemSoundEnable));
     if (m_chooseWhat == RecWhat_Window) {
         initWindowState();
         m_ui->btnUseDisplay->setBtnChecked(true);
         onWindowSelect();
     } else {
         setVideoBtnState(BtnWinState_Region, QString());
-        m_ui->btnUseDisplay->setBtnChecked(settingFlag(SettingsKeys::kVideoEnable, true));
+        m_ui->btnUseDisplay->setBtnChecked(offeredOn(SettingsKeys::kVideoEnable));
     }
 }
 
@@ -581,7 +583,7 @@ void MainWindow::onSetVideoEnable(bool en)
         parameters->setOnlyRecordCamera(false);
         parameters->setAudioOnly(false);
         const QSize display = displaySize();
-        const QRect stored = RySettings::applicationParam(SettingsKeys::kVideoRect).toRect();
+        const QRect stored = Settings::value(SettingsKeys::kVideoRect).toRect();
         const QRect region = RegionRules::restoredRegion(stored, display, qApp->devicePixelRatio());
         setSizeInputs(region.size());
         ScreenRegion::instance()->showRegionBox(region);
@@ -1042,7 +1044,7 @@ void MainWindow::onEndSelectRegion(QRect rect)
     RecordParameter::instance()->setVideoRect(region);
     Log(kTag, 1, "onEndSelectRegion");
     ScreenRegion::instance()->showRegionBox(region);
-    RySettings::setApplicationParam(SettingsKeys::kVideoRect, ScreenRegion::instance()->resultRegion());
+    Settings::set(SettingsKeys::kVideoRect, ScreenRegion::instance()->resultRegion());
     if (!isLockWindowOpen() && m_frame) {
         m_frame->saveWindowPos();
         m_frame->show();
@@ -1190,7 +1192,7 @@ void MainWindow::openCamera()
         m_cameraDlg->resize(kCameraRecorderSize);
     else
         m_cameraDlg->resizeView();
-    const QVariant stored = RySettings::applicationParam(SettingsKeys::kCameraPos);
+    const QVariant stored = Settings::value(SettingsKeys::kCameraPos);
     if (stored.isValid()) {
         m_cameraDlg->move(stored.toPoint());
     } else if (m_frame) {
@@ -1333,9 +1335,8 @@ void MainWindow::onBtnSnapshot()
     const Permission_Result asked = devices->isPermissionScreenCapture();
     if (asked != Permission_Authorized)
         showPermissionsTips(Privacy_ScreenCapture, asked);
-    if (devices->isPermissionScreenCapture() != Permission_Authorized
-        || RySettings::applicationParam(SettingsKeys::kRestart, false).toBool()) {
-        RySettings::setApplicationParam(SettingsKeys::kRestart, false);
+    if (devices->isPermissionScreenCapture() != Permission_Authorized || Settings::flag(SettingsKeys::kRestart)) {
+        Settings::set(SettingsKeys::kRestart, false);
         return;
     }
     if (RecordParameter::instance()->isHideMainWhenScreenshot()) {
@@ -1520,7 +1521,7 @@ void MainWindow::onBtnRecClicked()
             return;
         }
     }
-    if (!settingFlag(SettingsKeys::kHotkeyRemind, false) && !task && !showHotkeyReminder()) {
+    if (!Settings::flag(SettingsKeys::kHotkeyRemind) && !task && !showHotkeyReminder()) {
         Log(kTag, 1, "start record cancel: the hotkey reminder was dismissed");
         giveUpStart(true);
         return;

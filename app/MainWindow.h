@@ -223,7 +223,6 @@ private:
     QSize displaySize() const;
     // The display, webcam, system-sound and microphone switches.
     std::array<FfSwitchButton*, 4> sourceSwitches() const;
-    bool settingFlag(const char* key, bool fallback) const;
 
     std::unique_ptr<Ui_MainWindow> m_ui;
     MainWindowBase* m_frame = nullptr;

@@ -4,7 +4,7 @@
 #include "MainWindow.h"
 #include "MainWindowBaseControl.h"
 #include "RyDialogBase.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "SystemStatusBar.h"
 #include "TitleTool.h"
@@ -37,7 +37,7 @@ const int kSettleDelayMs = 10;
 
 bool topMost()
 {
-    return RySettings::applicationParam(SettingsKeys::kTopMost, false).toBool();
+    return Settings::flag(SettingsKeys::kTopMost);
 }
 // The webcam window's movie in the temporary folder.
 const QString kCameraMovieName = QStringLiteral(".CaptureCamera.mov");
@@ -271,7 +271,7 @@ void MainWindowBase::onTopHint()
     hide();
     const bool nowTopMost = !topMost();
     setWindowFlags(frameFlags(nowTopMost));
-    RySettings::setApplicationParam(SettingsKeys::kTopMost, nowTopMost);
+    Settings::set(SettingsKeys::kTopMost, nowTopMost);
     Utils::setTopWindowLevel(this, false);
     show();
     m_titleTool->form()->btnTopHint->setChecked(nowTopMost);
@@ -343,7 +343,7 @@ bool MainWindowBase::derivedProcShowUpdateDialog(RyApplicationUpdate* update)
 
 bool MainWindowBase::checkUnSaveFile()
 {
-    QString path = RySettings::applicationParam(SettingsKeys::kOutputVideo, QString()).toString();
+    QString path = Settings::text(SettingsKeys::kOutputVideo);
     const bool movie = !path.isEmpty() && QFileInfo(path).isFile();
     if (!movie && !Utils::RestorreAudioTempFiles())
         return false;

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/Utils.h"
 
@@ -42,7 +42,7 @@ SingleInstance::Outcome SingleInstance::acquire()
         return Outcome::Unavailable;
 
     const qint64 currentPid = QCoreApplication::applicationPid();
-    const qint64 storedPid = RySettings::applicationParam(SettingsKeys::kPid, 0).toLongLong();
+    const qint64 storedPid = Settings::value(SettingsKeys::kPid).toLongLong();
     qDebug() << "current pid" << currentPid << "setting pid" << storedPid;
 
     m_segment.lock();
@@ -50,7 +50,7 @@ SingleInstance::Outcome SingleInstance::acquire()
         m_segment.unlock();
         return Outcome::AlreadyRunning;
     }
-    RySettings::setApplicationParam(SettingsKeys::kPid, currentPid);
+    Settings::set(SettingsKeys::kPid, currentPid);
     const QByteArray name = m_segment.key().toLocal8Bit();
     const int length = qMin(name.size(), m_segment.size() - 1);
     auto* bytes = static_cast<char*>(m_segment.data());

@@ -5,7 +5,7 @@
 #include "RyComboboxViewItemDelegate.h"
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "WindowGrip.h"
 #include "app/SystemStatusBar.h"
@@ -116,8 +116,8 @@ CameraDlg::CameraDlg(bool recordMode, QWidget* parent)
 CameraDlg::~CameraDlg()
 {
     if (!m_recordMode)
-        RySettings::setApplicationParam(SettingsKeys::kCameraSize, size());
-    RySettings::setApplicationParam(SettingsKeys::kCameraPos, pos());
+        Settings::set(SettingsKeys::kCameraSize, size());
+    Settings::set(SettingsKeys::kCameraPos, pos());
     CameraManager::release();
     if (m_tick)
         m_tick->stop();
@@ -143,8 +143,7 @@ void CameraDlg::setUpRecordMode()
 
     DeviceManager* devices = DeviceManager::instance();
     m_micEnabled = devices->getAudioCaptureDeviceCount() > 0
-        && devices->isPermissionMicrophone() == Permission_Authorized
-        && RySettings::applicationParam(SettingsKeys::kCameraMicEnable, false).toBool();
+        && devices->isPermissionMicrophone() == Permission_Authorized && Settings::flag(SettingsKeys::kCameraMicEnable);
     showMicState();
 }
 
@@ -170,7 +169,7 @@ void CameraDlg::resizeView()
 {
     setMinimumSize(kMinimumViewSize);
     m_ui->frmView->setMinimumSize(kMinimumViewSize);
-    resize(RySettings::applicationParam(SettingsKeys::kCameraSize, defaultOverlaySize()).toSize());
+    resize(Settings::stored(SettingsKeys::kCameraSize).value_or(defaultOverlaySize()).toSize());
 }
 
 bool CameraDlg::isSanping() const
@@ -216,7 +215,7 @@ void CameraDlg::changeMicState()
         }
     }
     showMicState();
-    RySettings::setApplicationParam(SettingsKeys::kCameraMicEnable, m_micEnabled);
+    Settings::set(SettingsKeys::kCameraMicEnable, m_micEnabled);
 }
 
 void CameraDlg::showIdleLayout()
@@ -269,7 +268,7 @@ void CameraDlg::on_btnRec_clicked()
     m_moviePath = Utils::getRecorderTmpRoot() + QStringLiteral("/.CaptureCamera.mov");
     QFile::remove(m_moviePath);
     const QString microphone = m_micEnabled ? m_ui->cmbMicrophone->currentText() : QString();
-    RySettings::setApplicationParam(SettingsKeys::kOutputVideo, m_moviePath);
+    Settings::set(SettingsKeys::kOutputVideo, m_moviePath);
     if (parameters->getSysAudioEnable() && !DeviceManager::instance()->checkVirtualAudioDriver())
         parameters->setSysAudioEnable(false);
     if (!CameraManager::instance()->record(m_moviePath, microphone)) {

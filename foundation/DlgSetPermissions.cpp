@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
@@ -231,7 +231,7 @@ bool DlgSetPermissions::eventFilter(QObject* watched, QEvent* event)
 void DlgSetPermissions::restartProgram()
 {
     accept();
-    RySettings::setApplicationParam(SettingsKeys::kRestart, true);
+    Settings::set(SettingsKeys::kRestart, true);
     QCoreApplication::exit(0);
 
     // The program itself is not an argument of its own: arguments() starts with it.

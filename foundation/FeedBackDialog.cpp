@@ -4,7 +4,7 @@
 #include "FeedbackTask.h"
 #include "Log.h"
 #include "RyProductInfo.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "TaskDaemonConfig.h"
 #include "foundation/Utils.h"
@@ -133,14 +133,14 @@ void FeedBackDialog::onEmailChanged(const QString& text)
 
 void FeedBackDialog::onAddAttachment()
 {
-    const QString startFolder = RySettings::applicationParam(
-        SettingsKeys::kAttachmentDir, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    const QString startFolder = Settings::stored(SettingsKeys::kAttachmentDir)
+                                    .value_or(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                     .toString();
     QStringList chosen;
     Utils::showNativeFileDialogGetFiles(startFolder, chosen, tr("Attach File(s)."), this);
     if (chosen.isEmpty())
         return;
-    RySettings::setApplicationParam(SettingsKeys::kAttachmentDir, QFileInfo(chosen.first()).absolutePath());
+    Settings::set(SettingsKeys::kAttachmentDir, QFileInfo(chosen.first()).absolutePath());
 
     qint64 totalBytes = 0;
     for (const QVariant& path : m_ui->cmbAttachs->getAllTextData())

@@ -1,6 +1,6 @@
 #include "HistoryFileUtils.h"
 
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 
 #include <QFileInfo>
@@ -16,12 +16,12 @@ constexpr int kItemSize = 6;
 
 QVariantList storedItems()
 {
-    return RySettings::applicationParam(SettingsKeys::kSavedFilesHistory, QVariantList()).toList();
+    return Settings::value(SettingsKeys::kSavedFilesHistory).toList();
 }
 
 void storeItems(const QVariantList& items)
 {
-    RySettings::setApplicationParam(SettingsKeys::kSavedFilesHistory, items);
+    Settings::set(SettingsKeys::kSavedFilesHistory, items);
 }
 
 bool isEntry(const QStringList& item)

@@ -5,7 +5,7 @@
 #include "RyMessageBox.h"
 #include "RyModalAnswerer.h"
 #include "RyProductInfo.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "XcbUtils.h"
 #include "engine/ScreenCast.h"
@@ -54,18 +54,13 @@ enum WindowLevel { NormalLevel = 0, TopLevel = 100, PanelLevel = 101 };
 // _NET_WM_DESKTOP value of a window shown on every workspace.
 constexpr quint32 kAllDesktops = 0xFFFFFFFF;
 
-QString settingText(const char* key, const QString& defaultValue)
-{
-    return RySettings::applicationParam(key, defaultValue).toString();
-}
-
 // The folder rule: the default is always made; a stored folder wins when not empty and is made again
 // when it was deleted.
-QString storedOrDefaultFolder(const char* key, const QString& defaultFolder, const QString& storedDefault)
+QString storedOrDefaultFolder(const char* key, const QString& defaultFolder)
 {
     Utils::ensureExists(defaultFolder);
-    const QString stored = settingText(key, storedDefault);
-    Log("Utils", 1, "get %s: %s", key, qUtf8Printable(stored));
+    const QString stored = Settings::text(key);
+    Log("Utils", 1, "get %s: %s", key, qUtf8Printable(stored.isEmpty() ? defaultFolder : stored));
     if (stored.isEmpty())
         return defaultFolder;
     Utils::ensureExists(stored);
@@ -416,7 +411,7 @@ QString Utils::getAppLogPath()
 
 QString Utils::getRecorderTmpRoot()
 {
-    return storedOrDefaultFolder(SettingsKeys::kTempFolder, defaultTempFolder(), QString());
+    return storedOrDefaultFolder(SettingsKeys::kTempFolder, defaultTempFolder());
 }
 
 QString Utils::getOriginalRecorderTmpPath()
@@ -454,13 +449,13 @@ void Utils::removeTempRoot()
 QString Utils::getVideoOutputPath()
 {
     const QString defaultFolder = documentsCompanyFolder();
-    return storedOrDefaultFolder(SettingsKeys::kVideoFolder, defaultFolder, defaultFolder);
+    return storedOrDefaultFolder(SettingsKeys::kVideoFolder, defaultFolder);
 }
 
 void Utils::setVideoOutputPath(const QString& path)
 {
     Log("Utils", 1, "set %s: %s", SettingsKeys::kVideoFolder, qUtf8Printable(path));
-    RySettings::setApplicationParam(SettingsKeys::kVideoFolder, path);
+    Settings::set(SettingsKeys::kVideoFolder, path);
 }
 
 QString Utils::getOriginalVideoOutputPath()
@@ -473,13 +468,13 @@ QString Utils::getOriginalVideoOutputPath()
 QString Utils::getSnapshotPath()
 {
     const QString defaultFolder = documentsCompanyFolder() + "/Snapshot";
-    return storedOrDefaultFolder(SettingsKeys::kScreenshotsFolder, defaultFolder, defaultFolder);
+    return storedOrDefaultFolder(SettingsKeys::kScreenshotsFolder, defaultFolder);
 }
 
 void Utils::setSnapshotPath(const QString& path)
 {
     Log("Utils", 1, "set %s: %s", SettingsKeys::kScreenshotsFolder, qUtf8Printable(path));
-    RySettings::setApplicationParam(SettingsKeys::kScreenshotsFolder, path);
+    Settings::set(SettingsKeys::kScreenshotsFolder, path);
 }
 
 QString Utils::getOriginalSnapshotPath()
@@ -495,12 +490,12 @@ void Utils::setFileSuffix(const QString& suffix)
     QString bare = suffix;
     while (bare.startsWith(QLatin1Char('.')))
         bare.remove(0, 1);
-    RySettings::setApplicationParam(SettingsKeys::kFileSuffix, bare);
+    Settings::set(SettingsKeys::kFileSuffix, bare);
 }
 
 QString Utils::getFileSuffix()
 {
-    QString suffix = settingText(SettingsKeys::kFileSuffix, QString());
+    QString suffix = Settings::text(SettingsKeys::kFileSuffix);
     while (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
     return suffix;

@@ -2,7 +2,7 @@
 
 #include "Log.h"
 #include "RyProductInfo.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/Utils.h"
 #include "ui_DlgDeleteFile.h"
@@ -26,13 +26,12 @@ DlgDeleteFile::~DlgDeleteFile() = default;
 
 bool DlgDeleteFile::deletesLocalFile()
 {
-    return RySettings::applicationParam(QString::fromLatin1(SettingsKeys::kDeleteLocalFile), true).toBool();
+    return Settings::flag(SettingsKeys::kDeleteLocalFile);
 }
 
 void DlgDeleteFile::accept()
 {
-    if (!RySettings::setApplicationParam(
-            QString::fromLatin1(SettingsKeys::kDeleteLocalFile), m_ui->chbDelete->isChecked()))
+    if (!Settings::set(SettingsKeys::kDeleteLocalFile, m_ui->chbDelete->isChecked()))
         Log("DlgDeleteFile", 2, "cannot store %s", SettingsKeys::kDeleteLocalFile);
     RyDialogBase::accept();
 }

@@ -1,7 +1,7 @@
 #include "DlgReRecord.h"
 
 #include "Log.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "ui_DlgMsgBoxWithCheckbox.h"
 
@@ -15,13 +15,13 @@ DlgReRecord::~DlgReRecord()
 {
     // Stored here, not on a button, so that a box left with Cancel keeps its tick too.
     const int dontRemind = m_ui->chkRemind->isChecked() ? 1 : 0;
-    if (!RySettings::setApplicationParam(registerKey(), dontRemind))
+    if (!Settings::set(SettingsKeys::kReRecordRemind, dontRemind))
         Log("DlgReRecord", 2, "cannot store %s", SettingsKeys::kReRecordRemind);
 }
 
 void DlgReRecord::init()
 {
-    m_ui->chkRemind->setChecked(RySettings::applicationParam(registerKey(), 0).toInt() != 0);
+    m_ui->chkRemind->setChecked(Settings::number(SettingsKeys::kReRecordRemind) != 0);
 }
 
 QString DlgReRecord::registerKey()

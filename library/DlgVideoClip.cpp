@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "RyMessageBox.h"
 #include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/FeedBackDialog.h"
 #include "foundation/SignalsTransfer.h"
@@ -276,8 +277,7 @@ void DlgVideoClip::onSave()
 
 void DlgVideoClip::startConversion()
 {
-    RySettings::setApplicationParam(
-        SettingsKeys::kAudioDuration, timeOfDayAt(m_clipLengthS).toString(QStringLiteral("hh:mm:ss")));
+    Settings::set(SettingsKeys::kAudioDuration, timeOfDayAt(m_clipLengthS).toString(QStringLiteral("hh:mm:ss")));
     m_progressTimer->start(kSlowTickMs);
     Log(kLogTag, 1, "Audio to Export");
     m_stage = Stage::Converting;
@@ -423,7 +423,7 @@ void DlgVideoClip::onReRecord()
         Log(kLogTag, 1, "re-record ignored while saving");
         return;
     }
-    if (RySettings::applicationParam(DlgReRecord::registerKey(), 0).toInt() == 0) {
+    if (Settings::number(SettingsKeys::kReRecordRemind) == 0) {
         if (!m_reRecordPrompt) {
             m_reRecordPrompt = new DlgReRecord(this);
             m_reRecordPrompt->setWindowModality(Qt::WindowModal);

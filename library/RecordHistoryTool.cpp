@@ -5,7 +5,7 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
@@ -175,14 +175,14 @@ void RecordHistoryTool::onShowTaskDlg()
     }
     emit sigShowChildeDlg(false);
     m_tasks->runScheduler(m_frame);
-    RySettings::setApplicationParam(SettingsKeys::kShowTaskDlg, false);
+    Settings::set(SettingsKeys::kShowTaskDlg, false);
     onCheckTaskState(false);
     emit sigShowChildeDlg(true);
 }
 
 bool RecordHistoryTool::askToSetUpTaskDaemon()
 {
-    const bool firstTime = RySettings::applicationParam(SettingsKeys::kShowTaskDlg, true).toBool();
+    const bool firstTime = Settings::flag(SettingsKeys::kShowTaskDlg);
     RyMessageBox box(m_frame, false);
     box.setWindowModality(Qt::WindowModal);
     Utils::setTopWindowLevel(&box, false);
@@ -247,7 +247,7 @@ void RecordHistoryTool::onPopViewListItemClicked(int index, const QString& qsNam
     onElideText(off ? m_ui->btnWatermarkOff : m_ui->btnWatermark, m_watermarkText);
     if (m_waterMarkMenu && !m_waterMarkMenu->isHidden())
         m_waterMarkMenu->accept();
-    RySettings::setApplicationParam(SettingsKeys::kWatermarkIndex, index);
+    Settings::set(SettingsKeys::kWatermarkIndex, index);
     if (m_waterMarkMenu && sender() == m_waterMarkMenu)
         QTimer::singleShot(kRenderDelayMs, this, [this, index] { m_watermarks->render(index); });
 }

@@ -2,7 +2,7 @@
 
 #include "Log.h"
 #include "RyFileUtils.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/Clock.h"
 #include "foundation/HistoryFileUtils.h"
@@ -262,7 +262,7 @@ void SelectSavePath::saveWork(QString in, QString out)
     if (kind.type == HistoryFileType_Audio) {
         // The preview stores the trimmed length of a sound recording before converting it; the
         // measured one stands in when it could not tell.
-        const QString stored = RySettings::applicationParam(SettingsKeys::kAudioDuration).toString();
+        const QString stored = Settings::text(SettingsKeys::kAudioDuration);
         if (!stored.isEmpty() && stored != kUnknownAudioDuration)
             duration = stored;
     }

@@ -1,7 +1,7 @@
 #include "DlgHotKeyMessage.h"
 
 #include "Log.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/Utils.h"
 #include "ui_DlgHotKeyMessage.h"
@@ -27,7 +27,7 @@ DlgHotKeyMessage::~DlgHotKeyMessage() = default;
 void DlgHotKeyMessage::done(int result)
 {
     const bool dontRemind = m_ui->chbRemindAgain->isChecked();
-    if (!RySettings::setApplicationParam(QString::fromLatin1(SettingsKeys::kHotkeyRemind), dontRemind))
+    if (!Settings::set(SettingsKeys::kHotkeyRemind, dontRemind))
         Log("DlgHotKeyMessage", 2, "cannot store %s", SettingsKeys::kHotkeyRemind);
     RyDialogBase::done(result);
 }

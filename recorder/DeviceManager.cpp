@@ -1,7 +1,7 @@
 #include "DeviceManager.h"
 
 #include "Log.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "engine/ScreenCast.h"
 #include "foundation/OSServiceUtils.h"
@@ -147,9 +147,9 @@ Permission_Result DeviceManager::isPermissionScreenCapture()
     if (!OSServiceUtils::isLaterThenMacOS10_15())
         return Permission_Denied;
     // The full guide is meant for the first time only, also across restarts.
-    if (!RySettings::applicationParam(SettingsKeys::kScreenCapturePrompt, true).toBool())
+    if (!Settings::flag(SettingsKeys::kScreenCapturePrompt))
         return Permission_Denied;
-    RySettings::setApplicationParam(SettingsKeys::kScreenCapturePrompt, false);
+    Settings::set(SettingsKeys::kScreenCapturePrompt, false);
     return Permission_NotDetermined;
 }
 

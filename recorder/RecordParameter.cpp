@@ -2,44 +2,26 @@
 
 #include "DeviceManager.h"
 #include "Log.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/Utils.h"
+
+#include <type_traits>
 
 namespace {
 const char* const kTag = "RecordParameter";
 
-const int kDefaultFrameRate = 30;
-const char* const kDefaultNormalColor = "#d9252b";
-const char* const kDefaultClickColor = "#ffb517";
 // The engine shifts system sound by this much on its own.
 const int kSpeakerDelayBaseMs = 85;
 
-QVariant stored(const char* key, const QVariant& defaultValue)
+// Keeps `value` in `member` and stores it under `key`, an enumeration as its number.
+template <typename T> void keep(T& member, const char* key, T value)
 {
-    return RySettings::applicationParam(QString::fromLatin1(key), defaultValue);
-}
-
-void store(const char* key, const QVariant& value)
-{
-    RySettings::setApplicationParam(QString::fromLatin1(key), value);
-}
-
-// A stored enumerator of first to last; the default for a value that names none.
-template <typename Enum> Enum storedEnum(const char* key, Enum defaultValue, Enum first, Enum last)
-{
-    return enumFromInt(stored(key, int(defaultValue)).toInt(), first, last).value_or(defaultValue);
-}
-
-bool storedFlag(const char* key, bool defaultValue)
-{
-    return stored(key, defaultValue).toBool();
-}
-
-// Colours are kept as colour values and read back through their name.
-QColor storedColor(const char* key, const char* defaultName)
-{
-    return QColor(stored(key, QString::fromLatin1(defaultName)).toString());
+    member = value;
+    if constexpr (std::is_enum_v<T>)
+        Settings::set(key, int(value));
+    else
+        Settings::set(key, QVariant::fromValue(value));
 }
 
 // Width over height; 0 for a rectangle without height, which has no ratio to keep.
@@ -53,30 +35,35 @@ double ratioOf(const QRect& rect)
 
 RecordParameter::RecordParameter()
 {
-    // The store clamps these numbers to their ranges (and reads a frame rate of 0 as the default).
-    m_frameRate = stored(SettingsKeys::kVideoFrameRate, kDefaultFrameRate).toInt();
-    m_videoQuality = RP_CodecQuality(stored(SettingsKeys::kVideoQuality, int(RP_Quality_Middle)).toInt());
-    m_videoRect = stored(SettingsKeys::kVideoRect, QRect()).toRect();
-    m_videoCodec = storedEnum(SettingsKeys::kVideoCodec, RP_H264, RP_H264, RP_GIFCodec);
+    using namespace SettingsKeys;
+    // The table brings the numbers into their ranges and the choices into their lists.
+    m_frameRate = Settings::number(kVideoFrameRate);
+    m_videoQuality = RP_CodecQuality(Settings::number(kVideoQuality));
+    m_videoRect = Settings::value(kVideoRect).toRect();
+    m_videoCodec = RP_CodecType(Settings::number(kVideoCodec));
     const RP_Format defaultFormat = Utils::suportVidoeType(RP_MOV) ? RP_MOV : RP_NoVideoFormat;
-    m_videoFormat = storedEnum(SettingsKeys::kVideoFormat, defaultFormat, RP_MP4, RP_NoVideoFormat);
+    m_videoFormat = RP_Format(Settings::stored(kVideoFormat).value_or(int(defaultFormat)).toInt());
     Log(kTag, 1, "Init Video formate is %d ", int(m_videoFormat));
-    m_keepRatio = storedFlag(SettingsKeys::kKeepRatio, false);
+    m_keepRatio = Settings::flag(kKeepRatio);
     m_ratio = ratioOf(m_videoRect);
-    m_retinaMode = stored(SettingsKeys::kRetinaMode, 0).toInt();
-    m_audioQuality = RP_CodecQuality(stored(SettingsKeys::kAudioQuality, int(RP_Quality_Middle)).toInt());
-    m_audioFormat = storedEnum(SettingsKeys::kAudioFormat, RP_MP3, RP_MP4, RP_NoVideoFormat);
-    m_normalColor = storedColor(SettingsKeys::kNormalColor, kDefaultNormalColor);
-    m_clickColor = storedColor(SettingsKeys::kClickColor, kDefaultClickColor);
-    m_mouseClick = storedEnum(SettingsKeys::kMouseClick, RP_MouseClick_Show, RP_MouseClick_None, RP_MouseClick_Blink);
-    m_recordCursor = storedFlag(SettingsKeys::kCursorEnable, true);
-    m_indicateCursor = storedFlag(SettingsKeys::kCursorIndicate, true);
-    m_cameraPos = storedEnum(SettingsKeys::kCameraPos, RP_Pos_Center, RP_Pos_TopLeft, RP_Pos_BottomRight);
-    m_imageFormat = storedEnum(SettingsKeys::kImageFormat, RP_PNG, RP_MP4, RP_NoVideoFormat);
-    m_timerEnable = storedFlag(SettingsKeys::kTimerEnable, false);
-    m_timerDuration = stored(SettingsKeys::kTimerDuration, QTime()).toTime();
-    m_timerStopEvent = storedEnum(SettingsKeys::kTimerStopEvent, RecStop_Nothing, RecStop_Nothing, RecStop_Exit);
-    m_timerRepeat = storedFlag(SettingsKeys::kTimerRepeat, false);
+    m_retinaMode = Settings::number(kRetinaMode);
+    m_audioQuality = RP_CodecQuality(Settings::number(kAudioQuality));
+    m_audioFormat = RP_Format(Settings::number(kAudioFormat));
+    m_normalColor = Settings::value(kNormalColor).value<QColor>();
+    m_clickColor = Settings::value(kClickColor).value<QColor>();
+    m_mouseClick = RP_MouseClick(Settings::number(kMouseClick));
+    m_recordCursor = Settings::flag(kCursorEnable);
+    m_indicateCursor = Settings::flag(kCursorIndicate);
+    // The webcam window keeps its place under the same key as a point, which reads as corner 0.
+    const QVariant cameraPos = Settings::value(kCameraPos);
+    m_cameraPos = cameraPos.isValid()
+        ? enumFromInt(cameraPos.toInt(), RP_Pos_TopLeft, RP_Pos_BottomRight).value_or(RP_Pos_Center)
+        : RP_Pos_Center;
+    m_imageFormat = RP_Format(Settings::number(kImageFormat));
+    m_timerEnable = Settings::flag(kTimerEnable);
+    m_timerDuration = Settings::value(kTimerDuration).toTime();
+    m_timerStopEvent = RecStopEvent(Settings::number(kTimerStopEvent));
+    m_timerRepeat = Settings::flag(kTimerRepeat);
 
     m_displayName = DeviceManager::instance()->getDisplayName(0);
 }
@@ -96,12 +83,9 @@ QRect RecordParameter::getVideoRect()
 
 void RecordParameter::setVideoOpt(int frameRate, RP_CodecType codec, RP_CodecQuality quality)
 {
-    m_frameRate = frameRate;
-    m_videoCodec = codec;
-    m_videoQuality = quality;
-    store(SettingsKeys::kVideoFrameRate, frameRate);
-    store(SettingsKeys::kVideoQuality, int(quality));
-    store(SettingsKeys::kVideoCodec, int(codec));
+    keep(m_frameRate, SettingsKeys::kVideoFrameRate, frameRate);
+    keep(m_videoCodec, SettingsKeys::kVideoCodec, codec);
+    keep(m_videoQuality, SettingsKeys::kVideoQuality, quality);
 }
 
 void RecordParameter::getVideoOpt(QRect& rect, int& frameRate, RP_CodecType& codec, RP_CodecQuality& quality)
@@ -134,34 +118,28 @@ void RecordParameter::getAudioOpt(RP_CodecType& codec, RP_CodecQuality& quality,
 
 void RecordParameter::setAudioQuality(RP_CodecQuality quality)
 {
-    m_audioQuality = quality;
-    store(SettingsKeys::kAudioQuality, int(quality));
+    keep(m_audioQuality, SettingsKeys::kAudioQuality, quality);
 }
 
 void RecordParameter::setMouseRecorder(bool recordCursor)
 {
-    m_recordCursor = recordCursor;
-    store(SettingsKeys::kCursorEnable, recordCursor);
+    keep(m_recordCursor, SettingsKeys::kCursorEnable, recordCursor);
 }
 
 void RecordParameter::setMouseShow(bool indicate)
 {
-    m_indicateCursor = indicate;
-    store(SettingsKeys::kCursorIndicate, indicate);
+    keep(m_indicateCursor, SettingsKeys::kCursorIndicate, indicate);
 }
 
 void RecordParameter::setMouseClick(RP_MouseClick click)
 {
-    m_mouseClick = click;
-    store(SettingsKeys::kMouseClick, int(click));
+    keep(m_mouseClick, SettingsKeys::kMouseClick, click);
 }
 
 void RecordParameter::setMouseColor(QColor click, QColor normal)
 {
-    m_clickColor = click;
-    store(SettingsKeys::kClickColor, click);
-    m_normalColor = normal;
-    store(SettingsKeys::kNormalColor, normal);
+    keep(m_clickColor, SettingsKeys::kClickColor, click);
+    keep(m_normalColor, SettingsKeys::kNormalColor, normal);
 }
 
 void RecordParameter::getMouseOpt(
@@ -176,8 +154,7 @@ void RecordParameter::getMouseOpt(
 
 void RecordParameter::setRetinaMode(int mode)
 {
-    m_retinaMode = mode;
-    store(SettingsKeys::kRetinaMode, mode);
+    keep(m_retinaMode, SettingsKeys::kRetinaMode, mode);
 }
 
 void RecordParameter::setUseDisplayName(QString name)
@@ -199,8 +176,7 @@ int RecordParameter::getUseDisplayIndex()
 
 void RecordParameter::setUsedVideoFmt(RP_Format format)
 {
-    m_videoFormat = format;
-    store(SettingsKeys::kVideoFormat, int(format));
+    keep(m_videoFormat, SettingsKeys::kVideoFormat, format);
     Log(kTag, 1, "set Video formate is %d ", int(format));
 }
 
@@ -212,38 +188,32 @@ RP_Format RecordParameter::usedVideoFmt()
 
 void RecordParameter::setUsedAudioFmt(RP_Format format)
 {
-    m_audioFormat = format;
-    store(SettingsKeys::kAudioFormat, int(format));
+    keep(m_audioFormat, SettingsKeys::kAudioFormat, format);
 }
 
 void RecordParameter::setUsedImgFmt(RP_Format format)
 {
-    m_imageFormat = format;
-    store(SettingsKeys::kImageFormat, int(format));
+    keep(m_imageFormat, SettingsKeys::kImageFormat, format);
 }
 
 void RecordParameter::setTimerEnable(bool enable)
 {
-    m_timerEnable = enable;
-    store(SettingsKeys::kTimerEnable, enable);
+    keep(m_timerEnable, SettingsKeys::kTimerEnable, enable);
 }
 
 void RecordParameter::setTimerDuration(QTime duration)
 {
-    m_timerDuration = duration;
-    store(SettingsKeys::kTimerDuration, duration);
+    keep(m_timerDuration, SettingsKeys::kTimerDuration, duration);
 }
 
 void RecordParameter::setTimerStopEvent(RecStopEvent event)
 {
-    m_timerStopEvent = event;
-    store(SettingsKeys::kTimerStopEvent, int(event));
+    keep(m_timerStopEvent, SettingsKeys::kTimerStopEvent, event);
 }
 
 void RecordParameter::setTimerRepeat(bool repeat)
 {
-    m_timerRepeat = repeat;
-    store(SettingsKeys::kTimerRepeat, repeat);
+    keep(m_timerRepeat, SettingsKeys::kTimerRepeat, repeat);
 }
 
 bool RecordParameter::needStopRecord(qint64 seconds) const
@@ -280,198 +250,198 @@ const char* RecordParameter::soundKey(const char* videoKey, const char* audioKey
 // The audio mode records no picture; it leaves the video modes' display switch as the user set it.
 bool RecordParameter::getVideoEnable() const
 {
-    return m_videoContent && storedFlag(SettingsKeys::kVideoEnable, false);
+    return m_videoContent && Settings::flag(SettingsKeys::kVideoEnable);
 }
 
 void RecordParameter::setVideoEnable(bool enable)
 {
     if (m_videoContent)
-        store(SettingsKeys::kVideoEnable, enable);
+        Settings::set(SettingsKeys::kVideoEnable, enable);
 }
 
 int RecordParameter::getWindowModle() const
 {
-    return stored(SettingsKeys::kWindowModle, int(WindowModle_Single)).toInt();
+    return Settings::number(SettingsKeys::kWindowModle);
 }
 
 void RecordParameter::setWindowModle(int mode)
 {
-    store(SettingsKeys::kWindowModle, mode);
+    Settings::set(SettingsKeys::kWindowModle, mode);
 }
 
 bool RecordParameter::getMicEnable() const
 {
-    return storedFlag(soundKey(SettingsKeys::kVideoMicEnable, SettingsKeys::kAudioMicEnable), false);
+    return Settings::flag(soundKey(SettingsKeys::kVideoMicEnable, SettingsKeys::kAudioMicEnable));
 }
 
 void RecordParameter::setMicEnable(bool enable)
 {
-    store(soundKey(SettingsKeys::kVideoMicEnable, SettingsKeys::kAudioMicEnable), enable);
+    Settings::set(soundKey(SettingsKeys::kVideoMicEnable, SettingsKeys::kAudioMicEnable), enable);
 }
 
 bool RecordParameter::getSysAudioEnable() const
 {
-    return storedFlag(soundKey(SettingsKeys::kVideoSystemSoundEnable, SettingsKeys::kAudioSystemSoundEnable), false);
+    return Settings::flag(soundKey(SettingsKeys::kVideoSystemSoundEnable, SettingsKeys::kAudioSystemSoundEnable));
 }
 
 void RecordParameter::setSysAudioEnable(bool enable)
 {
-    store(soundKey(SettingsKeys::kVideoSystemSoundEnable, SettingsKeys::kAudioSystemSoundEnable), enable);
+    Settings::set(soundKey(SettingsKeys::kVideoSystemSoundEnable, SettingsKeys::kAudioSystemSoundEnable), enable);
 }
 
 bool RecordParameter::getCamerastream() const
 {
-    return storedFlag(SettingsKeys::kCameraEnable, false);
+    return Settings::flag(SettingsKeys::kCameraEnable);
 }
 
 void RecordParameter::setCamerastream(bool enable)
 {
-    store(SettingsKeys::kCameraEnable, enable);
+    Settings::set(SettingsKeys::kCameraEnable, enable);
 }
 
 bool RecordParameter::getAroundMouseCtrl() const
 {
-    return storedFlag(SettingsKeys::kAroundMouse, false);
+    return Settings::flag(SettingsKeys::kAroundMouse);
 }
 
 void RecordParameter::setAroundMouseCtrl(bool enable)
 {
-    store(SettingsKeys::kAroundMouse, enable);
+    Settings::set(SettingsKeys::kAroundMouse, enable);
 }
 
 bool RecordParameter::getMoveRegion() const
 {
-    return storedFlag(SettingsKeys::kMoveRegion, false);
+    return Settings::flag(SettingsKeys::kMoveRegion);
 }
 
 void RecordParameter::setMoveRegion(bool enable)
 {
-    store(SettingsKeys::kMoveRegion, enable);
+    Settings::set(SettingsKeys::kMoveRegion, enable);
 }
 
 bool RecordParameter::isBeep() const
 {
-    return storedFlag(SettingsKeys::kBeep, false);
+    return Settings::flag(SettingsKeys::kBeep);
 }
 
 void RecordParameter::setBeep(bool enable)
 {
-    store(SettingsKeys::kBeep, enable);
+    Settings::set(SettingsKeys::kBeep, enable);
 }
 
 bool RecordParameter::isExcludeFloatBar() const
 {
-    return storedFlag(SettingsKeys::kExcludeFloatBar, true);
+    return Settings::flag(SettingsKeys::kExcludeFloatBar);
 }
 
 void RecordParameter::setExcludeFloatBar(bool enable)
 {
-    store(SettingsKeys::kExcludeFloatBar, enable);
+    Settings::set(SettingsKeys::kExcludeFloatBar, enable);
 }
 
 bool RecordParameter::isAutoSave() const
 {
-    return storedFlag(SettingsKeys::kAutoSave, false);
+    return Settings::flag(SettingsKeys::kAutoSave);
 }
 
 void RecordParameter::setAutoSave(bool enable)
 {
-    store(SettingsKeys::kAutoSave, enable);
+    Settings::set(SettingsKeys::kAutoSave, enable);
 }
 
 bool RecordParameter::isCountDown() const
 {
-    return storedFlag(SettingsKeys::kCountDown, true);
+    return Settings::flag(SettingsKeys::kCountDown);
 }
 
 void RecordParameter::setCountDown(bool enable)
 {
-    store(SettingsKeys::kCountDown, enable);
+    Settings::set(SettingsKeys::kCountDown, enable);
 }
 
 bool RecordParameter::isShowBoundary() const
 {
-    return storedFlag(SettingsKeys::kShowBoundary, true);
+    return Settings::flag(SettingsKeys::kShowBoundary);
 }
 
 void RecordParameter::setShowBoundary(bool enable)
 {
-    store(SettingsKeys::kShowBoundary, enable);
+    Settings::set(SettingsKeys::kShowBoundary, enable);
 }
 
 bool RecordParameter::isHideFloat() const
 {
-    return storedFlag(SettingsKeys::kHideFloat, false);
+    return Settings::flag(SettingsKeys::kHideFloat);
 }
 
 void RecordParameter::setHideFloat(bool enable)
 {
-    store(SettingsKeys::kHideFloat, enable);
+    Settings::set(SettingsKeys::kHideFloat, enable);
 }
 
 bool RecordParameter::isHideDesktop() const
 {
-    return storedFlag(SettingsKeys::kHideDesktop, false);
+    return Settings::flag(SettingsKeys::kHideDesktop);
 }
 
 void RecordParameter::setHideDesktop(bool enable)
 {
-    store(SettingsKeys::kHideDesktop, enable);
+    Settings::set(SettingsKeys::kHideDesktop, enable);
 }
 
 bool RecordParameter::isHideTaskbar() const
 {
-    return storedFlag(SettingsKeys::kHideTaskbar, false);
+    return Settings::flag(SettingsKeys::kHideTaskbar);
 }
 
 void RecordParameter::setHideTaskbar(bool enable)
 {
-    store(SettingsKeys::kHideTaskbar, enable);
+    Settings::set(SettingsKeys::kHideTaskbar, enable);
 }
 
 bool RecordParameter::isHideMainWhenScreenshot() const
 {
-    return storedFlag(SettingsKeys::kHideMainWhenScreenshot, true);
+    return Settings::flag(SettingsKeys::kHideMainWhenScreenshot);
 }
 
 void RecordParameter::setHideMainWhenScreenshot(bool enable)
 {
-    store(SettingsKeys::kHideMainWhenScreenshot, enable);
+    Settings::set(SettingsKeys::kHideMainWhenScreenshot, enable);
 }
 
 bool RecordParameter::isMini() const
 {
-    return storedFlag(SettingsKeys::kMini, false);
+    return Settings::flag(SettingsKeys::kMini);
 }
 
 void RecordParameter::setMini(bool enable)
 {
-    store(SettingsKeys::kMini, enable);
+    Settings::set(SettingsKeys::kMini, enable);
 }
 
 bool RecordParameter::isCloseWhenClose() const
 {
-    return storedFlag(SettingsKeys::kCloseWhenClose, false);
+    return Settings::flag(SettingsKeys::kCloseWhenClose);
 }
 
 void RecordParameter::setCloseWhenClose(bool enable)
 {
-    store(SettingsKeys::kCloseWhenClose, enable);
+    Settings::set(SettingsKeys::kCloseWhenClose, enable);
 }
 
 bool RecordParameter::isFollowTheme() const
 {
-    return storedFlag(SettingsKeys::kFollowSystemTheme, false);
+    return Settings::flag(SettingsKeys::kFollowSystemTheme);
 }
 
 void RecordParameter::setFollowTheme(bool enable)
 {
-    store(SettingsKeys::kFollowSystemTheme, enable);
+    Settings::set(SettingsKeys::kFollowSystemTheme, enable);
 }
 
 int RecordParameter::getSpeakerDelay() const
 {
-    return stored(SettingsKeys::kSpeakerDelay, 0).toInt();
+    return Settings::number(SettingsKeys::kSpeakerDelay);
 }
 
 int RecordParameter::getSpeakerDelayWithBase() const
@@ -481,5 +451,5 @@ int RecordParameter::getSpeakerDelayWithBase() const
 
 void RecordParameter::setSpeakerDelay(int delayMs)
 {
-    store(SettingsKeys::kSpeakerDelay, delayMs);
+    Settings::set(SettingsKeys::kSpeakerDelay, delayMs);
 }

@@ -48,7 +48,7 @@ public:
     // Video, in the chosen display's own coordinates.
     void setVideoRect(QRect rect);
     QRect getVideoRect();
-    // Stores the three values unchanged.
+    // Keeps the three values unchanged and stores them (the store refuses a value outside its range).
     void setVideoOpt(int frameRate, RP_CodecType codec, RP_CodecQuality quality);
     void getVideoOpt(QRect& rect, int& frameRate, RP_CodecType& codec, RP_CodecQuality& quality);
     int getVideoFrameRate() const { return m_frameRate; }

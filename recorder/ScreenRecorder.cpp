@@ -9,10 +9,10 @@
 #include "RyFileUtils.h"
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
-#include "RySettings.h"
 #include "ScreenCanvasEvent.h"
 #include "ScreenRecorderPrivate.h"
 #include "ScreenRegion.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "WindowListManger.h"
 #include "engine/ScreenCast.h"
@@ -150,7 +150,7 @@ ScreenRecorder::~ScreenRecorder() = default;
 bool ScreenRecorder::checkTempfilePath(QWidget* parent)
 {
     m_parent = parent;
-    QString folder = RySettings::applicationParam(SettingsKeys::kTempFolder, QString()).toString();
+    QString folder = Settings::text(SettingsKeys::kTempFolder);
     if (folder.isEmpty())
         folder = Utils::getRecorderTmpRoot();
     folder = chackTempFile(folder);
@@ -214,7 +214,7 @@ void ScreenRecorder::setTmpFilePath(const QString& folder)
 {
     const QString subfolder = QString::fromLatin1(kProductSubfolder);
     m_tmpFilePath = folder.contains(subfolder) ? folder : folder + subfolder;
-    RySettings::setApplicationParam(SettingsKeys::kTempFolder, m_tmpFilePath);
+    Settings::set(SettingsKeys::kTempFolder, m_tmpFilePath);
 }
 
 QString ScreenRecorder::getNoChangeTmpFilePath() const
@@ -359,7 +359,7 @@ bool ScreenRecorder::recordVideo()
     Log(kTag, 1, "Include count:%d Exclude count:%d", includeIds.size(), excludeIds.size());
     Log(kTag, 1, "-----------show info end-----------");
 
-    RySettings::setApplicationParam(SettingsKeys::kOutputVideo, m_tmpFilePath);
+    Settings::set(SettingsKeys::kOutputVideo, m_tmpFilePath);
 
     Log(kTag, 2, "scVideoRecord");
     m_private->m_videoRecorder = scVideoRecord(

@@ -4,9 +4,9 @@
 #include "EngineConvert.h"
 #include "Log.h"
 #include "RecordParameter.h"
-#include "RySettings.h"
 #include "ScreenCaptureCallback.h"
 #include "ScreenCropCallback.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "engine/EngineFunctions.h"
 #include "foundation/DlgSetPermissions.h"
@@ -45,7 +45,7 @@ void ScreenRegion::showRegionBox(QRect rect)
     m_crop->setRegion(region);
     Log(kTag, 1, "showRegionBox");
     Log(kTag, 1, "(%f,%f)-(%f,%f)", region.left, region.top, region.right, region.bottom);
-    RySettings::setApplicationParam(SettingsKeys::kVideoRect, resultRegion());
+    Settings::set(SettingsKeys::kVideoRect, resultRegion());
 
     if (m_crop->m_cropBox)
         m_crop->m_cropBox->setRect(region);

@@ -6,7 +6,7 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RyResourceMgr.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "ShadowSetDlg.h"
 #include "WaterMarkDataManage.h"
@@ -40,7 +40,6 @@ const int kLargestFontSize = 380;
 // Weights from 58 up read as bold; a bold choice writes 75, a plain one 50.
 const int kBoldFrom = 58;
 const char* const kPictureFilter = "bmp*jpg*jpeg*png*tiff*svg";
-const char* const kLastSelectionKey = "Watermark/LastSelection";
 
 // Margins [top, right, bottom, left] of each preset place; the margin is in recorded pixels.
 const int kPresetMargins[9][4] = {
@@ -584,7 +583,8 @@ void DlgWatermarkManage::onTimerBrowse()
 {
     m_browseTimer->stop();
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!onSaveLineEditFile(QString::fromLatin1(kPictureFilter), QString::fromLatin1(kLastSelectionKey), pictures))
+    if (!onSaveLineEditFile(
+            QString::fromLatin1(kPictureFilter), QString::fromLatin1(SettingsKeys::kWatermarkLastSelection), pictures))
         return;
     m_picEdit.m_ItemSize = QSize(-1, -1);
     m_ui->frmShow->onSetMaterialInfo(m_picEdit.m_strWaterMarkPath, &m_picEdit);
@@ -595,7 +595,8 @@ void DlgWatermarkManage::onTimerBrowse()
 
 bool DlgWatermarkManage::onSaveLineEditFile(const QString& filter, const QString& key, const QString& defaultFolder)
 {
-    QString chosen = RySettings::applicationParam(key, defaultFolder).toString();
+    const QByteArray settingKey = key.toLatin1();
+    QString chosen = Settings::stored(settingKey.constData()).value_or(defaultFolder).toString();
     const QString old = m_picEdit.m_strWaterMarkPath;
     Utils::showNativeFileDialogGetFile(chosen, tr("Select File(s)"), filter, this);
     if (chosen.isEmpty() || chosen == old || !QFileInfo::exists(chosen))
@@ -618,7 +619,7 @@ bool DlgWatermarkManage::onSaveLineEditFile(const QString& filter, const QString
     m_releasedPictures.insert(old);
     m_releasedPictures.insert(imported.path);
     m_picEdit.m_strWaterMarkPath = imported.path;
-    RySettings::setApplicationParam(key, chosen);
+    Settings::set(settingKey.constData(), chosen);
     return true;
 }
 
@@ -732,7 +733,7 @@ void DlgWatermarkManage::replaceLibrary(int chosenKey, bool renderChosen)
     m_chosenKey = chosenKey;
     const int newIndex = chosenKey == -1 ? -1 : m_workingCopy.keys().indexOf(chosenKey);
     manager->m_nCurIndex = newIndex;
-    RySettings::setApplicationParam(SettingsKeys::kWatermarkIndex, newIndex);
+    Settings::set(SettingsKeys::kWatermarkIndex, newIndex);
     // The cache picture is what recordings burn in: it follows the chosen watermark's record.
     const bool unchanged = newIndex == oldIndex && oldIndex >= 0 && oldIndex < before.size()
         && before.at(oldIndex) == manager->m_lstWaterMarkData.at(newIndex);

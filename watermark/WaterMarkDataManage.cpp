@@ -5,7 +5,7 @@
 #include "ProgressDialog.h"
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
-#include "RySettings.h"
+#include "Settings.h"
 #include "SettingsKeys.h"
 #include "WatermarkPicture.h"
 #include "engine/ScreenCast.h"
@@ -200,16 +200,16 @@ WaterMarkDataManage* WaterMarkDataManage::instance()
 }
 
 WaterMarkDataManage::WaterMarkDataManage()
-    : m_nCurIndex(RySettings::applicationParam(SettingsKeys::kWatermarkIndex, -1).toInt())
+    : m_nCurIndex(Settings::number(SettingsKeys::kWatermarkIndex))
 {
     m_pInstance = this;
     ScreenRecorder::setWatermarkPlacer([](QSize size) { WaterMarkDataManage::instance()->useWaterMark(size); });
     if (!loadWaterMarkDataFile())
         onLoadDefultWaterMarkData();
-    // Any negative index means no watermark; store it as the one value the rest of the program knows.
-    if (m_nCurIndex >= m_lstWaterMarkData.size() || m_nCurIndex < -1) {
+    // The settings read any index below -1 as -1 (none); one past the library is dropped here.
+    if (m_nCurIndex >= m_lstWaterMarkData.size()) {
         m_nCurIndex = -1;
-        RySettings::setApplicationParam(SettingsKeys::kWatermarkIndex, -1);
+        Settings::set(SettingsKeys::kWatermarkIndex, -1);
     }
 }
 

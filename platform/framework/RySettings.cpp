@@ -1,9 +1,9 @@
 #include "RySettings.h"
 
 #include "Framework.h"
+#include "Settings.h"
 #include "SettingsFileGuard.h"
 #include "SettingsKeys.h"
-#include "SettingsLimits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +15,6 @@
 #include <utility>
 
 namespace {
-const int kDefaultUpdateMode = 1;
-
 QString defaultStorePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)
@@ -160,8 +158,8 @@ QVariant RySettings::applicationParam(const QString& key, const QVariant& defaul
     RySettings* self = instance();
     QMutexLocker lock(&self->m_mutex);
     const QVariant value = self->m_store->value(key, defaultValue);
-    const SettingsLimits::Range* range = SettingsLimits::rangeOf(key);
-    return range ? SettingsLimits::bounded(*range, value, defaultValue) : value;
+    const Settings::Row* row = Settings::rowOf(key);
+    return row && row->range ? Settings::bounded(*row->range, value, defaultValue) : value;
 }
 
 bool RySettings::setApplicationParam(const QString& key, const QVariant& value)
@@ -208,40 +206,40 @@ QStringList RySettings::logPaths()
 
 QString RySettings::currentLanguage(const QString& defaultLanguage)
 {
-    return applicationParam(SettingsKeys::kLanguage, defaultLanguage).toString();
+    return Settings::stored(SettingsKeys::kLanguage).value_or(defaultLanguage).toString();
 }
 
 void RySettings::setCurrentLanguage(const QString& language)
 {
-    setApplicationParam(SettingsKeys::kLanguage, language);
+    Settings::set(SettingsKeys::kLanguage, language);
 }
 
 QString RySettings::currentSkin(const QString& defaultSkin)
 {
-    return applicationParam(SettingsKeys::kSkin, defaultSkin).toString();
+    return Settings::stored(SettingsKeys::kSkin).value_or(defaultSkin).toString();
 }
 
 void RySettings::setCurrentSkin(const QString& skin)
 {
-    setApplicationParam(SettingsKeys::kSkin, skin);
+    Settings::set(SettingsKeys::kSkin, skin);
 }
 
 bool RySettings::appAutoUpdateEnabled()
 {
-    return applicationParam(SettingsKeys::kAutoUpdate, true).toBool();
+    return Settings::flag(SettingsKeys::kAutoUpdate);
 }
 
 void RySettings::setAppAutoUpdateEnabled(bool enabled)
 {
-    setApplicationParam(SettingsKeys::kAutoUpdate, enabled);
+    Settings::set(SettingsKeys::kAutoUpdate, enabled);
 }
 
 int RySettings::updateMode()
 {
-    return applicationParam(SettingsKeys::kUpdateMode, kDefaultUpdateMode).toInt();
+    return Settings::number(SettingsKeys::kUpdateMode);
 }
 
 void RySettings::setUpdateMode(int mode)
 {
-    setApplicationParam(SettingsKeys::kUpdateMode, mode);
+    Settings::set(SettingsKeys::kUpdateMode, mode);
 }

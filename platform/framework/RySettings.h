@@ -16,7 +16,8 @@
 //
 // A file that cannot be read whole (values whose stored form would make Qt allocate without bound,
 // lines Qt cannot parse) is kept beside it as "<name>.damaged" and rewritten from what could be
-// read. Numbers with a known range are clamped to it when read (SettingsLimits).
+// read. Numbers with a known range are clamped to it when read. The program reads and writes its
+// settings through the typed table of Settings.h, which keeps this class as its store.
 class RySettings {
 public:
     // Receives, once each, what the user must hear about the store: that the file was damaged and

@@ -1,6 +1,7 @@
 #pragma once
 
-// Every key the program reads from or writes to the settings store (RySettings). The texts are
+// Every key the program reads from or writes to the settings store (RySettings); their types and
+// defaults are in the table of Settings.h. The texts are
 // what users' settings files already hold, odd spellings included: never change one. The
 // framework uses some of them itself, so the list lives here, where the subsystems may include it
 // too.
@@ -101,7 +102,9 @@ inline constexpr const char* kHideMainWhenScreenshot = "HideMain";
 inline constexpr const char* kMini = "mini";
 inline constexpr const char* kCloseWhenClose = "CloseWhenClos";
 
-// Watermarks: the library position of the watermark burned into recordings, -1 for none.
+// Watermarks: the library position of the watermark burned into recordings, -1 for none, and
+// the last picture chosen for a new watermark.
 inline constexpr const char* kWatermarkIndex = "WatermarkIndex";
+inline constexpr const char* kWatermarkLastSelection = "Watermark/LastSelection";
 
 } // namespace SettingsKeys

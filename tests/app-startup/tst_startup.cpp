@@ -8,11 +8,13 @@
 #include "app/LogHooks.h"
 #include "app/MainWindowBase.h"
 #include "foundation/Utils.h"
+#include "recorder/RecordParameter.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QtTest>
@@ -65,6 +67,8 @@ private slots:
     void productUrl();
     void fontFallsBackToSystemFont();
     void logFileHoldsVersionAndRegistersLogs();
+    void followThemeReadsAlikeEverywhere_data();
+    void followThemeReadsAlikeEverywhere();
 };
 
 void TstStartup::initTestCase()
@@ -181,6 +185,30 @@ void TstStartup::logFileHoldsVersionAndRegistersLogs()
     QCOMPARE(paths.at(0), Utils::getAppLogPath());
     QVERIFY(paths.at(1).endsWith(QStringLiteral("/Log Files/")));
     QVERIFY(paths.at(2).endsWith(QStringLiteral("/XPCTaskDaemon.log")));
+}
+
+void TstStartup::followThemeReadsAlikeEverywhere_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("never chosen") << QVariant() << false;
+    QTest::newRow("chosen") << QVariant(true) << true;
+}
+
+// Start-up logs the choice that the preferences show and the recording settings hold.
+void TstStartup::followThemeReadsAlikeEverywhere()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, follows);
+    QTemporaryDir folder;
+    RySettings::setStorePath(folder.filePath(QStringLiteral("settings.ini")));
+    if (stored.isValid())
+        RySettings::setApplicationParam(QStringLiteral("FollowSystemTheme"), stored);
+    const QByteArray log = loggedBy([] { AppStartup::applySkin(); });
+    QVERIFY2(log.contains(QByteArray("bFollowTheme = [") + (follows ? "1]" : "0]")), log.constData());
+    QCOMPARE(RecordParameter::instance()->isFollowTheme(), follows);
+    RecordParameter::release();
+    RySettings::setStorePath(QString());
 }
 
 QTEST_MAIN(TstStartup)
