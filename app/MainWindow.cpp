@@ -4,7 +4,6 @@
 #include "FfMenu.h"
 #include "MainWindowBase.h"
 #include "PersetMenu.h"
-#include "RegionRules.h"
 #include "SystemStatusBar.h"
 #include "capture/CameraDlg.h"
 #include "capture/CameraManager.h"
@@ -33,9 +32,10 @@
 #include "recorder/DlgLockWindow.h"
 #include "recorder/ProtectedPlayer.h"
 #include "recorder/RecordParameter.h"
+#include "recorder/RecordingSession.h"
+#include "recorder/RegionRules.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/ScreenRegion.h"
-#include "recorder/ShowPicture.h"
 #include "recorder/VideoRecCtlWdg.h"
 #include "recorder/WindowListManger.h"
 #include "scheduler/TaskManage.h"
@@ -77,8 +77,6 @@ const int kCurrentAreaMinimum = 65;
 // The wait between the preparation and the start without a countdown, and before a start that
 // first changed the page: the panel settles and the region box leaves the screen.
 const int kStartDelayMs = 500;
-// The completion action waits for the preview dialog to be gone.
-const int kCompletionDelayMs = 500;
 // The size of the webcam recorder on its own.
 const QSize kCameraRecorderSize(1047, 745);
 
@@ -144,6 +142,7 @@ MainWindow::MainWindow(QWidget* parent)
              m_ui->frmChoseVideo, m_ui->frmChoseSnap, m_ui->frmChoseWebCam, m_ui->btnHome, m_ui->frameAVInfo })
         watched->installEventFilter(this);
     starMachine();
+    connectRecordingSession();
     connectStatusItem();
     Utils::setTopWindowLevel(m_ui->cmbDisplay->view(), false);
 }
@@ -153,10 +152,8 @@ MainWindow::~MainWindow()
     // Not closeCamera(): that would show the frame window again while it is being destroyed.
     delete m_cameraDlg.data();
     delete m_cameraMenu;
-    delete m_ctlBar;
+    RecordingSession::release();
     delete m_snapshotDlg;
-    if (m_showPicture)
-        m_showPicture->deleteLater();
     releaseMachine();
     delete m_hotkeyMessage;
     DeviceManager::release();
@@ -237,8 +234,8 @@ void MainWindow::connectStatusItem()
     connect(statusItem, &SystemStatusBar::sigSetting, this, &MainWindow::onShowOption);
     connect(statusItem, &SystemStatusBar::sigHide, this, &MainWindow::onHotkeyRecbar);
     connect(statusItem, &SystemStatusBar::sigShowRecBar, this, [this] {
-        if (m_ctlBar && m_ctlBar->isHidden())
-            m_ctlBar->show();
+        if (controlBar() && controlBar()->isHidden())
+            controlBar()->show();
     });
     connect(statusItem, &SystemStatusBar::sigHome, this, &MainWindow::onShowHome);
 }
@@ -1138,12 +1135,12 @@ void MainWindow::onHideMainWindow()
 
 bool MainWindow::hasControlBar() const
 {
-    return m_ctlBar != nullptr;
+    return controlBar() != nullptr;
 }
 
 void MainWindow::onShowWindowAndRegion()
 {
-    if (isLockWindowOpen() || m_ctlBar)
+    if (isLockWindowOpen() || controlBar())
         return;
     m_ui->actionOptions->setEnabled(true);
     if (m_frame)
@@ -1156,9 +1153,9 @@ void MainWindow::showWindow()
     if (m_reminderOpen)
         return;
     // During a recording the frame stays hidden, or it would be recorded.
-    if (m_ctlBar) {
-        if (m_ctlBar->isHidden())
-            m_ctlBar->show();
+    if (controlBar()) {
+        if (controlBar()->isHidden())
+            controlBar()->show();
         return;
     }
     if (m_frame && m_frame->isMinimized() && !isLockWindowOpen()) {
@@ -1200,7 +1197,7 @@ void MainWindow::openCamera()
         m_cameraDlg->move(centre.x() - m_cameraDlg->width() / 2, centre.y() - m_cameraDlg->height() / 2);
     }
     // A recording being prepared or under way takes the overlay in once its window is mapped.
-    if (m_ctlBar)
+    if (controlBar())
         QTimer::singleShot(1, this, [] { ScreenRecorder::instance()->addCameraRecWindow(); });
 }
 
@@ -1217,8 +1214,7 @@ void MainWindow::closeCamera()
         m_chooseWhat = m_previousWhat;
     m_ui->recordHistory->setChooseWhat(m_chooseWhat);
     if (parameters->isOnlyRecordCamera()) {
-        parameters->m_bRecording = false;
-        parameters->m_bPreviewing = false;
+        RecordingSession::instance()->cameraRecorderClosed();
         m_ui->recordHistory->onCheckDurationState(true);
         if (!isLockWindowOpen()) {
             m_ui->actionOptions->setEnabled(true);
@@ -1467,49 +1463,48 @@ void MainWindow::onWindowSelectClose(int result)
 
 // ---- Recording road, hotkeys and commands -----------------------------------------------------
 
-void MainWindow::releaseCtlBar()
+VideoRecCtlWdg* MainWindow::controlBar() const
 {
-    if (m_ctlBar)
-        m_ctlBar->deleteLater();
-    m_ctlBar = nullptr;
+    return RecordingSession::instance()->controlBar();
 }
 
-void MainWindow::giveUpStart(bool recordingFlagSet)
+void MainWindow::connectRecordingSession()
 {
-    TaskManage::instance()->m_bTaskRecording = false;
-    if (recordingFlagSet)
-        RecordParameter::instance()->m_bRecording = false;
-    SystemStatusBar::instance()->setActionEnable(true);
+    RecordingSession* session = RecordingSession::instance();
+    session->setHost(this);
+    session->setPreviewRunner(&DlgVideoClip::previewRecording);
+    session->setTaskStopRule([](qint64 seconds) { return TaskManage::instance()->needStopRecord(seconds); });
+    SystemStatusBar* statusItem = SystemStatusBar::instance();
+    connect(session, &RecordingSession::stateChanged, statusItem, &SystemStatusBar::showRecordingState);
+    connect(session, &RecordingSession::savedUnattended, statusItem, &SystemStatusBar::announceSavedRecording);
+    connect(session, &RecordingSession::completionDue, TaskManage::instance(),
+        [](QWidget* parent, RecStopEvent event) { TaskManage::instance()->taskCompleted(parent, event); });
 }
 
-void MainWindow::onBtnRecClicked()
+QWidget* MainWindow::frameWindow() const
 {
-    SystemStatusBar::instance()->setActionEnable(false);
+    return m_frame;
+}
+
+void MainWindow::updateSources()
+{
     reUpdateMainData();
-    RecordParameter* parameters = RecordParameter::instance();
-    const bool task = TaskManage::instance()->m_bTaskRecording;
-    if (task && !onCheckCanRec()) {
-        refuseWithoutSource();
-        giveUpStart(false);
-        return;
-    }
-    if (m_ctlBar || parameters->m_bRecording || parameters->m_bPreviewing || !onCheckCanRec()) {
-        Log(kTag, 1, "start record cancel, recording:%d, preview:%d, canrec:%d ", int(parameters->m_bRecording),
-            int(parameters->m_bPreviewing), onCheckCanRec() ? 0 : 1);
-        giveUpStart(false);
-        return;
-    }
-    parameters->m_bRecording = true;
+}
 
-    if (m_chooseWhat == RecWhat_Window && !windowsStillThere()) {
-        giveUpStart(true);
-        return;
-    }
+bool MainWindow::canRecord()
+{
+    return onCheckCanRec();
+}
+
+bool MainWindow::confirmStart(bool byTask)
+{
+    RecordParameter* parameters = RecordParameter::instance();
+    if (m_chooseWhat == RecWhat_Window && !windowsStillThere())
+        return false;
     const bool recordsPicture = parameters->getVideoEnable() || parameters->isWindowRecord();
     if (recordsPicture && ProtectedPlayer::isRunning()) {
         ProtectedPlayer::showWarning();
-        giveUpStart(true);
-        return;
+        return false;
     }
     if (parameters->getSysAudioEnable() && !checkAudioDriver()) {
         m_ui->btnUseAudio->setBtnOnlyOff();
@@ -1517,51 +1512,20 @@ void MainWindow::onBtnRecClicked()
         // System sound may have been the only source.
         if (!onCheckCanRec()) {
             refuseWithoutSource();
-            giveUpStart(true);
-            return;
+            return false;
         }
     }
-    if (!Settings::flag(SettingsKeys::kHotkeyRemind) && !task && !showHotkeyReminder()) {
+    if (!Settings::flag(SettingsKeys::kHotkeyRemind) && !byTask && !showHotkeyReminder()) {
         Log(kTag, 1, "start record cancel: the hotkey reminder was dismissed");
-        giveUpStart(true);
-        return;
+        return false;
     }
-
     // A recording kept after a failed save would go with the temporary folder: offer it first.
-    if (!task && m_frame && m_frame->checkUnSaveFile()) {
-        giveUpStart(true);
-        return;
-    }
-    Utils::removeTempRoot();
-    if (!ScreenRecorder::instance()->checkTempfilePath(m_frame)) {
-        giveUpStart(true);
-        return;
-    }
-    prepareRecording();
+    return byTask || !m_frame || !m_frame->checkUnSaveFile();
+}
 
-    m_ctlBar = new VideoRecCtlWdg(nullptr);
-    m_ctlBar->setMainWindowBase(m_frame);
-    connect(m_ctlBar, &VideoRecCtlWdg::resized, this, &MainWindow::moveVideoCtlBar);
-    if (!m_ctlBar->initRecord()) {
-        onCreateRecordError(0);
-        return;
-    }
-    if (parameters->isCountDown() && !task) {
-        Log("REC", 1, "Show count Picture");
-        m_hotkeyEnable = false;
-        m_showPicture = new ShowPicture(nullptr);
-        connect(m_showPicture, &ShowPicture::showPicEnd, this, &MainWindow::releaseShowPic);
-        m_showPicture->start();
-        return;
-    }
-    // Other commands run during the wait: the bar may be gone by its end, or the panel with it.
-    Clock::singleShot(kStartDelayMs, this, [this, bar = m_ctlBar] {
-        if (!bar || bar != m_ctlBar || !RecordParameter::instance()->m_bRecording) {
-            Log(kTag, 1, "start record cancel: the control bar went during the wait");
-            return;
-        }
-        startRec();
-    });
+void MainWindow::onBtnRecClicked()
+{
+    RecordingSession::instance()->start();
 }
 
 bool MainWindow::windowsStillThere()
@@ -1625,7 +1589,7 @@ bool MainWindow::showHotkeyReminder()
     return accepted;
 }
 
-void MainWindow::prepareRecording()
+void MainWindow::prepare()
 {
     ScreenRegion::instance()->hideRegionBox();
     RecordParameter* parameters = RecordParameter::instance();
@@ -1634,8 +1598,7 @@ void MainWindow::prepareRecording()
     if (parameters->isHideDesktop())
         OSServiceUtils::setHideDesktopIcon(false);
     m_ui->actionOptions->setEnabled(false);
-    if (!isLockWindowOpen())
-        storeFramePosAndHide();
+    hideForRecording();
 }
 
 void MainWindow::undoPreparation()
@@ -1643,6 +1606,39 @@ void MainWindow::undoPreparation()
     m_ui->actionOptions->setEnabled(true);
     OSServiceUtils::setDockHide(true);
     OSServiceUtils::setHideDesktopIcon(true);
+    if (m_frame)
+        m_frame->show();
+}
+
+void MainWindow::hideForRecording()
+{
+    if (!isLockWindowOpen())
+        storeFramePosAndHide();
+}
+
+void MainWindow::restoreAfterFailedStart(bool byTask)
+{
+    onShowRegionBox();
+    if (byTask)
+        returnFromTask();
+}
+
+void MainWindow::restoreAfterRecording(bool byTask)
+{
+    m_ui->recordHistory->onCheckDurationState(true);
+    if (byTask)
+        returnFromTask();
+    if (!isLockWindowOpen()) {
+        m_ui->actionOptions->setEnabled(true);
+        if (m_frame)
+            m_frame->showNormal();
+        onShowRegionBox();
+    }
+}
+
+void MainWindow::setPanelCovered(bool covered)
+{
+    onChildeDlgShow(!covered);
 }
 
 void MainWindow::reUpdateMainData()
@@ -1678,167 +1674,28 @@ void MainWindow::reUpdateMainData()
         setCustomRegionBox(m_ui->editWidth->value(), m_ui->editHeight->value(), false);
 }
 
-void MainWindow::releaseShowPic()
-{
-    if (m_showPicture) {
-        m_showPicture->deleteLater();
-        m_showPicture = nullptr;
-    }
-    m_hotkeyEnable = true;
-    startRec();
-}
-
-void MainWindow::startRec()
-{
-    SystemStatusBar* statusItem = SystemStatusBar::instance();
-    statusItem->setActionEnable(true);
-    statusItem->setSysBarState(SysBar_Recording);
-    if (!isLockWindowOpen())
-        storeFramePosAndHide();
-    if (!m_ctlBar)
-        return;
-    m_ctlBar->start();
-    RecordParameter* parameters = RecordParameter::instance();
-    if (parameters->getVideoEnable() || parameters->isWindowRecord())
-        moveVideoCtlBar(Utils::DisplayRectToScreen(parameters->getUseDisplayIndex(), parameters->getVideoRect()));
-    if (!parameters->isHideFloat())
-        m_ctlBar->show();
-    if (parameters->isBeep())
-        OSServiceUtils::beep();
-}
-
-void MainWindow::onCreateRecordError(int)
-{
-    const bool task = TaskManage::instance()->m_bTaskRecording;
-    SystemStatusBar* statusItem = SystemStatusBar::instance();
-    statusItem->setActionEnable(true);
-    releaseCtlBar();
-    statusItem->setSysBarState(SysBar_Normal);
-    TaskManage::instance()->m_bTaskRecording = false;
-    RecordParameter::instance()->m_bRecording = false;
-    undoPreparation();
-    if (m_frame)
-        m_frame->show();
-    const int answer = RyMessageBox::information(m_frame, RyProductInfo::productName(),
-        tr("Failed to start recording, (error code: 4001), you can click OK to give feedback on this issue."),
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok, QDialogButtonBox::Cancel);
-    if (answer == QDialogButtonBox::Ok)
-        FeedBackDialog::showFeedBack(this);
-    onShowRegionBox();
-    if (task)
-        returnFromTask();
-}
-
 void MainWindow::moveVideoCtlBar(QRect rect)
 {
-    if (!m_ctlBar)
-        return;
-    RecordParameter* parameters = RecordParameter::instance();
-    if (!parameters->isHideFloat())
-        m_ctlBar->show();
-    DeviceManager* devices = DeviceManager::instance();
-    const QRect display = devices->getFullScreenRect(parameters->getUseDisplayIndex());
-    const QSize bar = m_ctlBar->size();
-    const QSize selected = devices->getSelectedDisplayRect().size();
-    // clang-format off
-    Log(kTag, 1, "rect leftTop(%d,%d),size: %d*%d  |  VideoRecCtl: %d*%d  |  SelectedDisplayRect: %d*%d | FullDisplayRect leftTop(%d,%d),size: %d*%d",
-        rect.left(), rect.top(), rect.width(), rect.height(), bar.width(), bar.height(), selected.width(),
-        selected.height(), display.left(), display.top(), display.width(), display.height());
-    // clang-format on
-    const QPoint topLeft = RegionRules::controlBarPosition(
-        rect, display, bar, parameters->isAroundMouse() || parameters->isFollowMouse());
-    m_ctlBar->setGeometry(QRect(topLeft, bar));
-    const QRect placed = m_ctlBar->geometry();
-    Log(kTag, 1, "the end barRect leftTop(%d,%d),size: %d*%d ", placed.left(), placed.top(), placed.width(),
-        placed.height());
+    RecordingSession::instance()->placeControlBar(rect);
 }
 
 void MainWindow::onDealRecordStopUI()
 {
-    releaseCtlBar();
-    ScreenRecorder* recorder = ScreenRecorder::instance();
-    const QString path = recorder->getNoChangeTmpFilePath();
-    Log(kTag, 1, "temp path: %s", qUtf8Printable(path));
-    RecordParameter* parameters = RecordParameter::instance();
-    const bool isVideo
-        = parameters->getVideoEnable() || parameters->isOnlyRecordCamera() || parameters->isWindowRecord();
-    Log(kTag, 1, "video enable: %d , Only Camrea: %d, window: %d", int(parameters->getVideoEnable()),
-        int(parameters->isOnlyRecordCamera()), int(parameters->isWindowRecord()));
-    const bool task = TaskManage::instance()->m_bTaskRecording;
-    // Read once: the stop road below switches a one-time length off.
-    const bool timedOrTask = parameters->timerEnable() || task;
-    const bool saveAtOnce = QFileInfo(path).suffix() == QLatin1String("gif") || parameters->isAutoSave() || timedOrTask;
-    SystemStatusBar* statusItem = SystemStatusBar::instance();
-    statusItem->setSysBarState(SysBar_Preview);
-    onChildeDlgShow(false);
-
-    // A recording that never reached its file has nothing to preview; the way back still runs.
-    bool savedTimedOrTask = false;
-    if (isVideo && !QFileInfo(path).isFile()) {
-        Log(kTag, 2, "no recording at %s", qUtf8Printable(path));
-        RyMessageBox::warning(m_frame, RyProductInfo::productName(),
-            tr("Nothing was recorded: the recording file could not be written."));
-    } else {
-        QPointer<DlgVideoClip> preview = new DlgVideoClip(path, m_frame, m_frame, isVideo, saveAtOnce);
-        preview->showModal();
-        const int result = preview->exec();
-        if (result == QDialog::Accepted && !timedOrTask)
-            emit SignalsTransfer::instance()->showHistory();
-        savedTimedOrTask = result == QDialog::Accepted && timedOrTask;
-        if (preview)
-            preview->deleteLater();
-    }
-    onChildeDlgShow(true);
-    emit SignalsTransfer::instance()->recordStop();
-    statusItem->setSysBarState(SysBar_Normal);
-    recorder->setNoChangeTmpFilePath(QString());
-    // After the stop road, so that a window opened here does not hold back the completion action.
-    if (savedTimedOrTask)
-        statusItem->announceSavedRecording();
+    RecordingSession::instance()->showRecording();
 }
 
 void MainWindow::onRecordStop()
 {
-    if (m_reminderOpen)
-        return;
-    releaseCtlBar();
-    RecordParameter* parameters = RecordParameter::instance();
-    const bool task = TaskManage::instance()->m_bTaskRecording;
-    if (task) {
-        Clock::singleShot(
-            kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(m_frame, RecStop_Nothing); });
-    } else if (parameters->timerEnable()) {
-        Log(kTag, 1, "timerEnable:%d stopway:%d,repeat:%d", int(parameters->timerEnable()),
-            int(parameters->timerStopEvent()), int(parameters->TimerRepeat()));
-        if (!parameters->TimerRepeat())
-            parameters->setTimerEnable(false);
-        if (parameters->timerStopEvent() != RecStop_Nothing) {
-            Clock::singleShot(kCompletionDelayMs, this, [this] {
-                TaskManage::instance()->taskCompleted(m_frame, RecordParameter::instance()->timerStopEvent());
-            });
-        }
-    }
-    m_ui->recordHistory->onCheckDurationState(true);
-    if (task)
-        returnFromTask();
-    if (!isLockWindowOpen() && !m_ctlBar) {
-        m_ui->actionOptions->setEnabled(true);
-        if (m_frame)
-            m_frame->showNormal();
-        onShowRegionBox();
-    }
-    OSServiceUtils::setDockHide(true);
-    OSServiceUtils::setHideDesktopIcon(true);
+    if (!m_reminderOpen)
+        RecordingSession::instance()->finishRecording();
 }
 
 void MainWindow::startOrStop()
 {
     Log(kTag, 1, "startOrStop");
     // During the wait before the start the bar exists but does not stop yet (its Stop waits).
-    if (m_ctlBar && RecordParameter::instance()->m_bRecording) {
-        m_ctlBar->onBtnStopClicked();
+    if (RecordingSession::instance()->stop())
         return;
-    }
     hidePopupDialog();
     onBtnRecClicked();
 }
@@ -1846,7 +1703,7 @@ void MainWindow::startOrStop()
 void MainWindow::onHotKeyPressed(int id)
 {
     Log(kTag, 1, "onHotKeyPressed:%d", id);
-    if (!m_hotkeyEnable || RecordParameter::instance()->m_bPreviewing) {
+    if (!m_hotkeyEnable || RecordingSession::instance()->holdsHotkeys()) {
         Log(kTag, 1, "m_bHotkeyEable: false");
         return;
     }
@@ -1893,16 +1750,16 @@ void MainWindow::onHotkeyStartOrStop()
 
 void MainWindow::onHotkeyPauseOrResume()
 {
-    if (m_ctlBar)
-        m_ctlBar->pauseOrResume();
+    if (VideoRecCtlWdg* bar = controlBar())
+        bar->pauseOrResume();
     else if (CameraDlg* recorder = cameraRecorder())
         recorder->pauseOrResume();
 }
 
 void MainWindow::onHotkeySnap()
 {
-    if (m_ctlBar)
-        m_ctlBar->onSnapshot();
+    if (VideoRecCtlWdg* bar = controlBar())
+        bar->onSnapshot();
     else if (CameraDlg* recorder = cameraRecorder())
         recorder->snapshot();
     else
@@ -1911,8 +1768,8 @@ void MainWindow::onHotkeySnap()
 
 void MainWindow::onHotkeyRecbar()
 {
-    if (m_ctlBar)
-        m_ctlBar->setVisible(m_ctlBar->isHidden());
+    if (VideoRecCtlWdg* bar = controlBar())
+        bar->setVisible(bar->isHidden());
 }
 
 void MainWindow::toggleCameraByHotkey()
@@ -1951,13 +1808,12 @@ void MainWindow::onShowHome()
 
 void MainWindow::onTaskStartRec(int what)
 {
+    RecordingSession::instance()->startTask(what);
+}
+
+bool MainWindow::enterTaskMode(int what)
+{
     TaskManage* tasks = TaskManage::instance();
-    RecordParameter* parameters = RecordParameter::instance();
-    if (tasks->m_bTaskRecording || parameters->m_bRecording || parameters->m_bPreviewing) {
-        Log(kTag, 1, "Task start cancel, isTasking:%d, isRecording:%d, isPreview:%d", int(tasks->m_bTaskRecording),
-            int(parameters->m_bRecording), int(parameters->m_bPreviewing));
-        return;
-    }
     if (what == RecWhat_Camera) {
         m_chooseWhat = RecWhat_Camera;
         m_previousWhat = RecWhat_None;
@@ -1966,20 +1822,18 @@ void MainWindow::onTaskStartRec(int what)
         onCameraRedord();
         if (tasks->isOutOfDate()) {
             Log(kTag, 1, "Task start out of date");
-            return;
+            return false;
         }
         if (!cameraRecorder()) {
             Log(kTag, 1, "camera task start failed: camera state failed");
-            return;
+            return false;
         }
-        tasks->m_bTaskRecording = true;
-        Clock::singleShot(kStartDelayMs, this, [this] { startCameraTask(); });
-        return;
+        return true;
     }
     // Checked before the mode: a kind that no task records must not start what the panel shows.
     if (what != RecWhat_Video && what != RecWhat_Audio) {
         Log(kTag, 1, "Task start failed: invalid record type");
-        return;
+        return false;
     }
     hidePopupDialog();
     m_modeBeforeTask = m_chooseWhat;
@@ -1989,11 +1843,15 @@ void MainWindow::onTaskStartRec(int what)
     }
     if (tasks->isOutOfDate()) {
         Log(kTag, 1, "Task start out of date");
-        return;
+        return false;
     }
-    tasks->m_bTaskRecording = true;
-    // The start road clears the task flag whenever it gives up.
-    Clock::singleShot(kStartDelayMs, this, [this] { onBtnRecClicked(); });
+    return true;
+}
+
+void MainWindow::startCameraRecording()
+{
+    if (CameraDlg* recorder = cameraRecorder())
+        recorder->on_btnRec_clicked();
 }
 
 void MainWindow::returnFromTask()
@@ -2009,17 +1867,4 @@ void MainWindow::returnFromTask()
     const QString name = recorderName(m_modeBeforeTask);
     if (!name.isEmpty())
         enterRecordingMode(RecWhat(m_modeBeforeTask), name);
-}
-
-void MainWindow::startCameraTask()
-{
-    // The recorder may have been closed meanwhile, and its start refuses (temporary folder, camera)
-    // without a word to the scheduler: a task flag left set would stop the next recording by this
-    // task's rule and follow it with this task's completion action.
-    if (CameraDlg* recorder = cameraRecorder())
-        recorder->on_btnRec_clicked();
-    if (!RecordParameter::instance()->m_bRecording) {
-        Log(kTag, 1, "camera task start failed: the webcam recorder did not start");
-        TaskManage::instance()->m_bTaskRecording = false;
-    }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/DlgSetPermissions.h"
 #include "recorder/DeviceManager.h"
+#include "recorder/RecordingSession.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,7 +27,6 @@ class QAction;
 class QState;
 class QStateMachine;
 class RyComboboxViewItemDelegate;
-class ShowPicture;
 class Ui_MainWindow;
 class VideoRecCtlWdg;
 
@@ -49,7 +49,7 @@ enum BtnWinState {
 // The recording panel: the mode chooser and the recording page side by side, sliding between
 // them, with the recordings tool strip beneath. The frame window embeds its content; the panel is
 // never shown as a window of its own.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private RecordingHost {
     Q_OBJECT
     Q_PROPERTY(QColor ColorHover MEMBER m_colorHover)
     Q_PROPERTY(QColor ColorNormal MEMBER m_colorNormal)
@@ -151,9 +151,6 @@ public slots:
     void onWindowSelectClose(int result);
 
     void onBtnRecClicked();
-    void releaseShowPic();
-    void startRec();
-    void onCreateRecordError(int code);
     void onRecordStop();
     void onDealRecordStopUI();
     void moveVideoCtlBar(QRect rect);
@@ -190,26 +187,33 @@ private:
     static QString recorderName(int what);
     void setTileSelected(QWidget* tile, bool selected, bool labelsToo);
     void enableRecordFrame();
-    // The bar goes later: it may be in the middle of a call of its own.
-    void releaseCtlBar();
     // Deletes the screenshot dialog later and forgets it now.
     void forgetSnapshot();
-    // The start refused: the task and (when set here) recording flags clear, the status menu back.
-    void giveUpStart(bool recordingFlagSet);
-    // Step back from the preparation: the frame, the region box and the actions come back.
-    void undoPreparation();
+    // The recording session's host.
+    void connectRecordingSession();
+    QWidget* frameWindow() const override;
+    void updateSources() override;
+    bool canRecord() override;
+    bool confirmStart(bool byTask) override;
+    void prepare() override;
+    void undoPreparation() override;
+    void hideForRecording() override;
+    void restoreAfterRecording(bool byTask) override;
+    void restoreAfterFailedStart(bool byTask) override;
+    bool enterTaskMode(int what) override;
+    void startCameraRecording() override;
+    void setPanelCovered(bool covered) override;
+    // The running screen or audio recording's control bar, else null.
+    VideoRecCtlWdg* controlBar() const;
     bool windowsStillThere();
     // The recording has no source left after system sound fell away; says so.
-    void refuseWithoutSource();
+    void refuseWithoutSource() override;
     // Shows the reminder modally; false when the user turned the start down (Escape).
     bool showHotkeyReminder();
-    void prepareRecording();
     // The webcam window when it was opened to record the webcam alone, else null.
     CameraDlg* cameraRecorder() const;
     // Hotkey 3: the webcam of a video recording on or off.
     void toggleCameraByHotkey();
-    // The start of a webcam task, once the panel has settled.
-    void startCameraTask();
     // After a task's recording: the page the task switched away from comes back, and with it
     // that page's region box and webcam overlay, or their absence.
     void returnFromTask();
@@ -253,9 +257,6 @@ private:
     QColor m_colorBacNormal;
     QString m_watermark;
     DlgHotKeyMessage* m_hotkeyMessage = nullptr;
-    // Exists from a recording's preparation until its stop; deleted later, it may be mid-call.
-    QPointer<VideoRecCtlWdg> m_ctlBar;
-    QPointer<ShowPicture> m_showPicture;
     bool m_accessibilityGuideShown = false;
     CustomMenu* m_aroundMouseMenu = nullptr;
     CustomMenu* m_aroundMouseSubMenu = nullptr;

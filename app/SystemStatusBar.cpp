@@ -141,6 +141,24 @@ void SystemStatusBar::setRecordingIcon(const QString& list)
         m_recordingFrames.append(QPixmap(adjustFileName(part)));
 }
 
+void SystemStatusBar::showRecordingState(RecordingState state)
+{
+    switch (state) {
+    case RecordingState::Recording:
+        setSysBarState(SysBar_Recording);
+        break;
+    case RecordingState::Paused:
+        setSysBarState(SysBar_Paused);
+        break;
+    case RecordingState::Previewing:
+        setSysBarState(SysBar_Preview);
+        break;
+    default:
+        setSysBarState(SysBar_Normal);
+        break;
+    }
+}
+
 void SystemStatusBar::setSysBarState(SysBarState state)
 {
     switch (state) {

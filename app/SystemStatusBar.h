@@ -2,6 +2,7 @@
 
 #include "foundation/Singleton.h"
 #include "foundation/StatusItem.h"
+#include "recorder/RecordingSession.h"
 
 #include <QList>
 #include <QPixmap>
@@ -53,6 +54,8 @@ public:
     // The animation's frames, file names joined by ";"; each part, empty ones too, is one frame.
     void setRecordingIcon(const QString& list);
     void setSysBarState(SysBarState state);
+    // Follows the recording session: recording, paused, previewing, else normal.
+    void showRecordingState(RecordingState state);
 
     void setRecordInfo(const QString& time, const QString& size) override;
     // Whether a click may open the menu; switched off while a modal box or dialog is up, which

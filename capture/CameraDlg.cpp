@@ -8,7 +8,6 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "WindowGrip.h"
-#include "app/SystemStatusBar.h"
 #include "foundation/Clock.h"
 #include "foundation/ClockTimer.h"
 #include "foundation/DlgSetPermissions.h"
@@ -17,13 +16,11 @@
 #include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/DlgPaintToScreen.h"
-#include "library/DlgVideoClip.h"
 #include "recorder/DeviceManager.h"
 #include "recorder/DlgRecingSizetip.h"
 #include "recorder/RecordParameter.h"
-#include "recorder/RecordingStopRule.h"
+#include "recorder/RecordingSession.h"
 #include "recorder/ScreenRecorder.h"
-#include "scheduler/TaskManage.h"
 #include "ui_CameraDlg.h"
 
 #include <QAbstractItemView>
@@ -54,7 +51,6 @@ const int kStopEnabledAfterSeconds = 4;
 const int kFreeSpaceEverySeconds = 5;
 const qint64 kLeastFreeBytes = 4294967296LL;
 const int kCameraNameWidth = 150;
-const int kCompletionDelayMs = 500;
 const Qt::WindowFlags kRecorderFlags = Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 QSize defaultOverlaySize()
@@ -104,8 +100,6 @@ CameraDlg::CameraDlg(bool recordMode, QWidget* parent)
     connect(hub, &SignalsTransfer::cameraRecordError, this, &CameraDlg::onRecordingError, Qt::QueuedConnection);
     connect(hub, &SignalsTransfer::cameraRecordFinish, this, &CameraDlg::onRecordingFinish, Qt::QueuedConnection);
     m_ui->cmbMicrophone->hide();
-    if (m_recordMode)
-        RecordParameter::instance()->m_bRecording = false;
 
     postCreateDerivedDialog(m_recordMode, false, nullptr);
     Utils::setTopWindowLevel(this, false);
@@ -277,12 +271,10 @@ void CameraDlg::on_btnRec_clicked()
         onRecordingError();
         return;
     }
-    SystemStatusBar::instance()->setSysBarState(SysBar_Recording);
-    parameters->m_bRecording = true;
+    RecordingSession::instance()->cameraStarted();
     hide();
     setWindowFlags(Qt::WindowStaysOnTopHint | kRecorderFlags);
     show();
-    parameters->m_bPaused = false;
     showRecViewInfo();
 }
 
@@ -294,18 +286,18 @@ void CameraDlg::on_btnStop_clicked()
 
 bool CameraDlg::stopRecording()
 {
-    RecordParameter* parameters = RecordParameter::instance();
-    parameters->m_bPaused = false;
     showMicState();
-    SystemStatusBar::instance()->setSysBarState(SysBar_Normal);
     showIdleLayout();
-    if (!parameters->m_bRecording)
+    RecordingSession* session = RecordingSession::instance();
+    if (!session->cameraStopping())
         return false;
     m_tick->stop();
     const bool stopped = CameraManager::instance()->stopRecord();
-    if (!stopped)
+    if (!stopped) {
+        // No finish follows: the recording is over here.
         Log(kTag, 2, "stop camera recording error!");
-    parameters->m_bRecording = false;
+        session->cameraFailed();
+    }
     return stopped;
 }
 
@@ -320,7 +312,6 @@ bool CameraDlg::closeAfterRecording()
 
 void CameraDlg::onPause()
 {
-    SystemStatusBar::instance()->setSysBarState(SysBar_Paused);
     m_ui->btnPause->hide();
     m_ui->btnResume->show();
     CameraManager* cameras = CameraManager::instance();
@@ -328,12 +319,11 @@ void CameraDlg::onPause()
         return;
     m_tick->stop();
     cameras->pause();
-    RecordParameter::instance()->m_bPaused = true;
+    RecordingSession::instance()->cameraPaused(true);
 }
 
 void CameraDlg::onResume()
 {
-    SystemStatusBar::instance()->setSysBarState(SysBar_Recording);
     m_ui->btnPause->show();
     m_ui->btnResume->hide();
     CameraManager* cameras = CameraManager::instance();
@@ -341,7 +331,7 @@ void CameraDlg::onResume()
         return;
     m_tick->start(kTickMs);
     cameras->resume();
-    RecordParameter::instance()->m_bPaused = false;
+    RecordingSession::instance()->cameraPaused(false);
     onUpdateInfo();
 }
 
@@ -382,7 +372,7 @@ void CameraDlg::onUpdateInfo()
         lowDiskStop();
         return;
     }
-    if (recordingStopRuleMet(seconds)) {
+    if (RecordingSession::instance()->stopRuleMet(seconds)) {
         on_btnStop_clicked();
         // The stop put up the idle face; this tick's figures must not write over it.
         if (!parameters->m_bRecording)
@@ -420,10 +410,9 @@ void CameraDlg::onRecordingFinish(bool notSaved)
         m_pendingFinish = notSaved;
         return;
     }
-    RecordParameter::instance()->m_bRecording = false;
     QPointer<CameraDlg> self(this);
     if (notSaved) {
-        TaskManage::instance()->m_bTaskRecording = false;
+        RecordingSession::instance()->cameraFailed();
         showFeedbackOffer(
             tr("Failed to save file, (error code: 1002), you can click OK to give feedback on this issue."));
     } else {
@@ -437,53 +426,17 @@ void CameraDlg::previewAndSave()
 {
     Log(kTag, 1, "stop camera recording success!");
     hide();
-    SystemStatusBar* statusItem = SystemStatusBar::instance();
-    statusItem->setSysBarState(SysBar_Preview);
-    RecordParameter* parameters = RecordParameter::instance();
-    const bool drivenByTask = TaskManage::instance()->m_bTaskRecording;
-    const bool drivenByTimer = parameters->timerEnable();
-    const bool saveAtOnce = parameters->isAutoSave() || drivenByTask || drivenByTimer;
     QPointer<CameraDlg> self(this);
-    QPointer<DlgVideoClip> preview = new DlgVideoClip(m_moviePath, m_frame, m_frame, true, saveAtOnce);
-    const int result = preview->exec();
-    delete preview.data();
-    if (result == QDialog::Accepted && !drivenByTask && !drivenByTimer)
-        emit SignalsTransfer::instance()->showHistory();
+    RecordingSession::instance()->showCameraRecording(m_moviePath, m_frame, this);
     if (!self)
         return;
     setWindowFlags(kRecorderFlags);
-    statusItem->setSysBarState(SysBar_Normal);
     show();
-    applyCompletion(drivenByTask, drivenByTimer);
-    if (result == QDialog::Accepted && (drivenByTask || drivenByTimer))
-        statusItem->announceSavedRecording();
-}
-
-void CameraDlg::applyCompletion(bool drivenByTask, bool drivenByTimer)
-{
-    if (drivenByTask) {
-        Clock::singleShot(
-            kCompletionDelayMs, this, [this] { TaskManage::instance()->taskCompleted(this, RecStop_Nothing); });
-        return;
-    }
-    if (!drivenByTimer)
-        return;
-    RecordParameter* parameters = RecordParameter::instance();
-    const RecStopEvent event = parameters->timerStopEvent();
-    Log(kTag, 1, "timerEnable:%d stopway:%d,repeat:%d", int(parameters->timerEnable()), int(event),
-        int(parameters->TimerRepeat()));
-    if (!parameters->TimerRepeat())
-        parameters->setTimerEnable(false);
-    if (event != RecStop_Nothing)
-        Clock::singleShot(
-            kCompletionDelayMs, this, [this, event] { TaskManage::instance()->taskCompleted(this, event); });
 }
 
 void CameraDlg::onRecordingError()
 {
-    RecordParameter::instance()->m_bRecording = false;
-    SystemStatusBar::instance()->setSysBarState(SysBar_Normal);
-    TaskManage::instance()->m_bTaskRecording = false;
+    RecordingSession::instance()->cameraFailed();
     showIdleLayout();
     showMicState();
     if (m_tick)

@@ -91,7 +91,6 @@ private:
     void lowDiskStop();
     bool measureFreeBytes();
     void previewAndSave();
-    void applyCompletion(bool drivenByTask, bool drivenByTimer);
     // The failure box with its offer of the feedback form.
     void showFeedbackOffer(const QString& text);
 

@@ -12,6 +12,7 @@
 #include "library/DlgReRecord.h"
 #include "library/SelectSavePath.h"
 #include "recorder/RecordParameter.h"
+#include "recorder/RecordingSession.h"
 #include "ui_DlgVideoClip.h"
 
 #include <QCloseEvent>
@@ -67,7 +68,7 @@ DlgVideoClip::DlgVideoClip(QString path, QWidget*, QWidget* parent, bool video, 
     // The skin sets progressImg while polishing.
     ensurePolished();
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    RecordParameter::instance()->m_bPreviewing = true;
+    RecordingSession::instance()->previewOpened();
     Log(kLogTag, 1, "preview %s (video:%d, direct save:%d)", qUtf8Printable(m_sourcePath), m_video, directSave);
 
     m_ui->dteStart->setEnabled(false);
@@ -129,7 +130,16 @@ DlgVideoClip::~DlgVideoClip()
     m_clips.reset();
     m_progressTimer.reset();
     m_ui.reset();
-    RecordParameter::instance()->m_bPreviewing = false;
+    RecordingSession::instance()->previewClosed();
+}
+
+bool DlgVideoClip::previewRecording(QWidget* parent, const QString& path, bool video, bool directSave)
+{
+    QPointer<DlgVideoClip> preview = new DlgVideoClip(path, parent, parent, video, directSave);
+    preview->showModal();
+    const int result = preview->exec();
+    delete preview.data();
+    return result == QDialog::Accepted;
 }
 
 void DlgVideoClip::startCopyThread()

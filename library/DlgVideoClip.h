@@ -30,6 +30,8 @@ public:
     // mainWindow is the frame window the recording was made from; the dialog needs nothing of it.
     DlgVideoClip(QString path, QWidget* mainWindow, QWidget* parent, bool video, bool directSave);
     ~DlgVideoClip() override;
+    // Shows a recording's preview modally over parent and deletes it; true when it was saved.
+    static bool previewRecording(QWidget* parent, const QString& path, bool video, bool directSave);
 
     QString progressImg() const { return m_progressImg; }
     void setProgressImg(const QString& path) { m_progressImg = path; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingSession.h"
 #include "engine/RecordEnums.h"
 #include "foundation/Singleton.h"
 
@@ -184,11 +185,11 @@ public:
     int getSpeakerDelayWithBase() const;
     void setSpeakerDelay(int delayMs);
 
-    // What every part of the program reads and writes directly; never stored.
-    bool m_bRecording = false;
-    bool m_bBarHidden = false;
-    bool m_bPreviewing = false;
-    bool m_bPaused = false;
+    // The running recording as every part of the program reads it; the recording session sets it.
+    const RecordingFlag m_bRecording { &RecordingSession::isRecording };
+    const RecordingFlag m_bBarHidden { &RecordingSession::isBarHidden };
+    const RecordingFlag m_bPreviewing { &RecordingSession::isPreviewing };
+    const RecordingFlag m_bPaused { &RecordingSession::isPaused };
 
 private:
     RecordParameter();

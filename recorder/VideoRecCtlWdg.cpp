@@ -5,18 +5,16 @@
 #include "ProtectedPlayer.h"
 #include "RYGA.h"
 #include "RecordParameter.h"
-#include "RecordingStopRule.h"
+#include "RecordingSession.h"
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "ScreenRecorder.h"
-#include "app/SystemStatusBar.h"
 #include "engine/EngineTypes.h"
 #include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/DlgPaintToScreen.h"
-#include "scheduler/TaskManage.h"
 #include "ui_VideoRecCtlWdg.h"
 
 #include <QApplication>
@@ -121,11 +119,7 @@ VideoRecCtlWdg::VideoRecCtlWdg(QWidget* parent)
 VideoRecCtlWdg::~VideoRecCtlWdg()
 {
     m_timer.stop();
-    RecordParameter* parameters = RecordParameter::instance();
-    if (parameters->m_bRecording) {
-        parameters->m_bRecording = false;
-        ScreenRecorder::instance()->stop();
-    }
+    RecordingSession::instance()->barDestroyed();
 }
 
 void VideoRecCtlWdg::setMainWindowBase(QWidget* frame)
@@ -158,6 +152,7 @@ void VideoRecCtlWdg::setRecordAudio()
 void VideoRecCtlWdg::start()
 {
     Log(kTag, 1, "start Rec");
+    RecordingSession::instance()->barStarted();
     ScreenRecorder::instance()->start();
     m_accumulatedSeconds = 0;
     m_stopwatchStart = Clock::now();
@@ -250,7 +245,7 @@ void VideoRecCtlWdg::showSize(qint64 recordedBytes)
 
 void VideoRecCtlWdg::applyStopRules()
 {
-    if (recordingStopRuleMet(m_currentSeconds))
+    if (RecordingSession::instance()->stopRuleMet(m_currentSeconds))
         onBtnStopClicked();
 }
 
@@ -262,11 +257,8 @@ void VideoRecCtlWdg::onBtnStopClicked()
 
 void VideoRecCtlWdg::stopRecording()
 {
-    RecordParameter* parameters = RecordParameter::instance();
-    if (!parameters->m_bRecording)
+    if (!RecordingSession::instance()->barStopped())
         return;
-    parameters->m_bRecording = false;
-    parameters->m_bPaused = false;
     m_timer.stop();
     m_accumulatedSeconds = 0;
     ScreenRecorder::instance()->stop();
@@ -282,8 +274,7 @@ void VideoRecCtlWdg::onBtnPauseClicked()
     // leave the bar counting a recording it believes paused.
     if (!m_timer.isActive())
         return;
-    SystemStatusBar::instance()->setSysBarState(SysBar_Paused);
-    RecordParameter::instance()->m_bPaused = true;
+    RecordingSession::instance()->barPaused(true);
     m_timer.stop();
     m_accumulatedSeconds = recordedSeconds();
     m_stopwatchStart = QDateTime();
@@ -294,8 +285,7 @@ void VideoRecCtlWdg::onBtnPauseClicked()
 
 void VideoRecCtlWdg::onBtnResumeClicked()
 {
-    SystemStatusBar::instance()->setSysBarState(SysBar_Recording);
-    RecordParameter::instance()->m_bPaused = false;
+    RecordingSession::instance()->barPaused(false);
     m_stopwatchStart = Clock::now();
     m_timer.start(kTickMs);
     m_ui->btnPause->show();
@@ -444,13 +434,13 @@ void VideoRecCtlWdg::keyPressEvent(QKeyEvent* event)
 
 void VideoRecCtlWdg::showEvent(QShowEvent* event)
 {
-    RecordParameter::instance()->m_bBarHidden = false;
+    RecordingSession::instance()->barShown(true);
     Utils::setTopWindowLevel(this, true);
     RyDialogBase::showEvent(event);
 }
 
 void VideoRecCtlWdg::hideEvent(QHideEvent* event)
 {
-    RecordParameter::instance()->m_bBarHidden = true;
+    RecordingSession::instance()->barShown(false);
     RyDialogBase::hideEvent(event);
 }

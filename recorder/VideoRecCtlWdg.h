@@ -14,8 +14,8 @@ class VideoRecCtlWdg;
 // The small floating bar of one running screen or audio recording: every second it shows the
 // recorded time and size with the free space of the temporary folder and applies the automatic
 // stop rules; it offers pause, resume, stop, hide, a still picture and on-screen drawing, and
-// turns an engine error into a message and an orderly stop. The main window creates it for each
-// recording and deletes it (later) after the stop. UI thread.
+// turns an engine error into a message and an orderly stop. The recording session creates it for
+// each recording and deletes it (later) after the stop. UI thread.
 class VideoRecCtlWdg : public RyDialogBase {
     Q_OBJECT
 public:

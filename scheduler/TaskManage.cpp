@@ -316,7 +316,7 @@ void TaskManage::taskCompleted(QWidget* parent, RecStopEvent event)
 {
     int action = event;
     if (m_bTaskRecording) {
-        m_bTaskRecording = false;
+        RecordingSession::instance()->endTask();
         action = m_curRecInfo.completedtask;
     }
     QString text;

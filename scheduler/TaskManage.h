@@ -2,6 +2,7 @@
 
 #include "TaskInfo.h"
 #include "engine/RecordEnums.h"
+#include "recorder/RecordingSession.h"
 
 #include <QDateTime>
 #include <QList>
@@ -65,8 +66,8 @@ public:
     static QString convertRecInfo(const RecordInfo& info);
     static RecordInfo parseRecInfo(const QString& text);
 
-    // Set while the running recording was started by a task.
-    bool m_bTaskRecording = false;
+    // Set while the running recording was started by a task; the recording session sets it.
+    const RecordingFlag m_bTaskRecording { &RecordingSession::isStartedByTask };
 
 signals:
     // A due task asks for a recording of this kind (1 video, 2 audio, 4 webcam).

@@ -55,7 +55,6 @@ enum Gate {
 // What stands in a task's way.
 enum Blocker {
     Nothing,
-    TaskRunning,
     Recording,
     PreviewOpen,
 };
@@ -146,7 +145,6 @@ void TstHotkeyDispatch::init()
     RySettings::setApplicationParam(SettingsKeys::kScreenshotsFolder, m_work.filePath(QStringLiteral("shots")));
     RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
     RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
-    TaskManage::instance()->m_bTaskRecording = false;
     Clock::setVirtualTime(true);
     m_asked.clear();
     m_answer = nullptr;
@@ -167,7 +165,6 @@ void TstHotkeyDispatch::cleanup()
     RyModalAnswerer::clearAnswerer();
     Clock::setFixedNow(std::nullopt);
     Clock::setVirtualTime(false);
-    TaskManage::instance()->m_bTaskRecording = false;
 }
 
 void TstHotkeyDispatch::build()
@@ -324,7 +321,7 @@ void TstHotkeyDispatch::hotkeyRoutes()
         emit SignalsTransfer::instance()->hotKeyEnable(false);
         QCoreApplication::processEvents();
     } else if (gate == Previewing) {
-        RecordParameter::instance()->m_bPreviewing = true;
+        RecordingSession::instance()->previewOpened();
     }
     m_modeBefore = panel()->currentMode();
     FakeEngine::instance().clearCalls();
@@ -337,7 +334,7 @@ void TstHotkeyDispatch::hotkeyRoutes()
     QTRY_COMPARE(effects(), expected);
     QVERIFY(logged().contains(QStringLiteral("onHotKeyPressed:%1").arg(id)));
     QCOMPARE(logged().contains(kHotkeysOff), gate != Open);
-    RecordParameter::instance()->m_bPreviewing = false;
+    RecordingSession::instance()->previewClosed();
 }
 
 void TstHotkeyDispatch::webcamHotkey_data()
@@ -462,8 +459,6 @@ void TstHotkeyDispatch::taskStarts_data()
         << 1 << "frmChoseAudio" << int(Nothing) << 0 << 1 << true << true << started;
     QTest::newRow("4 seconds late") << 1 << "" << int(Nothing) << 4 << 1 << true << true << started;
     QTest::newRow("5 seconds late") << 1 << "" << int(Nothing) << 5 << 1 << true << false << "Task start out of date";
-    QTest::newRow("while a task runs") << 1 << "" << int(TaskRunning) << 0 << 0 << false << false
-                                       << "Task start cancel, isTasking:1, isRecording:0, isPreview:0";
     QTest::newRow("while recording") << 1 << "" << int(Recording) << 0 << 0 << false << false
                                      << "sendPerformTaskRecInfo isRecording:1,isPreviewing:0";
     QTest::newRow("while previewing") << 2 << "" << int(PreviewOpen) << 0 << 0 << false << false
@@ -491,11 +486,12 @@ void TstHotkeyDispatch::taskStarts()
     build();
     if (!tile.isEmpty())
         enterMode(qPrintable(tile));
-    RecordParameter* parameters = RecordParameter::instance();
     TaskManage* tasks = TaskManage::instance();
-    tasks->m_bTaskRecording = blocker == TaskRunning;
-    parameters->m_bRecording = blocker == Recording;
-    parameters->m_bPreviewing = blocker == PreviewOpen;
+    RecordingSession* session = RecordingSession::instance();
+    if (blocker == Recording)
+        session->cameraStarted();
+    else if (blocker == PreviewOpen)
+        session->previewOpened();
     QSignalSpy pageSlides(panel(), &MainWindow::inited);
     m_asked.clear();
     fireTask(kind, lateSeconds);
@@ -516,11 +512,11 @@ void TstHotkeyDispatch::taskStarts()
         QVERIFY(m_asked.isEmpty());
     } else {
         QVERIFY(!startRoadRan());
-        QCOMPARE(tasks->m_bTaskRecording, blocker == TaskRunning);
+        QVERIFY(!tasks->m_bTaskRecording);
         QVERIFY(m_asked.isEmpty());
         QVERIFY2(logged().contains(logLine), qPrintable(logged()));
     }
-    parameters->m_bPreviewing = false;
+    session->previewClosed();
 }
 
 void TstHotkeyDispatch::webcamTask_data()

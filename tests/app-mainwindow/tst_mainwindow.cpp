@@ -606,12 +606,12 @@ void TstMainWindow::webcamWindowWaitsForThePreview()
     panel()->onCameraRedord();
     QPointer<CameraDlg> webcam = m_frame->findChild<CameraDlg*>();
     QVERIFY(webcam);
-    RecordParameter::instance()->m_bPreviewing = true;
+    RecordingSession::instance()->previewOpened();
     panel()->closeCamera();
     // Every retry finds the preview still open.
     Clock::advance(kCameraCloseRetryMs * 3);
     QVERIFY(webcam);
-    RecordParameter::instance()->m_bPreviewing = false;
+    RecordingSession::instance()->previewClosed();
     Clock::advance(kCameraCloseRetryMs);
     QTRY_VERIFY(!webcam);
     QVERIFY(m_frame->isVisible());

@@ -125,6 +125,8 @@ private:
     // What the engine would have written by the stop: the fake one writes nothing, and a stop
     // without a file previews nothing.
     static void writeRecording();
+    // A due task of the panel's mode is accepted; its own start waits half a second.
+    void acceptTask();
     // Lets the bar tick at that many seconds after the start, so that its Stop is offered.
     void tickAt(int seconds);
     QStringList askedTexts() const;
@@ -162,7 +164,6 @@ void TstRecordingRoad::init()
     RySettings::setApplicationParam(QStringLiteral("CountDown"), false);
     // The reminder shows only where a test asks for it.
     RySettings::setApplicationParam(QStringLiteral("HotkeyRemind"), true);
-    TaskManage::instance()->m_bTaskRecording = false;
     Clock::setVirtualTime(true);
     m_asked.clear();
     m_answer = nullptr;
@@ -194,7 +195,6 @@ void TstRecordingRoad::cleanup()
     RyModalAnswerer::clearAnswerer();
     Clock::setFixedNow(std::nullopt);
     Clock::setVirtualTime(false);
-    TaskManage::instance()->m_bTaskRecording = false;
 }
 
 void TstRecordingRoad::build()
@@ -223,6 +223,16 @@ void TstRecordingRoad::setSource(const char* name, bool on)
     FfSwitchButton* source = find<FfSwitchButton>(name);
     source->setBtnChecked(on);
     QCOMPARE(source->isChecked(), on);
+}
+
+void TstRecordingRoad::acceptTask()
+{
+    Clock::setFixedNow(kStart);
+    RecordInfo record;
+    record.recwhat = panel()->currentMode();
+    TaskManage::instance()->sendPerformTaskRecInfo(TaskManage::convertRecInfo(record));
+    QCoreApplication::processEvents();
+    QVERIFY(TaskManage::instance()->m_bTaskRecording);
 }
 
 void TstRecordingRoad::clickRecord()
@@ -332,14 +342,14 @@ void TstRecordingRoad::startChecks()
         setSource("btnUseDisplay", condition != NoSource && condition != TaskWithoutSource);
     switch (condition) {
     case AlreadyRecording:
-        parameters->m_bRecording = true;
+        RecordingSession::instance()->cameraStarted();
         break;
     case Previewing:
-        parameters->m_bPreviewing = true;
+        RecordingSession::instance()->previewOpened();
         break;
     case TaskWithoutSource:
     case TaskWithSource:
-        TaskManage::instance()->m_bTaskRecording = true;
+        acceptTask();
         break;
     case SystemSoundOnlyWithoutPlugin:
     case SystemSoundWithoutPluginMicOn:
@@ -388,7 +398,7 @@ void TstRecordingRoad::startChecks()
         QVERIFY(!find<FfSwitchButton>("btnUseAudio")->isChecked());
         QVERIFY(!find("lblAudioNotUse")->isHidden());
     }
-    parameters->m_bPreviewing = false;
+    RecordingSession::instance()->previewClosed();
 }
 
 void TstRecordingRoad::closedWindowAsksReselectOrContinue_data()
@@ -516,7 +526,7 @@ void TstRecordingRoad::stopRoadPreviewsAndComesBack()
     RySettings::setApplicationParam(QStringLiteral("TimerRepeat"), true);
     buildInScreenMode();
     if (driver == QLatin1String("task"))
-        TaskManage::instance()->m_bTaskRecording = true;
+        acceptTask();
     clickRecord();
     QVERIFY(PanelWorld::recordingStarted());
     writeRecording();

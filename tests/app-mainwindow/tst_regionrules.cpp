@@ -1,4 +1,4 @@
-#include "app/RegionRules.h"
+#include "recorder/RegionRules.h"
 
 #include <QtTest>
 

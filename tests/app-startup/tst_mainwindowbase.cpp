@@ -2,6 +2,7 @@
 #include "RyDialogBase.h"
 #include "RyMessageBox.h"
 #include "RySettings.h"
+#include "SessionStates.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowBase.h"
 #include "app/SystemStatusBar.h"
@@ -130,7 +131,7 @@ void TstMainWindowBase::aboutIsHeldBackWhileBusy()
     QFETCH(bool, onlyCamera);
     QFETCH(bool, shown);
     m_frame = std::make_unique<MainWindowBase>();
-    RecordParameter::instance()->m_bRecording = recording;
+    putRecordingSession({ recording });
     RecordParameter::instance()->setOnlyRecordCamera(onlyCamera);
 
     m_frame->showAboutDialog();
@@ -140,7 +141,7 @@ void TstMainWindowBase::aboutIsHeldBackWhileBusy()
         QCOMPARE(about->windowModality(), Qt::WindowModal);
         about->close();
     }
-    RecordParameter::instance()->m_bRecording = false;
+    RecordingSession::release();
     RecordParameter::instance()->setOnlyRecordCamera(false);
 }
 

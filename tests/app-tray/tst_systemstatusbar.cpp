@@ -1,3 +1,4 @@
+#include "SessionStates.h"
 #include "app/FrmTrayMenu.h"
 #include "app/SystemStatusBar.h"
 #include "foundation/Clock.h"
@@ -128,6 +129,7 @@ void TstSystemStatusBar::cleanup()
     Clock::setFixedNow(std::nullopt);
     SystemStatusBar::release();
     RecordParameter::release();
+    RecordingSession::release();
 }
 
 QString TstSystemStatusBar::picture(const QString& name, const QColor& colour)
@@ -143,12 +145,8 @@ QString TstSystemStatusBar::picture(const QString& name, const QColor& colour)
 
 void TstSystemStatusBar::setFlags(const Flags& flags)
 {
-    RecordParameter* parameter = RecordParameter::instance();
-    parameter->m_bRecording = flags.recording;
-    parameter->m_bPaused = flags.paused;
-    parameter->m_bBarHidden = flags.barHidden;
-    parameter->m_bPreviewing = flags.previewing;
-    parameter->setOnlyRecordCamera(flags.onlyCamera);
+    putRecordingSession({ flags.recording, flags.paused, flags.previewing, flags.barHidden });
+    RecordParameter::instance()->setOnlyRecordCamera(flags.onlyCamera);
 }
 
 void TstSystemStatusBar::click(QSystemTrayIcon::ActivationReason reason)

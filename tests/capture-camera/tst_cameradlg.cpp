@@ -2,6 +2,7 @@
 // recording's tick and stop rules, the finish through preview and save, failures, closing while
 // recording, photos and the microphone.
 
+#include "FakeRecordingHost.h"
 #include "recorder/RecorderTestSupport.h"
 
 #include "app/SystemStatusBar.h"
@@ -9,6 +10,8 @@
 #include "capture/CameraManager.h"
 #include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
+#include "library/DlgVideoClip.h"
+#include "recorder/RecordingSession.h"
 #include "scheduler/TaskManage.h"
 
 #include <QAbstractButton>
@@ -92,6 +95,7 @@ private:
     QPointer<CameraDlg> m_dialog;
     QList<RyModalRequest> m_asked;
     int m_previewAnswer = QDialog::Accepted;
+    FakeRecordingHost m_host;
     std::function<void(const RyModalRequest&)> m_onAsk;
 };
 
@@ -128,7 +132,16 @@ void TstCameraDlg::init()
     QDir(m_work.path()).mkpath(QStringLiteral("tmp"));
     RySettings::setApplicationParam(QStringLiteral("Path/TempFilePath"), m_work.filePath(QStringLiteral("tmp")));
     RySettings::setApplicationParam(QStringLiteral("Path/ScreenshotsFolder"), m_work.filePath(QStringLiteral("shots")));
-    TaskManage::instance()->m_bTaskRecording = false;
+    // What the program connects to the recording session.
+    RecordingSession::release();
+    RecordingSession* session = RecordingSession::instance();
+    session->setHost(&m_host);
+    session->setPreviewRunner(&DlgVideoClip::previewRecording);
+    session->setTaskStopRule([](qint64 seconds) { return TaskManage::instance()->needStopRecord(seconds); });
+    connect(
+        session, &RecordingSession::stateChanged, SystemStatusBar::instance(), &SystemStatusBar::showRecordingState);
+    connect(session, &RecordingSession::savedUnattended, SystemStatusBar::instance(),
+        &SystemStatusBar::announceSavedRecording);
 }
 
 void TstCameraDlg::cleanup()
@@ -136,7 +149,7 @@ void TstCameraDlg::cleanup()
     delete m_dialog.data();
     Clock::setFixedNow(std::nullopt);
     Clock::setVirtualTime(false);
-    TaskManage::instance()->m_bTaskRecording = false;
+    RecordingSession::release();
     CameraManager::release();
     resetRecorderWorld(m_work);
 }
@@ -431,9 +444,9 @@ void TstCameraDlg::lengthTimerStops()
         rule.stop = 2;
         rule.length = 7;
         TaskManage::instance()->sendPerformTaskRecInfo(TaskManage::convertRecInfo(rule));
+        RecordingSession::instance()->startTask(rule.recwhat);
     }
     startRecording();
-    TaskManage::instance()->m_bTaskRecording = task;
     QLabel* trayTime = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QLatin1String("SystemTrayMenu"))
@@ -495,8 +508,8 @@ void TstCameraDlg::finishGoesThroughPreview()
 
 void TstCameraDlg::unsavedMovieOffersFeedback()
 {
+    RecordingSession::instance()->startTask(4);
     startRecording();
-    TaskManage::instance()->m_bTaskRecording = true;
     tickAt(5);
     button("btnStop")->click();
     finishFromEngine(true);
@@ -590,11 +603,11 @@ void TstCameraDlg::pauseOnlyWhileRecording()
     QVERIFY(!RecordParameter::instance()->m_bPaused);
 
     // The overlay never pauses the screen recording it is shown in.
-    RecordParameter::instance()->m_bRecording = true;
+    RecordingSession::instance()->cameraStarted();
     CameraDlg overlay(false, nullptr);
     overlay.pauseOrResume();
     QCOMPARE(engineCalls("CCameraObject::pause"), 0);
-    RecordParameter::instance()->m_bRecording = false;
+    RecordingSession::instance()->cameraFailed();
 
     button("btnRec")->click();
     tickAt(2);

@@ -100,7 +100,6 @@ QString TstControlBarX11::recordWithBar(int stopAfterMs, QRect* barArea)
     if (!xserver::waitUntilReachable(&bar))
         return QString();
     *barArea = bar.geometry();
-    RecordParameter::instance()->m_bRecording = true;
     bar.start();
 
     QLabel* length = bar.findChild<QLabel*>(QStringLiteral("lblLength"));

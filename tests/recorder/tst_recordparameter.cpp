@@ -109,10 +109,10 @@ void TstRecordParameter::freshStoreGivesDefaults()
         { "speaker delay", p->getSpeakerDelay(), 0 },
         { "engine speaker delay", p->getSpeakerDelayWithBase(), -85 },
         { "display", p->getUseDisplayIndex(), 0 },
-        { "recording flag", p->m_bRecording, false },
-        { "bar hidden flag", p->m_bBarHidden, false },
-        { "previewing flag", p->m_bPreviewing, false },
-        { "paused flag", p->m_bPaused, false },
+        { "recording flag", bool(p->m_bRecording), false },
+        { "bar hidden flag", bool(p->m_bBarHidden), false },
+        { "previewing flag", bool(p->m_bPreviewing), false },
+        { "paused flag", bool(p->m_bPaused), false },
     });
 }
 

@@ -1,3 +1,4 @@
+#include "FakeRecordingHost.h"
 #include "RecorderTestSupport.h"
 #include "app/SystemStatusBar.h"
 #include "foundation/Clock.h"
@@ -114,6 +115,7 @@ private:
     }
 
     QTemporaryDir m_work;
+    FakeRecordingHost m_host;
     Answerer m_answerer;
     QPointer<VideoRecCtlWdg> m_bar;
     std::unique_ptr<QSignalSpy> m_stops;
@@ -139,7 +141,10 @@ void TstVideoRecCtlWdg::init()
     RySettings::setApplicationParam(QStringLiteral("Path/ScreenshotsFolder"), m_work.filePath(QStringLiteral("shots")));
     RecordParameter::instance()->setVideoEnable(true);
     RecordParameter::instance()->setVideoRect(QRect(0, 0, 640, 480));
-    TaskManage::instance()->m_bTaskRecording = false;
+    RecordingSession::release();
+    RecordingSession::instance()->setHost(&m_host);
+    RecordingSession::instance()->setTaskStopRule(
+        [](qint64 seconds) { return TaskManage::instance()->needStopRecord(seconds); });
     m_stops = std::make_unique<QSignalSpy>(SignalsTransfer::instance(), &SignalsTransfer::dealRecordStopUI);
 }
 
@@ -148,7 +153,7 @@ void TstVideoRecCtlWdg::cleanup()
     delete m_bar.data();
     m_stops.reset();
     Clock::setFixedNow(std::nullopt);
-    TaskManage::instance()->m_bTaskRecording = false;
+    RecordingSession::release();
     resetRecorderWorld(m_work);
     QDir(m_work.path()).removeRecursively();
     QDir().mkpath(m_work.path());
@@ -162,7 +167,6 @@ VideoRecCtlWdg* TstVideoRecCtlWdg::startBar()
     m_bar = new VideoRecCtlWdg;
     if (!m_bar->initRecord())
         return nullptr;
-    RecordParameter::instance()->m_bRecording = true;
     m_bar->start();
     m_bar->show();
     return m_bar;
@@ -232,7 +236,6 @@ void TstVideoRecCtlWdg::nothingPausesBeforeTheStart()
     QVERIFY(ScreenRecorder::instance()->checkTempfilePath(nullptr));
     m_bar = new VideoRecCtlWdg;
     QVERIFY(m_bar->initRecord());
-    RecordParameter::instance()->m_bRecording = true;
     // A hotkey or the tray during the wait before the start.
     m_bar->pauseOrResume();
     QVERIFY(!RecordParameter::instance()->m_bPaused);
@@ -346,7 +349,8 @@ void TstVideoRecCtlWdg::taskRuleReplacesTheLengthTimer()
 {
     RecordParameter::instance()->setTimerDuration(QTime(0, 0, 10));
     RecordParameter::instance()->setTimerEnable(true);
-    TaskManage::instance()->m_bTaskRecording = true;
+    RecordingSession::instance()->startTask(1);
+    QVERIFY(TaskManage::instance()->m_bTaskRecording);
     QVERIFY(startBar());
     // The task decides alone: its rule says go on.
     tickAt(12000);

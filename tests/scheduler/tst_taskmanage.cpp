@@ -1,3 +1,4 @@
+#include "FakeRecordingHost.h"
 #include "FakeTaskClient.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
@@ -90,6 +91,7 @@ private:
     void fire(const QString& recinfoText, int secondsLate = 0);
 
     QTemporaryDir m_work;
+    FakeRecordingHost m_host;
     FakeDaemon m_daemon;
     QList<RyModalRequest> m_asked;
     std::optional<int> m_noticeAnswer;
@@ -121,8 +123,7 @@ void TstTaskManage::cleanup()
     TaskManage::setClientFactory(nullptr);
     RyModalAnswerer::clearAnswerer();
     Clock::setFixedNow(std::nullopt);
-    RecordParameter::instance()->m_bRecording = false;
-    RecordParameter::instance()->m_bPreviewing = false;
+    RecordingSession::release();
 }
 
 void TstTaskManage::fire(const QString& recinfoText, int secondsLate)
@@ -440,8 +441,8 @@ void TstTaskManage::dueTaskIgnoredWhileBusy()
     TaskManage* tasks = TaskManage::instance();
     fire(recinfo(2, 10, kNow));
     Clock::setFixedNow(kNow.addSecs(3));
-    RecordParameter* parameters = RecordParameter::instance();
-    (recording ? parameters->m_bRecording : parameters->m_bPreviewing) = true;
+    RecordingSession* session = RecordingSession::instance();
+    recording ? session->cameraStarted() : session->previewOpened();
     QSignalSpy started(tasks, &TaskManage::sigStartRecord);
     tasks->sendPerformTaskRecInfo(recinfo(2, 999, kNow));
     QCOMPARE(started.count(), 0);
@@ -542,7 +543,10 @@ void TstTaskManage::completion()
     TaskManage::instance()->connectXPCServer();
     TaskManage* tasks = TaskManage::instance();
     fire(recinfo(2, 5, kNow, taskAction));
-    tasks->m_bTaskRecording = byTask;
+    if (byTask) {
+        RecordingSession::instance()->setHost(&m_host);
+        RecordingSession::instance()->startTask(2);
+    }
     m_noticeAnswer = answer;
     tasks->taskCompleted(nullptr, RecStopEvent(event));
     QVERIFY(!tasks->m_bTaskRecording);
