@@ -158,6 +158,40 @@ OptionDialog::OptionDialog(QWidget* parent)
     ensurePolished();
     setWindowFlags(windowFlags() & Qt::WindowCloseButtonHint);
 
+    createButtonGroups();
+    for (QWidget* watched : std::initializer_list<QWidget*> {
+             m_ui->lblSysDisplay, m_ui->lblSysSound, m_ui->scrollAreaWidgetContents, m_ui->lblAboutAudioDriver })
+        watched->installEventFilter(this);
+
+    m_ui->frmRetina->hide();
+    connectControls();
+
+    fillQualities(m_ui->cbVideoQuality);
+    fillQualities(m_ui->cbAudioQuality);
+
+    setUpFloatBarOptions();
+    setUpFolderRows();
+
+    m_ui->chbUpdateOnExit->setChecked(RySettings::updateMode() == 3);
+    connect(m_ui->chbAutoUpdates, &QCheckBox::stateChanged, this, &OptionDialog::onAutoUpdateChanged);
+
+    initCmbDelegate();
+    hideUnavailableControls();
+
+    connect(
+        m_ui->sliderSpeakDelay, &QSlider::actionTriggered, this, &OptionDialog::onSetSpeakDelay, Qt::QueuedConnection);
+    connect(
+        m_ui->spSpeakDelay, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &OptionDialog::onSetslSpeakDelay);
+
+    postCreateDerivedDialog(true, false, nullptr);
+    Utils::setTopWindowLevel(this, false);
+    for (QComboBox* list : { m_ui->cmbImgFormat, m_ui->cbType, m_ui->cbVideoCodec, m_ui->cbVideoQuality,
+             m_ui->cbVideoFrameRate, m_ui->cbAudioFormat, m_ui->cbAudioQuality })
+        Utils::setTopWindowLevel(list->view()->window(), false);
+}
+
+void OptionDialog::createButtonGroups()
+{
     m_areaColorGroup = new QButtonGroup(this);
     for (QAbstractButton* swatch : { m_ui->btnArea1, m_ui->btnArea2, m_ui->btnArea3, m_ui->btnAreaChoose })
         m_areaColorGroup->addButton(swatch);
@@ -168,12 +202,10 @@ OptionDialog::OptionDialog(QWidget* parent)
     for (QAbstractButton* button :
         { m_ui->btnRecording, m_ui->btnMouse, m_ui->btnHotkeys, m_ui->btnOutput, m_ui->btnSystem })
         m_navigationGroup->addButton(button);
+}
 
-    for (QWidget* watched : std::initializer_list<QWidget*> {
-             m_ui->lblSysDisplay, m_ui->lblSysSound, m_ui->scrollAreaWidgetContents, m_ui->lblAboutAudioDriver })
-        watched->installEventFilter(this);
-
-    m_ui->frmRetina->hide();
+void OptionDialog::connectControls()
+{
     connect(m_ui->btnRestor, &QPushButton::clicked, this, &OptionDialog::onRestor);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &OptionDialog::accept);
@@ -202,10 +234,10 @@ OptionDialog::OptionDialog(QWidget* parent)
         [this] { m_keepPageInView = false; });
     connect(m_ui->btnRetinaHelp, &QToolButton::clicked, this, &OptionDialog::onRetinaHelp);
     m_ui->btnRecording->setChecked(true);
+}
 
-    fillQualities(m_ui->cbVideoQuality);
-    fillQualities(m_ui->cbAudioQuality);
-
+void OptionDialog::setUpFloatBarOptions()
+{
     m_ui->chbOnlyMini->hide();
     m_ui->chbExcludeFloatBar->setChecked(false);
     connect(m_ui->chbExcludeFloatBar, &QCheckBox::clicked, this, [this](bool checked) {
@@ -215,6 +247,11 @@ OptionDialog::OptionDialog(QWidget* parent)
                 MsgButton_Ok);
         }
     });
+}
+
+// The folder boxes only show the folders; the buttons beside them change and open them.
+void OptionDialog::setUpFolderRows()
+{
     for (QLineEdit* folder : { m_ui->edtSaveFile, m_ui->edtSnapshotFile, m_ui->edtTempFilePath })
         folder->setEnabled(false);
     connect(m_ui->btnOutputFolderBrowse, &QPushButton::clicked, this, &OptionDialog::onOutputFolderBrowseClicked);
@@ -223,11 +260,10 @@ OptionDialog::OptionDialog(QWidget* parent)
     connect(m_ui->btnSaveFileOpen, &QToolButton::clicked, this, &OptionDialog::onOpenVideoPath);
     connect(m_ui->btnSnapshotFileOpen, &QToolButton::clicked, this, &OptionDialog::onOpenSnapshotPath);
     connect(m_ui->btnTempFileOpen, &QToolButton::clicked, this, &OptionDialog::onOpenTempPath);
+}
 
-    m_ui->chbUpdateOnExit->setChecked(RySettings::updateMode() == 3);
-    connect(m_ui->chbAutoUpdates, &QCheckBox::stateChanged, this, &OptionDialog::onAutoUpdateChanged);
-
-    initCmbDelegate();
+void OptionDialog::hideUnavailableControls()
+{
     for (QWidget* hidden : std::initializer_list<QWidget*> {
              m_ui->chbHidePannel, m_ui->chbHideIcon, m_ui->rdbExit, m_ui->rdbMinimize, m_ui->label_8, m_ui->cmbRetina })
         hidden->hide();
@@ -237,17 +273,6 @@ OptionDialog::OptionDialog(QWidget* parent)
     m_ui->btnCursor->setVisible(bool(SystemSettingsPanes::commandFor(SystemSettingsPanes::Mouse)));
     m_ui->lblSysSound->setVisible(bool(SystemSettingsPanes::commandFor(SystemSettingsPanes::Sound)));
     m_ui->lblSysDisplay->setVisible(bool(SystemSettingsPanes::commandFor(SystemSettingsPanes::Displays)));
-
-    connect(
-        m_ui->sliderSpeakDelay, &QSlider::actionTriggered, this, &OptionDialog::onSetSpeakDelay, Qt::QueuedConnection);
-    connect(
-        m_ui->spSpeakDelay, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &OptionDialog::onSetslSpeakDelay);
-
-    postCreateDerivedDialog(true, false, nullptr);
-    Utils::setTopWindowLevel(this, false);
-    for (QComboBox* list : { m_ui->cmbImgFormat, m_ui->cbType, m_ui->cbVideoCodec, m_ui->cbVideoQuality,
-             m_ui->cbVideoFrameRate, m_ui->cbAudioFormat, m_ui->cbAudioQuality })
-        Utils::setTopWindowLevel(list->view()->window(), false);
 }
 
 OptionDialog::~OptionDialog()

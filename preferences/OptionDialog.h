@@ -81,6 +81,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The steps of building the window.
+    void createButtonGroups();
+    void connectControls();
+    void setUpFloatBarOptions();
+    void setUpFolderRows();
+    void hideUnavailableControls();
+
     // Brings the clicked navigation button's section into view.
     void showWidget();
     void showSection(QAbstractButton* button);

@@ -117,6 +117,162 @@ int clickEffectFor(RP_MouseClick click)
 {
     return click == RP_MouseClick_Show || click == RP_MouseClick_Blink ? int(click) : 0;
 }
+
+// The picture as chosen, before the container's codecs are checked.
+struct PictureChoice {
+    QRect region;
+    int frameRate = 0;
+    RP_CodecType codec = RP_H264;
+    RP_CodecQuality quality = RP_Quality_Middle;
+};
+
+PictureChoice readPictureChoice(RecordParameter* parameters)
+{
+    PictureChoice picture;
+    parameters->getVideoOpt(picture.region, picture.frameRate, picture.codec, picture.quality);
+    return picture;
+}
+
+AudioOpt readAudioOpt(RecordParameter* parameters)
+{
+    AudioOpt audio;
+    audio.recordSystemSound = parameters->getSysAudioEnable();
+    audio.recordMicrophone = parameters->getMicEnable();
+    RP_CodecType unusedAudioCodec = RP_H264;
+    int unusedDelay = 0;
+    RP_CodecQuality audioQuality = RP_Quality_Middle;
+    parameters->getAudioOpt(unusedAudioCodec, audioQuality, unusedDelay);
+    audio.quality = audioQuality;
+    audio.speakerDelay = parameters->getSpeakerDelayWithBase();
+    return audio;
+}
+
+// The region of a recording around the pointer: the configured size, at most the display's.
+CRect aroundMouseRegion(RecordParameter* parameters)
+{
+    const QSize configured = parameters->getAroundMouseSize();
+    QSize size = configured;
+    const QRect display = DeviceManager::instance()->getFullScreenRect(parameters->getUseDisplayIndex());
+    if (display.width() < size.width() || display.height() < size.height())
+        size = display.size();
+    Log(kTag, 1, "MouseMethod::Center, sz(%d,%d)", configured.width(), configured.height());
+    const CRect region { 0.0, 0.0, double(size.width()), double(size.height()) };
+    Log(kTag, 1, "MouseMethod::Center, video Rect(0,0, %f,%f)", region.right, region.bottom);
+    return region;
+}
+
+// The pointer's options, with its colours handed to the engine. A region around or following the
+// pointer is chosen for one recording: the choice is spent here, and the former replaces capture.
+MouseOpt takeMouseOpt(RecordParameter* parameters, CRect& capture)
+{
+    MouseOpt mouse;
+    RP_MouseClick click = RP_MouseClick_None;
+    QColor highlightColor;
+    QColor normalColor;
+    parameters->getMouseOpt(mouse.recordCursor, mouse.indicateCursor, click, highlightColor, normalColor);
+    mouse.clickEffect = clickEffectFor(click);
+    if (parameters->isAroundMouse()) {
+        capture = aroundMouseRegion(parameters);
+        parameters->setAroundMouse(false);
+        mouse.mouseMethod = MouseMethod_Fixed;
+    } else if (parameters->isFollowMouse()) {
+        parameters->setFollowMouse(false);
+        mouse.mouseMethod = MouseMethod_Follow;
+    } else if (parameters->getMoveRegion()) {
+        mouse.mouseMethod = MouseMethod_Fixed;
+        mouse.movableRegion = 1;
+    }
+    SetMouseHighLightColor(qColor2ColorRef(highlightColor));
+    SetMouseNormalColor(qColor2ColorRef(normalColor));
+    return mouse;
+}
+
+// Settles the codecs on ones the container takes (a replaced video codec is stored as the choice);
+// false when the engine offers no video codec for it.
+bool chooseCodecs(RecordParameter* parameters, OutputVideoFileType container, PictureChoice& picture, AudioOpt& audio)
+{
+    audio.codec = AudioCodec_AAC;
+    const int* lists = GetAVFormatCodecs(container);
+    if (!lists)
+        return true;
+    const CodecLists codecs = readCodecLists(lists);
+    if (codecs.video.isEmpty())
+        return false;
+    if (!codecs.video.contains(picture.codec)) {
+        picture.codec = RP_CodecType(codecs.video.first());
+        parameters->setVideoOpt(picture.frameRate, picture.codec, picture.quality);
+    }
+    audio.codec = audioCodecFor(picture.codec, codecs);
+    Log(kTag, 1, "record video use format of videoCodec:%d,  audioCodec:%d", int(picture.codec), audio.codec);
+    return true;
+}
+
+struct WindowLists {
+    WindowListOption option = WindowListOption_None;
+    QList<int> includeIds;
+    QList<int> excludeIds;
+};
+
+// The windows a recording takes in or leaves out. A single window's recording is of that window's
+// size and shows no pointer.
+WindowLists chooseWindows(RecordParameter* parameters, VideoOpt& video, MouseOpt& mouse)
+{
+    WindowLists lists;
+    if (!parameters->isWindowRecord()) {
+        lists.option = parameters->isExcludeFloatBar() ? WindowListOption_Exclude : WindowListOption_None;
+        return lists;
+    }
+    const QList<int> windows = parameters->getWindowList();
+    lists.option = WindowListOption(parameters->getWindowModle());
+    switch (lists.option) {
+    case WindowListOption_Single:
+        if (!windows.isEmpty()) {
+            const CRect window = GetWindowRect(quint32(windows.first()));
+            video.window = CRect { 0.0, 0.0, window.right - window.left, window.bottom - window.top };
+        }
+        lists.includeIds = windows;
+        mouse.recordCursor = false;
+        break;
+    case WindowListOption_Include:
+        lists.includeIds = windows;
+        break;
+    case WindowListOption_Exclude:
+        lists.excludeIds = windows;
+        break;
+    default:
+        break;
+    }
+    return lists;
+}
+
+// Hands the engine the window lists, the program's webcam window taken in when it is recorded.
+void passWindowLists(RecordParameter* parameters, WindowLists& lists)
+{
+    if (parameters->getCamerastream()) {
+        const int cameraWindow = WindowListManger::instance()->getCameraWinId();
+        if (cameraWindow != 0)
+            lists.includeIds.append(cameraWindow);
+    }
+    IncludeWindowClear();
+    ExcludeWindowClear();
+    for (int id : qAsConst(lists.includeIds))
+        IncludeWindowAdd(quint32(id));
+    for (int id : qAsConst(lists.excludeIds))
+        ExcludeWindowAdd(quint32(id));
+}
+
+void logVideoRecording(
+    const VideoOpt& video, const AudioOpt& audio, OutputVideoFileType container, const WindowLists& windows)
+{
+    Log(kTag, 1, "-----------record video info-----------");
+    Log(kTag, 1, "video Rect(%f,%f, %f,%f) CodecType:%d FileFormat:%d", video.capture.left, video.capture.top,
+        video.capture.right, video.capture.bottom, video.codec, int(container));
+    Log(kTag, 1, "video Render:%d, Capture:%d, codetype:%d", int(audio.recordSystemSound), int(audio.recordMicrophone),
+        audio.codec);
+    Log(kTag, 1, "window Option type:%d", int(windows.option));
+    Log(kTag, 1, "Include count:%d Exclude count:%d", windows.includeIds.size(), windows.excludeIds.size());
+    Log(kTag, 1, "-----------show info end-----------");
+}
 } // namespace
 
 void ScreenRecorder::setWatermarkPlacer(WatermarkPlacer placer)
@@ -232,50 +388,11 @@ bool ScreenRecorder::recordVideo()
     SetHEVC10BITEnabled(false);
 
     RecordParameter* parameters = RecordParameter::instance();
-    QRect region;
-    int frameRate = 0;
-    RP_CodecType codec = RP_H264;
-    RP_CodecQuality quality = RP_Quality_Middle;
-    parameters->getVideoOpt(region, frameRate, codec, quality);
-
+    PictureChoice picture = readPictureChoice(parameters);
     VideoOpt video;
-    video.capture = QRect2RECT(region);
-    AudioOpt audio;
-    audio.recordSystemSound = parameters->getSysAudioEnable();
-    audio.recordMicrophone = parameters->getMicEnable();
-    RP_CodecType unusedAudioCodec = RP_H264;
-    int unusedDelay = 0;
-    RP_CodecQuality audioQuality = RP_Quality_Middle;
-    parameters->getAudioOpt(unusedAudioCodec, audioQuality, unusedDelay);
-    audio.quality = audioQuality;
-    audio.speakerDelay = parameters->getSpeakerDelayWithBase();
-
-    MouseOpt mouse;
-    RP_MouseClick click = RP_MouseClick_None;
-    QColor highlightColor;
-    QColor normalColor;
-    parameters->getMouseOpt(mouse.recordCursor, mouse.indicateCursor, click, highlightColor, normalColor);
-    mouse.clickEffect = clickEffectFor(click);
-    if (parameters->isAroundMouse()) {
-        const QSize configured = parameters->getAroundMouseSize();
-        QSize size = configured;
-        const QRect display = DeviceManager::instance()->getFullScreenRect(parameters->getUseDisplayIndex());
-        if (display.width() < size.width() || display.height() < size.height())
-            size = display.size();
-        Log(kTag, 1, "MouseMethod::Center, sz(%d,%d)", configured.width(), configured.height());
-        video.capture = CRect { 0.0, 0.0, double(size.width()), double(size.height()) };
-        Log(kTag, 1, "MouseMethod::Center, video Rect(0,0, %f,%f)", video.capture.right, video.capture.bottom);
-        parameters->setAroundMouse(false);
-        mouse.mouseMethod = MouseMethod_Fixed;
-    } else if (parameters->isFollowMouse()) {
-        parameters->setFollowMouse(false);
-        mouse.mouseMethod = MouseMethod_Follow;
-    } else if (parameters->getMoveRegion()) {
-        mouse.mouseMethod = MouseMethod_Fixed;
-        mouse.movableRegion = 1;
-    }
-    SetMouseHighLightColor(qColor2ColorRef(highlightColor));
-    SetMouseNormalColor(qColor2ColorRef(normalColor));
+    video.capture = QRect2RECT(picture.region);
+    AudioOpt audio = readAudioOpt(parameters);
+    MouseOpt mouse = takeMouseOpt(parameters, video.capture);
 
     const Container container = containerFor(parameters->usedVideoFmt());
     if (container.type == OutputVideo_GIF) {
@@ -283,87 +400,29 @@ bool ScreenRecorder::recordVideo()
         audio.recordMicrophone = false;
     }
     m_tmpFilePath = m_tmpFileStem + QString::fromLatin1(container.extension);
-
-    audio.codec = AudioCodec_AAC;
-    if (const int* lists = GetAVFormatCodecs(container.type)) {
-        const CodecLists codecs = readCodecLists(lists);
-        if (codecs.video.isEmpty())
-            return false;
-        if (!codecs.video.contains(codec)) {
-            codec = RP_CodecType(codecs.video.first());
-            parameters->setVideoOpt(frameRate, codec, quality);
-        }
-        audio.codec = audioCodecFor(codec, codecs);
-        Log(kTag, 1, "record video use format of videoCodec:%d,  audioCodec:%d", int(codec), audio.codec);
-    }
-    video.frameRate = frameRate;
-    video.codec = codec;
-    video.quality = quality;
+    if (!chooseCodecs(parameters, container.type, picture, audio))
+        return false;
+    video.frameRate = picture.frameRate;
+    video.codec = picture.codec;
+    video.quality = picture.quality;
     // Stored without the dot.
     Utils::setFileSuffix(QString::fromLatin1(container.extension + 1));
 
     m_private->m_errorCode = SRError_None;
     const bool showBoundary = parameters->isShowBoundary();
-
-    QList<int> includeIds;
-    QList<int> excludeIds;
-    WindowListOption windowOption = WindowListOption_None;
-    if (parameters->isWindowRecord()) {
-        const QList<int> windows = parameters->getWindowList();
-        windowOption = WindowListOption(parameters->getWindowModle());
-        switch (windowOption) {
-        case WindowListOption_Single:
-            if (!windows.isEmpty()) {
-                const CRect window = GetWindowRect(quint32(windows.first()));
-                video.window = CRect { 0.0, 0.0, window.right - window.left, window.bottom - window.top };
-            }
-            includeIds = windows;
-            mouse.recordCursor = false;
-            break;
-        case WindowListOption_Include:
-            includeIds = windows;
-            break;
-        case WindowListOption_Exclude:
-            excludeIds = windows;
-            break;
-        default:
-            break;
-        }
-    } else {
-        windowOption = parameters->isExcludeFloatBar() ? WindowListOption_Exclude : WindowListOption_None;
-    }
-
-    const CRect& frame = windowOption == WindowListOption_Single ? video.window : video.capture;
+    WindowLists windows = chooseWindows(parameters, video, mouse);
+    const CRect& frame = windows.option == WindowListOption_Single ? video.window : video.capture;
     m_captureSize = QSize(int(frame.right - frame.left), int(frame.bottom - frame.top));
     if (s_watermarkPlacer)
         s_watermarkPlacer(m_captureSize);
-
-    if (parameters->getCamerastream()) {
-        const int cameraWindow = WindowListManger::instance()->getCameraWinId();
-        if (cameraWindow != 0)
-            includeIds.append(cameraWindow);
-    }
-    IncludeWindowClear();
-    ExcludeWindowClear();
-    for (int id : qAsConst(includeIds))
-        IncludeWindowAdd(quint32(id));
-    for (int id : qAsConst(excludeIds))
-        ExcludeWindowAdd(quint32(id));
-
-    Log(kTag, 1, "-----------record video info-----------");
-    Log(kTag, 1, "video Rect(%f,%f, %f,%f) CodecType:%d FileFormat:%d", video.capture.left, video.capture.top,
-        video.capture.right, video.capture.bottom, video.codec, int(container.type));
-    Log(kTag, 1, "video Render:%d, Capture:%d, codetype:%d", int(audio.recordSystemSound), int(audio.recordMicrophone),
-        audio.codec);
-    Log(kTag, 1, "window Option type:%d", int(windowOption));
-    Log(kTag, 1, "Include count:%d Exclude count:%d", includeIds.size(), excludeIds.size());
-    Log(kTag, 1, "-----------show info end-----------");
+    passWindowLists(parameters, windows);
+    logVideoRecording(video, audio, container.type, windows);
 
     Settings::set(SettingsKeys::kOutputVideo, m_tmpFilePath);
 
     Log(kTag, 2, "scVideoRecord");
     m_private->m_videoRecorder = scVideoRecord(
-        m_private.get(), container.type, m_tmpFilePath, video, audio, mouse, showBoundary, windowOption);
+        m_private.get(), container.type, m_tmpFilePath, video, audio, mouse, showBoundary, windows.option);
     Log(kTag, 2, "scVideoRecord");
     if (!m_private->m_videoRecorder) {
         Log(kTag, 2, "record video faild!");

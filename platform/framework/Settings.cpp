@@ -31,19 +31,25 @@ Range choices(int first, int last)
     return { first, last, false, true };
 }
 
-std::vector<Row> makeRows()
+// Marks a default that depends on the machine: the reader supplies it (see Row::defaultValue).
+QVariant computed()
+{
+    return {};
+}
+
+// The framework's own choices, folders and files, and the running program.
+std::vector<Row> programRows()
 {
     using namespace SettingsKeys;
-    const QVariant computed; // the reader's own, see Row::defaultValue
     return {
-        { kLanguage, QMetaType::QString, computed, {} },
-        { kSkin, QMetaType::QString, computed, {} },
+        { kLanguage, QMetaType::QString, computed(), {} },
+        { kSkin, QMetaType::QString, computed(), {} },
         { kAutoUpdate, QMetaType::Bool, true, {} },
         { kUpdateMode, QMetaType::Int, 1, {} },
 
-        { kTempFolder, QMetaType::QString, computed, {} },
-        { kVideoFolder, QMetaType::QString, computed, {} },
-        { kScreenshotsFolder, QMetaType::QString, computed, {} },
+        { kTempFolder, QMetaType::QString, computed(), {} },
+        { kVideoFolder, QMetaType::QString, computed(), {} },
+        { kScreenshotsFolder, QMetaType::QString, computed(), {} },
         { kSavedFilesHistory, QMetaType::QVariant, QVariantList(), {} },
         { kFileSuffix, QMetaType::QString, QString(), {} },
         { kOutputVideo, QMetaType::QString, QString(), {} },
@@ -57,7 +63,14 @@ std::vector<Row> makeRows()
         { kReRecordRemind, QMetaType::Int, 0, {} },
         { kDeleteLocalFile, QMetaType::Bool, true, {} },
         { kRemindClose, QMetaType::Bool, false, {} },
+    };
+}
 
+// The recording region, the picture and the sound of recordings.
+std::vector<Row> recordingRows()
+{
+    using namespace SettingsKeys;
+    return {
         { kVideoRect, QMetaType::QRect, QRect(), {} },
         { kKeepRatio, QMetaType::Bool, false, {} },
         { kMoveRegion, QMetaType::Bool, false, {} },
@@ -80,7 +93,14 @@ std::vector<Row> makeRows()
         { kAudioMicEnable, QMetaType::Bool, false, {} },
         { kAudioSystemSoundEnable, QMetaType::Bool, false, {} },
         { kAudioDuration, QMetaType::QString, QString(), {} },
+    };
+}
 
+// The pointer, the webcam, screenshots, the timer, scheduled recordings and the feedback form.
+std::vector<Row> toolRows()
+{
+    using namespace SettingsKeys;
+    return {
         { kCursorEnable, QMetaType::Bool, true, {} },
         { kCursorIndicate, QMetaType::Bool, true, {} },
         { kMouseClick, QMetaType::Int, 1, choices(0, 2) },
@@ -91,9 +111,9 @@ std::vector<Row> makeRows()
         { kCameraMicEnable, QMetaType::Bool, false, {} },
         // The webcam window's place (a point, centred on the frame window when none is stored); the
         // recording model reads the same key as its corner number.
-        { kCameraPos, QMetaType::QVariant, computed, {} },
+        { kCameraPos, QMetaType::QVariant, computed(), {} },
         // Without a stored size the overlay takes the camera's own picture size.
-        { kCameraSize, QMetaType::QSize, computed, {} },
+        { kCameraSize, QMetaType::QSize, computed(), {} },
 
         { kImageFormat, QMetaType::Int, 12, kFormats },
 
@@ -103,8 +123,15 @@ std::vector<Row> makeRows()
         { kTimerRepeat, QMetaType::Bool, false, {} },
 
         { kShowTaskDlg, QMetaType::Bool, true, {} },
-        { kAttachmentDir, QMetaType::QString, computed, {} },
+        { kAttachmentDir, QMetaType::QString, computed(), {} },
+    };
+}
 
+// Preferences for what happens around a recording, and watermarks.
+std::vector<Row> preferenceRows()
+{
+    using namespace SettingsKeys;
+    return {
         { kBeep, QMetaType::Bool, false, {} },
         { kExcludeFloatBar, QMetaType::Bool, true, {} },
         { kAutoSave, QMetaType::Bool, false, {} },
@@ -118,8 +145,18 @@ std::vector<Row> makeRows()
         { kCloseWhenClose, QMetaType::Bool, false, {} },
 
         { kWatermarkIndex, QMetaType::Int, -1, choices(-1, std::numeric_limits<int>::max()) },
-        { kWatermarkLastSelection, QMetaType::QString, computed, {} },
+        { kWatermarkLastSelection, QMetaType::QString, computed(), {} },
     };
+}
+
+std::vector<Row> makeRows()
+{
+    std::vector<Row> table;
+    for (auto group : { programRows, recordingRows, toolRows, preferenceRows }) {
+        const std::vector<Row> part = group();
+        table.insert(table.end(), part.begin(), part.end());
+    }
+    return table;
 }
 
 std::optional<QVariant> asFlag(const QVariant& value)
