@@ -6,27 +6,25 @@
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
-#include <QPoint>
 #include <QPointer>
 #include <QRect>
 
 #include <array>
 #include <memory>
 
+class CameraChoiceMenu;
 class CameraDlg;
 class CustomMenu;
 class DlgHotKeyMessage;
 class DlgLockWindow;
-class DlgSnapshot;
-class FfMenu;
 class FfSwitchButton;
 class MainWindowBase;
+class PageSlider;
 class QAbstractButton;
 class QAction;
-class QState;
-class QStateMachine;
-class RyComboboxViewItemDelegate;
+class RegionSizeControls;
 class ShowPicture;
+class SnapshotTaker;
 class Ui_MainWindow;
 class VideoRecCtlWdg;
 
@@ -145,7 +143,6 @@ public slots:
     void onBtnSnapshot();
     void releaseSnapshot();
     void onPaintToScreen(QImage img);
-    void releasePaintToScreen();
     void onSaveSnapPic(QString filePath, QString fileFmt);
     void onWindowSelect();
     void onWindowSelectClose(int result);
@@ -176,12 +173,7 @@ private:
     void connectControls();
     void connectHub();
     void connectStatusItem();
-    void initCustomMenu();
-    void initAroundMouseMenu();
-    void retranslateAroundMouseMenu();
     void initPersetList();
-    void starMachine();
-    void releaseMachine();
     void checkAccessibily();
     void showPermissionsTips(Privacy_Setting kind, Permission_Result result);
     // Enters video, audio or window mode from the chooser: the page slides and is laid out.
@@ -192,8 +184,6 @@ private:
     void enableRecordFrame();
     // The bar goes later: it may be in the middle of a call of its own.
     void releaseCtlBar();
-    // Deletes the screenshot dialog later and forgets it now.
-    void forgetSnapshot();
     // The start refused: the task and (when set here) recording flags clear, the status menu back.
     void giveUpStart(bool recordingFlagSet);
     // Step back from the preparation: the frame, the region box and the actions come back.
@@ -213,40 +203,32 @@ private:
     // After a task's recording: the page the task switched away from comes back, and with it
     // that page's region box and webcam overlay, or their absence.
     void returnFromTask();
-    void setSizeInputs(const QSize& size);
-    void setFullChecked(bool full);
     void storeFramePosAndHide();
     // Region counted as shown on screen: the display in video mode, or a window list.
     bool regionShown() const;
     // The region box hides when the display switch is on or windows are recorded.
     void hideRegionBoxForVideo();
-    QSize displaySize() const;
     // The display, webcam, system-sound and microphone switches.
     std::array<FfSwitchButton*, 4> sourceSwitches() const;
 
     std::unique_ptr<Ui_MainWindow> m_ui;
+    RegionSizeControls* m_region = nullptr;
+    std::unique_ptr<PageSlider> m_pages;
+    std::unique_ptr<SnapshotTaker> m_snapshots;
+    std::unique_ptr<CameraChoiceMenu> m_cameraChoice;
     MainWindowBase* m_frame = nullptr;
     QPointer<CameraDlg> m_cameraDlg;
     // The webcam window records the webcam alone: the only-webcam setting when it was opened.
     bool m_cameraRecorder = false;
     bool m_reminderOpen = false;
     bool m_hotkeyEnable = true;
-    QStateMachine* m_machine = nullptr;
-    QState* m_choseState = nullptr;
-    QState* m_recordState = nullptr;
-    DlgSnapshot* m_snapshotDlg = nullptr;
     DlgLockWindow* m_lockWindow = nullptr;
     std::unique_ptr<CustomMenu> m_presetPopup;
-    QPointer<CustomMenu> m_cameraMenu;
-    QPointer<FfMenu> m_cameraMenuFrame;
     bool m_cameraOn = false;
     int m_chooseWhat = RecWhat_None;
     int m_previousWhat = RecWhat_None;
     // The mode the panel showed when a screen or sound task took it over.
     int m_modeBeforeTask = RecWhat_None;
-    QPoint m_chosePagePos;
-    QPoint m_recordPagePos;
-    RyComboboxViewItemDelegate* m_displayDelegate = nullptr;
     QColor m_colorHover;
     QColor m_colorNormal;
     QColor m_colorBacHover;
@@ -257,10 +239,6 @@ private:
     QPointer<VideoRecCtlWdg> m_ctlBar;
     QPointer<ShowPicture> m_showPicture;
     bool m_accessibilityGuideShown = false;
-    CustomMenu* m_aroundMouseMenu = nullptr;
-    CustomMenu* m_aroundMouseSubMenu = nullptr;
-    QAction* m_followMouseAction = nullptr;
-    QAction* m_currentAreaAction = nullptr;
     int m_elideWindowRecord = 0;
     bool m_noCameraMessage = false;
 };
