@@ -1,26 +1,25 @@
 #include "MainWindow.h"
 
-#include "CustomSpin.h"
+#include "CameraChoiceMenu.h"
 #include "FfMenu.h"
 #include "MainWindowBase.h"
+#include "PageSlider.h"
+#include "PanelRecordingHost.h"
 #include "PersetMenu.h"
+#include "RegionSizeControls.h"
+#include "SnapshotTaker.h"
 #include "SystemStatusBar.h"
 #include "capture/CameraDlg.h"
 #include "capture/CameraManager.h"
-#include "capture/DlgSnapshot.h"
 #include "foundation/Clock.h"
-#include "foundation/FeedBackDialog.h"
-#include "foundation/OSServiceUtils.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
 #include "foundation/widgets/CustomMenu.h"
-#include "foundation/widgets/DlgPaintToScreen.h"
 #include "foundation/widgets/FfButtonGifBg.h"
 #include "foundation/widgets/FfSwitchButton.h"
 #include "library/DlgVideoClip.h"
 #include "library/RecordHistoryTool.h"
 #include "platform/framework/RyComboboxViewItemDelegate.h"
-#include "platform/framework/RyFileUtils.h"
 #include "platform/framework/RyMessageBox.h"
 #include "platform/framework/RyProductInfo.h"
 #include "platform/framework/Settings.h"
@@ -30,7 +29,6 @@
 #include "preferences/ShortcutTool.h"
 #include "recorder/AudioDriverManager.h"
 #include "recorder/DlgLockWindow.h"
-#include "recorder/ProtectedPlayer.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/RecordingSession.h"
 #include "recorder/RegionRules.h"
@@ -44,19 +42,10 @@
 #include "watermark/WatermarkMenuSwitch.h"
 
 #include <QAbstractItemView>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
-#include <QRadioButton>
-#include <QSignalTransition>
-#include <QState>
-#include <QStateMachine>
 #include <QTimer>
-#include <QWidgetAction>
 
 #include <initializer_list>
 #include <utility>
@@ -64,45 +53,15 @@
 namespace {
 const char* const kTag = "MainWindow";
 const char* const kSelected = "selected";
-// The camera menu elides a name from this width on.
-const int kCameraNameWidth = 150;
 // While the webcam window takes a photo, the webcam switch waits this long and tries again.
 const int kCameraSwitchRetryMs = 100;
 // The webcam window stays open while a preview or the recordings dialog shows; closing retries.
 const int kCameraCloseRetryMs = 1000;
-// The display list's rows have their text this far from the left edge.
-const int kDisplayRowTextMargin = 8;
-// The around-mouse "Current area" refuses a region narrower or lower than this.
-const int kCurrentAreaMinimum = 65;
 // The wait between the preparation and the start without a countdown, and before a start that
 // first changed the page: the panel settles and the region box leaves the screen.
 const int kStartDelayMs = 500;
 // The size of the webcam recorder on its own.
 const QSize kCameraRecorderSize(1047, 745);
-
-struct AroundMouseSize {
-    const char* text;
-    QSize size;
-};
-// The sizes of the around-mouse menu, in menu order; an empty text is a separator.
-const AroundMouseSize kAroundMouseSizes[] = {
-    { "", {} },
-    { "1920x1080 (1080p)", { 1920, 1080 } },
-    { "1280x720 (720p)", { 1280, 720 } },
-    { "854x480 (480p)", { 854, 480 } },
-    { "", {} },
-    { "1024x768", { 1024, 768 } },
-    { "640x480", { 640, 480 } },
-    { "480x360", { 480, 360 } },
-    { "320x240", { 320, 240 } },
-    { "192x144", { 192, 144 } },
-    { "", {} },
-    { "2436x1124 (iPhone X)", { 2436, 1124 } },
-    { "1920x1080 (iPhone 6/6s/7/8 Plus)", { 1920, 1080 } },
-    { "1334x750 (iPhone 6/6s/7/8)", { 1334, 750 } },
-    { "1136x640 (iPhone 5/5s)", { 1136, 640 } },
-    { "1024x768 (ipad)", { 1024, 768 } },
-};
 
 void restyle(QWidget* widget)
 {
@@ -124,6 +83,9 @@ MainWindow::MainWindow(QWidget* parent)
     m_ui->setupUi(this);
     setMenuBar(m_ui->menuBar);
     ensurePolished();
+    m_region = new RegionSizeControls(*m_ui, this);
+    m_snapshots = std::make_unique<SnapshotTaker>();
+    m_cameraChoice = std::make_unique<CameraChoiceMenu>(*m_ui);
 
     m_hotkeyMessage = new DlgHotKeyMessage();
 
@@ -141,7 +103,9 @@ MainWindow::MainWindow(QWidget* parent)
     for (QWidget* watched : std::initializer_list<QWidget*> { m_ui->frmChoseAudio, m_ui->frmChoseWindow,
              m_ui->frmChoseVideo, m_ui->frmChoseSnap, m_ui->frmChoseWebCam, m_ui->btnHome, m_ui->frameAVInfo })
         watched->installEventFilter(this);
-    starMachine();
+    m_pages = std::make_unique<PageSlider>(*m_ui);
+    connect(this, &MainWindow::inited, m_pages.get(), &PageSlider::toRecording);
+    connect(this, &MainWindow::goHome, m_pages.get(), &PageSlider::toChooser);
     connectRecordingSession();
     connectStatusItem();
     Utils::setTopWindowLevel(m_ui->cmbDisplay->view(), false);
@@ -151,10 +115,10 @@ MainWindow::~MainWindow()
 {
     // Not closeCamera(): that would show the frame window again while it is being destroyed.
     delete m_cameraDlg.data();
-    delete m_cameraMenu;
+    m_cameraChoice.reset();
     RecordingSession::release();
-    delete m_snapshotDlg;
-    releaseMachine();
+    m_snapshots.reset();
+    m_pages.reset();
     delete m_hotkeyMessage;
     DeviceManager::release();
     RecordParameter::release();
@@ -168,11 +132,18 @@ MainWindow::~MainWindow()
 void MainWindow::connectControls()
 {
     connect(m_ui->frmGif, &FfButtonGifBg::clicked, this, &MainWindow::onBtnRecClicked);
-    initCustomMenu();
-    initAroundMouseMenu();
+    connect(m_ui->actionOptions, &QAction::triggered, this, &MainWindow::onShowOption);
+    connect(m_region, &RegionSizeControls::recordRequested, this, &MainWindow::onBtnRecClicked);
+    connect(m_region, &RegionSizeControls::displayDelegateChanged, this, &MainWindow::updateComboBox);
+    connect(m_region, &RegionSizeControls::displayApplied, this, [this] {
+        hideRegionBoxForVideo();
+        onShowRegionBox();
+    });
+    connect(m_snapshots.get(), &SnapshotTaker::finished, this, &MainWindow::releaseSnapshot);
+    connect(m_cameraChoice.get(), &CameraChoiceMenu::cameraChosen, this, &MainWindow::onCameraMenu);
+    connect(m_cameraChoice.get(), &CameraChoiceMenu::manageClicked, this, &MainWindow::onCamerManager);
     connect(m_ui->btnFull, &QToolButton::clicked, this, &MainWindow::onSetFullRegionBox);
     connect(m_ui->btnCustom, &QToolButton::clicked, this, &MainWindow::showCustomMenu);
-    setFullChecked(true);
     connect(m_ui->editWidth, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::onSizeChange);
     connect(m_ui->editHeight, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::onSizeChange);
 }
@@ -202,9 +173,6 @@ void MainWindow::connectHub()
     connect(m_ui->shortcutTool, &ShortcutTool::sigShowOptionDlg, this, &MainWindow::onOptionDlgShow);
     connect(m_ui->shortcutTool, &ShortcutTool::sigHideOptionDlg, this, &MainWindow::onOptionDlgHide);
 
-    const bool keepRatio = RecordParameter::instance()->iskeepRatio();
-    m_ui->btnLockOff->setVisible(!keepRatio);
-    m_ui->btnLockOn->setVisible(keepRatio);
     initPersetList();
     // The button outlives the panel inside the frame, so the panel is the context.
     connect(m_ui->btnPresetMenu, &QToolButton::clicked, this, [this] {
@@ -266,10 +234,7 @@ void MainWindow::initCore()
         return;
     Utils::setLineColor();
     DeviceManager::instance()->setUseDisplay(RecordParameter::instance()->getUseDisplayIndex());
-    const QSize display = displaySize();
-    m_ui->editWidth->setCustomRange(RegionRules::kMinimumEdge, display.width());
-    m_ui->editHeight->setCustomRange(RegionRules::kMinimumEdge, display.height());
-    showCustomSizeMenu();
+    m_region->fitToDisplay();
     initDeviceList();
     if (DeviceManager::instance()->getAudioCaptureDeviceCount() == 0)
         m_ui->frameMicrophone->setEnabled(false);
@@ -283,88 +248,27 @@ void MainWindow::initDeviceList()
 
 void MainWindow::setEditRect(int width, int height)
 {
-    setSizeInputs(QSize(width, height));
+    m_region->setSizeInputs(QSize(width, height));
 }
 
 // ---- Page sliding -----------------------------------------------------------------------------
 
-void MainWindow::starMachine()
-{
-    if (m_machine)
-        return;
-    QFrame* chooser = m_ui->frameChoseContent;
-    QFrame* recording = m_ui->frameAVContent;
-    // The skin gives the pages a fixed size; without one they keep what their contents ask.
-    const bool fixedSize = chooser->minimumSize() == chooser->maximumSize();
-    const QSize page = fixedSize ? chooser->size() : chooser->sizeHint().expandedTo(recording->sizeHint());
-    const int width = page.width();
-    const int height = page.height();
-    // Only the state machine places the pages from now on: a layout would put them back.
-    m_ui->horizontalLayout_18->removeWidget(chooser);
-    m_ui->horizontalLayout_18->removeWidget(recording);
-    m_ui->frameContent->setFixedSize(page);
-    chooser->setGeometry(0, 0, width, height);
-    recording->setGeometry(width, 0, width, height);
-
-    m_machine = new QStateMachine(this);
-    m_choseState = new QState(m_machine);
-    m_choseState->assignProperty(chooser, "geometry", QRect(0, 0, width, height));
-    m_choseState->assignProperty(recording, "geometry", QRect(width, 0, width, height));
-    m_recordState = new QState(m_machine);
-    m_recordState->assignProperty(chooser, "geometry", QRect(-width, 0, width, height));
-    m_recordState->assignProperty(recording, "geometry", QRect(0, 0, width, height));
-
-    QSignalTransition* toRecording = m_choseState->addTransition(this, &MainWindow::inited, m_recordState);
-    QSignalTransition* toChooser = m_recordState->addTransition(this, &MainWindow::goHome, m_choseState);
-    for (QSignalTransition* transition : { toRecording, toChooser }) {
-        transition->addAnimation(new QPropertyAnimation(chooser, "geometry", transition));
-        transition->addAnimation(new QPropertyAnimation(recording, "geometry", transition));
-    }
-    m_machine->setInitialState(m_choseState);
-    m_machine->start();
-
-    // The page off screen takes no focus and no keys: a Tab must not reach the hidden inputs.
-    recording->setEnabled(false);
-    connect(this, &MainWindow::inited, this, [chooser, recording] {
-        recording->setEnabled(true);
-        chooser->setEnabled(false);
-    });
-    connect(this, &MainWindow::goHome, this, [chooser, recording] {
-        chooser->setEnabled(true);
-        recording->setEnabled(false);
-    });
-}
-
-void MainWindow::releaseMachine()
-{
-    if (!m_machine)
-        return;
-    m_machine->stop();
-    m_machine->deleteLater();
-    m_machine = nullptr;
-    m_choseState = nullptr;
-    m_recordState = nullptr;
-}
-
 void MainWindow::onSaveFramePos()
 {
-    m_chosePagePos = m_ui->frameChoseContent->pos();
-    m_recordPagePos = m_ui->frameAVContent->pos();
+    m_pages->savePositions();
 }
 
 void MainWindow::onLoadFramePos()
 {
-    m_ui->frameChoseContent->move(m_chosePagePos);
-    m_ui->frameAVContent->move(m_recordPagePos);
+    m_pages->restorePositions();
     for (FfSwitchButton* source : sourceSwitches())
         source->onSkinChange();
 }
 
 void MainWindow::updateComboBox()
 {
-    if (!m_displayDelegate)
-        return;
-    m_displayDelegate->setColors(m_colorHover, m_colorNormal, m_colorBacHover, m_colorBacNormal);
+    if (RyComboboxViewItemDelegate* delegate = m_region->displayDelegate())
+        delegate->setColors(m_colorHover, m_colorNormal, m_colorBacHover, m_colorBacNormal);
 }
 
 void MainWindow::closeEvent(QCloseEvent*) { }
@@ -579,14 +483,14 @@ void MainWindow::onSetVideoEnable(bool en)
     if (en) {
         parameters->setOnlyRecordCamera(false);
         parameters->setAudioOnly(false);
-        const QSize display = displaySize();
+        const QSize display = m_region->displaySize();
         const QRect stored = Settings::value(SettingsKeys::kVideoRect).toRect();
         const QRect region = RegionRules::restoredRegion(stored, display, qApp->devicePixelRatio());
-        setSizeInputs(region.size());
+        m_region->setSizeInputs(region.size());
         ScreenRegion::instance()->showRegionBox(region);
         parameters->setVideoRect(region);
         Log(kTag, 1, "onSetVideoEnable");
-        setFullChecked(region.size() == display);
+        m_region->setFullChecked(region.size() == display);
         checkAccessibily();
         m_ui->btnAroundMouse->setEnabled(true);
         return;
@@ -738,7 +642,7 @@ void MainWindow::onShowRegionBox()
 
 void MainWindow::onChildeDlgShow(bool b)
 {
-    if (m_snapshotDlg)
+    if (m_snapshots->isOpen())
         return;
     const bool region = regionShown();
     const bool overlay = m_cameraDlg && !RecordParameter::instance()->isOnlyRecordCamera();
@@ -841,25 +745,6 @@ void MainWindow::enableRecordFrame()
 
 // ---- Region, sizes and displays ---------------------------------------------------------------
 
-QSize MainWindow::displaySize() const
-{
-    return DeviceManager::instance()->getSelectedDisplayRect().size();
-}
-
-void MainWindow::setSizeInputs(const QSize& size)
-{
-    const QSignalBlocker blockWidth(m_ui->editWidth);
-    const QSignalBlocker blockHeight(m_ui->editHeight);
-    m_ui->editWidth->setCustomValue(size.width());
-    m_ui->editHeight->setCustomValue(size.height());
-}
-
-void MainWindow::setFullChecked(bool full)
-{
-    m_ui->btnFull->setChecked(full);
-    m_ui->btnCustom->setChecked(!full);
-}
-
 void MainWindow::storeFramePosAndHide()
 {
     if (!m_frame)
@@ -868,180 +753,54 @@ void MainWindow::storeFramePosAndHide()
     m_frame->hide();
 }
 
-void MainWindow::initCustomMenu()
-{
-    auto* menu = new CustomMenu(this);
-    menu->addActions({ m_ui->action1920x1080_1080p, m_ui->action1280x720_720p, m_ui->action854x480_480p });
-    menu->addSeparator();
-    menu->addActions({ m_ui->action1024x768, m_ui->action640x480 });
-    menu->addSeparator();
-    menu->addAction(m_ui->actionsleect);
-    m_ui->btnCustom->setMenu(menu);
-    connect(menu, &QMenu::triggered, this, &MainWindow::onCustomMenu);
-    connect(m_ui->actionOptions, &QAction::triggered, this, &MainWindow::onShowOption);
-}
-
 void MainWindow::showCustomMenu()
 {
-    m_ui->btnCustom->setChecked(false);
-    m_ui->btnCustom->showMenu();
+    m_region->showCustomMenu();
 }
 
 void MainWindow::showCustomSizeMenu()
 {
-    const QSize display = displaySize();
-    Log(kTag, 1, "MAXX:%d, MAXY:%d", display.width(), display.height());
-    const QPair<QAction*, QSize> sizes[] = {
-        { m_ui->action5120x2880, { 5120, 2880 } },
-        { m_ui->action4096x2304, { 4096, 2304 } },
-        { m_ui->action1920x1080_1080p, { 1920, 1080 } },
-        { m_ui->action1280x720_720p, { 1280, 720 } },
-        { m_ui->action854x480_480p, { 854, 480 } },
-        { m_ui->action1024x768, { 1024, 768 } },
-        { m_ui->action640x480, { 640, 480 } },
-    };
-    for (const auto& size : sizes)
-        size.first->setVisible(display.width() >= size.second.width() && display.height() >= size.second.height());
+    m_region->showCustomSizeMenu();
 }
 
 void MainWindow::onCustomMenu(QAction* action)
 {
-    setFullChecked(false);
-    if (action == m_ui->actionsleect) {
-        ScreenRegion::instance()->hideRegionBox();
-        ScreenRegion::instance()->startSelect();
-        return;
-    }
-    const QStringList edges = action->iconText().split(QLatin1Char('x'));
-    if (edges.size() != 2)
-        return;
-    bool widthOk = false;
-    bool heightOk = false;
-    const int width = edges.at(0).toInt(&widthOk);
-    const int height = edges.at(1).toInt(&heightOk);
-    if (!widthOk || !heightOk)
-        return;
-    const int factor = RecordParameter::instance()->isRetinaAndHalfSizeMode() ? 2 : 1;
-    const QRect region = setCustomRegionBox(width * factor, height * factor, true);
-    ScreenRegion::instance()->showRegionBox(region);
+    m_region->onCustomMenu(action);
 }
 
 void MainWindow::onSetFullRegionBox()
 {
-    setFullChecked(true);
-    const QSize display = displaySize();
-    setSizeInputs(display);
-    const QRect region(QPoint(0, 0), display);
-    RecordParameter::instance()->setVideoRect(region);
-    ScreenRegion::instance()->showRegionBox(region);
-    Log(kTag, 1, "onSetFullRegionBox");
+    m_region->onSetFullRegionBox();
 }
 
 void MainWindow::onSizeChange(int)
 {
-    const QRect region = setCustomRegionBox(m_ui->editWidth->value(), m_ui->editHeight->value(), false);
-    ScreenRegion::instance()->showRegionBox(region);
-    setFullChecked(false);
+    m_region->onSizeChange(sender() == m_ui->editWidth);
 }
 
 QRect MainWindow::setCustomRegionBox(int width, int height, bool centre)
 {
-    RecordParameter* parameters = RecordParameter::instance();
-    const QRect stored = parameters->getVideoRect();
-    if (stored.size() == QSize(width, height))
-        return stored;
-    QSize size(width, height);
-    if (parameters->iskeepRatio()) {
-        const bool widthLeads = sender() == m_ui->editWidth;
-        size = RegionRules::lockedSize(size, parameters->getRatio(), widthLeads, displaySize());
-    }
-    setSizeInputs(size);
-    const QRect region = centre ? RegionRules::centredInDisplay(displaySize(), size)
-                                : parameters->fixVideoRect(size.width(), size.height(), stored);
-    parameters->setVideoRect(region);
-    Log(kTag, 1, "setCustomRegionBox");
-    return region;
+    return m_region->setCustomRegionBox(width, height, centre);
 }
 
 void MainWindow::onBtnLockClicked()
 {
-    RecordParameter* parameters = RecordParameter::instance();
-    parameters->setKeepRatio(!parameters->iskeepRatio());
-    const bool locked = parameters->iskeepRatio();
-    m_ui->btnLockOff->setVisible(!locked);
-    m_ui->btnLockOn->setVisible(locked);
-    // The box is made again so that it takes up the lock; the frame is not touched by it here,
-    // so it stays where the user put it.
-    ScreenRegion::instance()->hideRegionBox();
-    ScreenRegion::instance()->showRegionBox();
-}
-
-void MainWindow::initAroundMouseMenu()
-{
-    m_aroundMouseMenu = new CustomMenu(this);
-    m_followMouseAction = m_aroundMouseMenu->addAction(QString());
-    m_aroundMouseMenu->addSeparator();
-    m_aroundMouseSubMenu = new CustomMenu(m_aroundMouseMenu);
-    m_aroundMouseMenu->addMenu(m_aroundMouseSubMenu);
-    m_currentAreaAction = m_aroundMouseSubMenu->addAction(QString());
-    for (const AroundMouseSize& row : kAroundMouseSizes) {
-        if (*row.text == '\0')
-            m_aroundMouseSubMenu->addSeparator();
-        else
-            m_aroundMouseSubMenu->addAction(QString::fromLatin1(row.text))->setData(row.size);
-    }
-    retranslateAroundMouseMenu();
-    m_ui->btnAroundMouse->setMenu(m_aroundMouseMenu);
-    connect(m_ui->btnAroundMouse, &QToolButton::clicked, this, [this] {
-        retranslateAroundMouseMenu();
-        m_ui->btnAroundMouse->showMenu();
-    });
-    connect(m_aroundMouseSubMenu, &QMenu::triggered, this, &MainWindow::onAroundMouseRecord);
-    connect(m_aroundMouseMenu, &QMenu::triggered, this, &MainWindow::onSpecialMenu);
-}
-
-void MainWindow::retranslateAroundMouseMenu()
-{
-    const QRect region = RecordParameter::instance()->getVideoRect();
-    m_followMouseAction->setText(tr("Follow the mouse"));
-    m_aroundMouseSubMenu->setTitle(tr("Around mouse"));
-    m_currentAreaAction->setText(tr("Current area (%1x%2)").arg(region.width()).arg(region.height()));
+    m_region->onBtnLockClicked();
 }
 
 void MainWindow::onSpecialMenu(QAction* action)
 {
-    if (action != m_followMouseAction)
-        return;
-    RecordParameter::instance()->setFollowMouse(true);
-    onBtnRecClicked();
+    m_region->onSpecialMenu(action);
 }
 
 void MainWindow::onAroundMouseRecord(QAction* action)
 {
-    QSize size;
-    if (action == m_currentAreaAction) {
-        size = RecordParameter::instance()->getVideoRect().size();
-        if (size.width() < kCurrentAreaMinimum || size.height() < kCurrentAreaMinimum)
-            return;
-    } else {
-        size = action->data().toSize();
-        if (size.isEmpty())
-            return;
-    }
-    RecordParameter::instance()->setAroundMouse(true);
-    RecordParameter::instance()->setAroundMouseSize(size);
-    onBtnRecClicked();
+    m_region->onAroundMouseRecord(action);
 }
 
 void MainWindow::onEndSelectRegion(QRect rect)
 {
-    // The fields and the recording take the region as the box draws it.
-    const QRect region = ScreenRegion::boxRegion(rect);
-    setSizeInputs(region.size());
-    RecordParameter::instance()->setVideoRect(region);
-    Log(kTag, 1, "onEndSelectRegion");
-    ScreenRegion::instance()->showRegionBox(region);
-    Settings::set(SettingsKeys::kVideoRect, ScreenRegion::instance()->resultRegion());
+    m_region->takeSelectedRegion(rect);
     if (!isLockWindowOpen() && m_frame) {
         m_frame->saveWindowPos();
         m_frame->show();
@@ -1050,54 +809,12 @@ void MainWindow::onEndSelectRegion(QRect rect)
 
 void MainWindow::onDisplayChange()
 {
-    QComboBox* list = m_ui->cmbDisplay;
-    const int remembered = list->currentIndex();
-    const int count = DeviceManager::instance()->getDisplayCount();
-    const QSignalBlocker block(list);
-    list->clear();
-    for (int number = 1; number <= count; ++number)
-        list->addItem(QStringLiteral("Display %1").arg(number));
-    delete m_displayDelegate;
-    m_displayDelegate = new RyComboboxViewItemDelegate(list);
-    m_displayDelegate->setTextLeftMargin(kDisplayRowTextMargin);
-    updateComboBox();
-    list->setItemDelegate(m_displayDelegate);
-    if (remembered < count) {
-        // The first fill selects the display in use, so the list never stands without a row.
-        const int display = RecordParameter::instance()->getUseDisplayIndex();
-        list->setCurrentIndex(remembered >= 0 ? remembered : qBound(0, display, count - 1));
-    } else {
-        onDisplayIndexChange(0);
-    }
+    m_region->onDisplayChange();
 }
 
 void MainWindow::onDisplayIndexChange(int index)
 {
-    if (index == -1)
-        return;
-    const int number = m_ui->cmbDisplay->itemText(index).section(QLatin1Char(' '), 1, 1).toInt();
-    DeviceManager* devices = DeviceManager::instance();
-    RecordParameter* parameters = RecordParameter::instance();
-    parameters->setUseDisplayName(devices->getDisplayName(number - 1));
-    devices->setUseDisplay(number - 1);
-    const QSize display = displaySize();
-    Log(kTag, 1, "MAXX:%d,MAXY:%d", display.width(), display.height());
-
-    bool fits = false;
-    const QRect region = RegionRules::regionForDisplay(parameters->getVideoRect(), display, &fits);
-    setFullChecked(!fits);
-    {
-        const QSignalBlocker blockWidth(m_ui->editWidth);
-        const QSignalBlocker blockHeight(m_ui->editHeight);
-        m_ui->editWidth->setCustomRange(RegionRules::kMinimumEdge, display.width());
-        m_ui->editHeight->setCustomRange(RegionRules::kMinimumEdge, display.height());
-        m_ui->editWidth->setCustomValue(region.width());
-        m_ui->editHeight->setCustomValue(region.height());
-    }
-    parameters->setVideoRect(region);
-    Log(kTag, 1, "onDisplayIndexChange");
-    hideRegionBoxForVideo();
-    onShowRegionBox();
+    m_region->onDisplayIndexChange(index);
 }
 
 void MainWindow::initPersetList()
@@ -1237,51 +954,12 @@ CameraDlg* MainWindow::cameraRecorder() const
 
 void MainWindow::onCameraChange()
 {
-    if (m_cameraMenu) {
-        m_cameraMenu->hide();
-        m_cameraMenu->deleteLater();
-    }
-    if (m_cameraMenuFrame)
-        m_cameraMenuFrame->deleteLater();
-    // The menu owns the frame through its widget action; both go with the next rebuild.
-    m_cameraMenu = new CustomMenu();
-    m_cameraMenuFrame = new FfMenu();
-    auto* carrier = new QWidgetAction(m_cameraMenu);
-    carrier->setDefaultWidget(m_cameraMenuFrame);
-
-    const QStringList cameras = CameraManager::instance()->getCameras();
-    if (cameras.isEmpty()) {
-        RecordParameter::instance()->setCamerastream(false);
-        m_ui->frameCamera->setEnabled(false);
-        m_ui->btnCameraNotUse->show();
-        m_ui->btnCamera->hide();
-    } else {
-        const QFontMetrics metrics(font());
-        for (int index = 0; index < cameras.size(); ++index) {
-            const QString& name = cameras.at(index);
-            auto* entry = new QRadioButton(metrics.horizontalAdvance(name) > kCameraNameWidth
-                    ? metrics.elidedText(name, Qt::ElideRight, kCameraNameWidth)
-                    : name);
-            entry->setProperty("Index", index);
-            entry->setToolTip(name);
-            m_cameraMenuFrame->addButton(entry);
-            entry->setChecked(index == 0);
-        }
-        m_ui->frameCamera->setEnabled(true);
-        m_ui->btnCameraNotUse->hide();
-        m_ui->btnCamera->show();
-    }
-    m_cameraMenu->addAction(carrier);
-    m_ui->btnCamera->setMenu(m_cameraMenu);
-    connect(m_cameraMenuFrame, &FfMenu::buttonClicked, this, &MainWindow::onCameraMenu);
-    connect(m_cameraMenuFrame, &FfMenu::manageClicked, this, &MainWindow::onCamerManager);
-    m_cameraMenuFrame->setManagerBtnVisable(false);
+    m_cameraChoice->rebuild(font());
 }
 
 void MainWindow::onCameraMenu(QAbstractButton* btn)
 {
-    if (m_cameraMenu)
-        m_cameraMenu->hide();
+    m_cameraChoice->hide();
     if (m_cameraDlg)
         m_cameraDlg->onCameraItemChanged(btn->toolTip());
 }
@@ -1325,7 +1003,7 @@ void MainWindow::onbtnTakePhotoClicked()
 
 void MainWindow::onBtnSnapshot()
 {
-    if (m_snapshotDlg)
+    if (m_snapshots->isOpen())
         return;
     DeviceManager* devices = DeviceManager::instance();
     const Permission_Result asked = devices->isPermissionScreenCapture();
@@ -1343,13 +1021,7 @@ void MainWindow::onBtnSnapshot()
     }
     closeCamera();
     hidePopupDialog();
-    m_snapshotDlg = new DlgSnapshot(nullptr, false);
-    connect(m_snapshotDlg, &QDialog::finished, this, &MainWindow::releaseSnapshot);
-    connect(m_snapshotDlg, &DlgSnapshot::paintToScreen, this, &MainWindow::onPaintToScreen);
-    connect(m_snapshotDlg, &DlgSnapshot::pictureSave, this, &MainWindow::onSaveSnapPic);
-    m_snapshotDlg->show();
-    m_snapshotDlg->hide();
-    m_snapshotDlg->createImageCapture();
+    m_snapshots->open();
 }
 
 void MainWindow::releaseSnapshot()
@@ -1357,66 +1029,17 @@ void MainWindow::releaseSnapshot()
     onShowRegionBox();
     if (m_frame && m_frame->isHidden())
         m_frame->show();
-    forgetSnapshot();
-}
-
-void MainWindow::forgetSnapshot()
-{
-    // Called from the dialog's own signals: it goes once they have returned, and only once.
-    if (m_snapshotDlg)
-        std::exchange(m_snapshotDlg, nullptr)->deleteLater();
+    m_snapshots->forget();
 }
 
 void MainWindow::onPaintToScreen(QImage img)
 {
-    auto* pinned = new DlgPaintToScreen(nullptr);
-    pinned->setImg(img);
-    connect(pinned, &QDialog::finished, this, &MainWindow::releasePaintToScreen);
-    pinned->show();
-}
-
-void MainWindow::releasePaintToScreen()
-{
-    if (QObject* pinned = sender())
-        pinned->deleteLater();
+    m_snapshots->onPaintToScreen(img);
 }
 
 void MainWindow::onSaveSnapPic(QString filePath, QString)
 {
-    const QString name = QFileInfo(filePath).fileName();
-    for (;;) {
-        Log(kTag, 1, "show save dialog");
-        QString chosen = Utils::getSnapshotPath();
-        Utils::showNativeFileDialogSaveFile(
-            chosen, name, tr("Save as..."), tr("png*jpg*jpeg*bmp*gif*tiff*png*jpeg*bmp*gif*tiff"));
-        const bool cancelled = chosen.isEmpty() || chosen == QLatin1String(".");
-        const QString folder = QFileInfo(chosen).absolutePath();
-        if (!cancelled && !RyFileUtils::isFolderPathWritable(folder)) {
-            Utils::showMacWindowMessage(MsgType_Info, nullptr,
-                tr("\"%1\" is not writable, please select another one.").arg(folder), MsgButton_Ok);
-            continue;
-        }
-        onShowRegionBox();
-        if (m_frame && m_frame->isHidden())
-            m_frame->show();
-        forgetSnapshot();
-        if (cancelled) {
-            // Nothing was kept: the picture in the temporary folder would only take up space.
-            QFile::remove(filePath);
-            return;
-        }
-        if (!OSServiceUtils::moveFile(filePath, chosen)) {
-            Utils::showMacWindowMessage(MsgType_Info, nullptr,
-                tr("File exported to \"%1\" failed! Please select another one.").arg(folder), MsgButton_Ok);
-            continue;
-        }
-        const QSize size = QImageReader(chosen).size();
-        Utils::setSnapshotPath(folder);
-        SignalsTransfer::instance()->addHistoryFile(chosen, HistoryFileType_Image,
-            QString::asprintf("%d*%d", size.width(), size.height()), QString(),
-            Utils::getSizeText(QFileInfo(chosen).size()));
-        return;
-    }
+    m_snapshots->onSaveSnapPic(filePath);
 }
 
 void MainWindow::onWindowSelect()
@@ -1471,7 +1094,8 @@ VideoRecCtlWdg* MainWindow::controlBar() const
 void MainWindow::connectRecordingSession()
 {
     RecordingSession* session = RecordingSession::instance();
-    session->setHost(this);
+    m_recordingHost = std::make_unique<PanelRecordingHost>(*this);
+    session->setHost(m_recordingHost.get());
     session->setPreviewRunner(&DlgVideoClip::previewRecording);
     session->setTaskStopRule([](qint64 seconds) { return TaskManage::instance()->needStopRecord(seconds); });
     SystemStatusBar* statusItem = SystemStatusBar::instance();
@@ -1481,197 +1105,9 @@ void MainWindow::connectRecordingSession()
         [](QWidget* parent, RecStopEvent event) { TaskManage::instance()->taskCompleted(parent, event); });
 }
 
-QWidget* MainWindow::frameWindow() const
-{
-    return m_frame;
-}
-
-void MainWindow::updateSources()
-{
-    reUpdateMainData();
-}
-
-bool MainWindow::canRecord()
-{
-    return onCheckCanRec();
-}
-
-bool MainWindow::confirmStart(bool byTask)
-{
-    RecordParameter* parameters = RecordParameter::instance();
-    if (m_chooseWhat == RecWhat_Window && !windowsStillThere())
-        return false;
-    const bool recordsPicture = parameters->getVideoEnable() || parameters->isWindowRecord();
-    if (recordsPicture && ProtectedPlayer::isRunning()) {
-        ProtectedPlayer::showWarning();
-        return false;
-    }
-    if (parameters->getSysAudioEnable() && !checkAudioDriver()) {
-        m_ui->btnUseAudio->setBtnOnlyOff();
-        onSetSysAudioEnable(false);
-        // System sound may have been the only source.
-        if (!onCheckCanRec()) {
-            refuseWithoutSource();
-            return false;
-        }
-    }
-    if (!Settings::flag(SettingsKeys::kHotkeyRemind) && !byTask && !showHotkeyReminder()) {
-        Log(kTag, 1, "start record cancel: the hotkey reminder was dismissed");
-        return false;
-    }
-    // A recording kept after a failed save would go with the temporary folder: offer it first.
-    return byTask || !m_frame || !m_frame->checkUnSaveFile();
-}
-
 void MainWindow::onBtnRecClicked()
 {
     RecordingSession::instance()->start();
-}
-
-bool MainWindow::windowsStillThere()
-{
-    RecordParameter* parameters = RecordParameter::instance();
-    const bool single = parameters->getWindowModle() == WindowModle_Single;
-    if (WindowListManger::instance()->chechWindowVisible(parameters->getWindowList(), single)) {
-        if (single)
-            m_ui->btnUseCamera->setBtnChecked(false);
-        return true;
-    }
-    parameters->setWindowList({});
-    parameters->setVideoEnable(true);
-    parameters->setWindowRecord(false);
-    RyMessageBox box(m_frame);
-    Utils::setTopWindowLevel(&box, false);
-    box.setMsgTitle(RyProductInfo::productName());
-    box.setIcon(RyMessageBox::Warning);
-    box.setLabelInfo(tr(
-        "If there is no valid window to record, please click Re-select to choose a valid window. Click Continue, the recording will start with the default settings."));
-    box.setButtons(QDialogButtonBox::NoButton);
-    box.addButton(tr("Re-select"), QDialogButtonBox::Ok);
-    box.addButton(tr("Continue"), QDialogButtonBox::Cancel);
-    box.setDefaultButton(QDialogButtonBox::Ok);
-    if (box.exec() != QDialogButtonBox::Ok)
-        return true;
-    onWindowSelect();
-    return false;
-}
-
-void MainWindow::refuseWithoutSource()
-{
-    QString text;
-    if (TaskManage::instance()->m_bTaskRecording) {
-        text = m_chooseWhat == RecWhat_Audio
-            ? tr(
-                "The microphone and speaker for the current audio recording are not enabled. It fails to start recording with Task Schedule. Please reconfigure!")
-            : tr(
-                "The current video recording settings are invalid. It fails to start recording with Task Schedule. Please reconfigure!");
-    } else {
-        Log(kTag, 1, "start record cancel: no source left without system sound");
-        text = tr("System sound cannot be recorded and no other source is on. Please turn on a source to record.");
-    }
-    RyMessageBox::warning(m_frame, RyProductInfo::productName(), text, QDialogButtonBox::Ok, QDialogButtonBox::NoButton,
-        QDialogButtonBox::Cancel);
-}
-
-bool MainWindow::showHotkeyReminder()
-{
-    m_reminderOpen = true;
-    delete m_hotkeyMessage;
-    m_hotkeyMessage = new DlgHotKeyMessage(m_frame);
-    m_hotkeyMessage->setWindowTitle(RyProductInfo::productName());
-    m_hotkeyEnable = false;
-    QPointer<DlgHotKeyMessage> reminder(m_hotkeyMessage);
-    reminder->showModal();
-    const bool accepted = reminder->exec() == QDialog::Accepted;
-    m_hotkeyEnable = true;
-    Log("REC", 1, "DlgHotkeyMessage has been exited");
-    m_reminderOpen = false;
-    return accepted;
-}
-
-void MainWindow::prepare()
-{
-    ScreenRegion::instance()->hideRegionBox();
-    RecordParameter* parameters = RecordParameter::instance();
-    if (parameters->isHideTaskbar())
-        OSServiceUtils::setDockHide(false);
-    if (parameters->isHideDesktop())
-        OSServiceUtils::setHideDesktopIcon(false);
-    m_ui->actionOptions->setEnabled(false);
-    hideForRecording();
-}
-
-void MainWindow::undoPreparation()
-{
-    m_ui->actionOptions->setEnabled(true);
-    OSServiceUtils::setDockHide(true);
-    OSServiceUtils::setHideDesktopIcon(true);
-    if (m_frame)
-        m_frame->show();
-}
-
-void MainWindow::hideForRecording()
-{
-    if (!isLockWindowOpen())
-        storeFramePosAndHide();
-}
-
-void MainWindow::restoreAfterFailedStart(bool byTask)
-{
-    onShowRegionBox();
-    if (byTask)
-        returnFromTask();
-}
-
-void MainWindow::restoreAfterRecording(bool byTask)
-{
-    m_ui->recordHistory->onCheckDurationState(true);
-    if (byTask)
-        returnFromTask();
-    if (!isLockWindowOpen()) {
-        m_ui->actionOptions->setEnabled(true);
-        if (m_frame)
-            m_frame->showNormal();
-        onShowRegionBox();
-    }
-}
-
-void MainWindow::setPanelCovered(bool covered)
-{
-    onChildeDlgShow(!covered);
-}
-
-void MainWindow::reUpdateMainData()
-{
-    DeviceManager* devices = DeviceManager::instance();
-    const bool task = TaskManage::instance()->m_bTaskRecording;
-    const auto ensurePermission = [&](FfSwitchButton* source, Privacy_Setting kind, auto permission) {
-        if (!source->isChecked())
-            return;
-        const Permission_Result asked = (devices->*permission)();
-        if (asked == Permission_Authorized)
-            return;
-        if (!task) {
-            DlgSetPermissions guide;
-            guide.setMainWindow(m_frame);
-            guide.setshowGuide(kind, asked == Permission_NotDetermined);
-            guide.exec();
-        }
-        if ((devices->*permission)() != Permission_Authorized)
-            source->setBtnChecked(false);
-    };
-    ensurePermission(m_ui->btnUseMic, Privacy_Microphone, &DeviceManager::isPermissionMicrophone);
-    ensurePermission(m_ui->btnUseCamera, Privacy_Camera, &DeviceManager::isPermissionCamera);
-
-    RecordParameter* parameters = RecordParameter::instance();
-    parameters->setMicEnable(m_ui->btnUseMic->isChecked());
-    parameters->setVideoEnable(m_ui->btnUseDisplay->isChecked());
-    parameters->setCamerastream(m_ui->btnUseCamera->isChecked());
-    parameters->setSysAudioEnable(m_ui->btnUseAudio->isChecked());
-    ScreenRegion::instance()->hideRegionBox();
-    const QRect stored = parameters->getVideoRect();
-    if (m_ui->editWidth->value() != stored.width() || m_ui->editHeight->value() != stored.height())
-        setCustomRegionBox(m_ui->editWidth->value(), m_ui->editHeight->value(), false);
 }
 
 void MainWindow::moveVideoCtlBar(QRect rect)
@@ -1809,62 +1245,4 @@ void MainWindow::onShowHome()
 void MainWindow::onTaskStartRec(int what)
 {
     RecordingSession::instance()->startTask(what);
-}
-
-bool MainWindow::enterTaskMode(int what)
-{
-    TaskManage* tasks = TaskManage::instance();
-    if (what == RecWhat_Camera) {
-        m_chooseWhat = RecWhat_Camera;
-        m_previousWhat = RecWhat_None;
-        m_ui->recordHistory->setChooseWhat(m_chooseWhat);
-        hidePopupDialog();
-        onCameraRedord();
-        if (tasks->isOutOfDate()) {
-            Log(kTag, 1, "Task start out of date");
-            return false;
-        }
-        if (!cameraRecorder()) {
-            Log(kTag, 1, "camera task start failed: camera state failed");
-            return false;
-        }
-        return true;
-    }
-    // Checked before the mode: a kind that no task records must not start what the panel shows.
-    if (what != RecWhat_Video && what != RecWhat_Audio) {
-        Log(kTag, 1, "Task start failed: invalid record type");
-        return false;
-    }
-    hidePopupDialog();
-    m_modeBeforeTask = m_chooseWhat;
-    if (m_chooseWhat != what) {
-        m_previousWhat = RecWhat_None;
-        enterRecordingMode(RecWhat(what), what == RecWhat_Video ? tr("Video Recorder") : tr("Audio Recorder"));
-    }
-    if (tasks->isOutOfDate()) {
-        Log(kTag, 1, "Task start out of date");
-        return false;
-    }
-    return true;
-}
-
-void MainWindow::startCameraRecording()
-{
-    if (CameraDlg* recorder = cameraRecorder())
-        recorder->on_btnRec_clicked();
-}
-
-void MainWindow::returnFromTask()
-{
-    if (m_modeBeforeTask == m_chooseWhat)
-        return;
-    if (m_modeBeforeTask == RecWhat_None) {
-        onShowHome();
-        m_ui->recordHistory->setChooseWhat(m_chooseWhat);
-        return;
-    }
-    // The webcam recorder is a window of its own, which the task left alone.
-    const QString name = recorderName(m_modeBeforeTask);
-    if (!name.isEmpty())
-        enterRecordingMode(RecWhat(m_modeBeforeTask), name);
 }

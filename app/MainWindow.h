@@ -2,31 +2,29 @@
 
 #include "foundation/DlgSetPermissions.h"
 #include "recorder/DeviceManager.h"
-#include "recorder/RecordingSession.h"
 
 #include <QColor>
 #include <QImage>
 #include <QMainWindow>
-#include <QPoint>
 #include <QPointer>
 #include <QRect>
 
 #include <array>
 #include <memory>
 
+class CameraChoiceMenu;
 class CameraDlg;
 class CustomMenu;
 class DlgHotKeyMessage;
 class DlgLockWindow;
-class DlgSnapshot;
-class FfMenu;
 class FfSwitchButton;
 class MainWindowBase;
+class PageSlider;
+class PanelRecordingHost;
 class QAbstractButton;
 class QAction;
-class QState;
-class QStateMachine;
-class RyComboboxViewItemDelegate;
+class RegionSizeControls;
+class SnapshotTaker;
 class Ui_MainWindow;
 class VideoRecCtlWdg;
 
@@ -49,7 +47,7 @@ enum BtnWinState {
 // The recording panel: the mode chooser and the recording page side by side, sliding between
 // them, with the recordings tool strip beneath. The frame window embeds its content; the panel is
 // never shown as a window of its own.
-class MainWindow : public QMainWindow, private RecordingHost {
+class MainWindow : public QMainWindow {
     Q_OBJECT
     Q_PROPERTY(QColor ColorHover MEMBER m_colorHover)
     Q_PROPERTY(QColor ColorNormal MEMBER m_colorNormal)
@@ -90,8 +88,6 @@ public:
     bool onCheckCanRec();
     // Whether system sound can be captured.
     bool checkAudioDriver();
-    // Copies the source switches into the recording settings, after the permission guides.
-    void reUpdateMainData();
     // Hotkey 1 and the status menu's command: stops the running recording, else starts one.
     void startOrStop();
     // Closes every popup before a command from a hotkey, the status menu or a task.
@@ -145,7 +141,6 @@ public slots:
     void onBtnSnapshot();
     void releaseSnapshot();
     void onPaintToScreen(QImage img);
-    void releasePaintToScreen();
     void onSaveSnapPic(QString filePath, QString fileFmt);
     void onWindowSelect();
     void onWindowSelectClose(int result);
@@ -173,12 +168,7 @@ private:
     void connectControls();
     void connectHub();
     void connectStatusItem();
-    void initCustomMenu();
-    void initAroundMouseMenu();
-    void retranslateAroundMouseMenu();
     void initPersetList();
-    void starMachine();
-    void releaseMachine();
     void checkAccessibily();
     void showPermissionsTips(Privacy_Setting kind, Permission_Result result);
     // Enters video, audio or window mode from the chooser: the page slides and is laid out.
@@ -187,70 +177,41 @@ private:
     static QString recorderName(int what);
     void setTileSelected(QWidget* tile, bool selected, bool labelsToo);
     void enableRecordFrame();
-    // Deletes the screenshot dialog later and forgets it now.
-    void forgetSnapshot();
-    // The recording session's host.
+    // Makes the panel the recording session's host and connects the session to the program.
     void connectRecordingSession();
-    QWidget* frameWindow() const override;
-    void updateSources() override;
-    bool canRecord() override;
-    bool confirmStart(bool byTask) override;
-    void prepare() override;
-    void undoPreparation() override;
-    void hideForRecording() override;
-    void restoreAfterRecording(bool byTask) override;
-    void restoreAfterFailedStart(bool byTask) override;
-    bool enterTaskMode(int what) override;
-    void startCameraRecording() override;
-    void setPanelCovered(bool covered) override;
     // The running screen or audio recording's control bar, else null.
     VideoRecCtlWdg* controlBar() const;
-    bool windowsStillThere();
-    // The recording has no source left after system sound fell away; says so.
-    void refuseWithoutSource() override;
-    // Shows the reminder modally; false when the user turned the start down (Escape).
-    bool showHotkeyReminder();
     // The webcam window when it was opened to record the webcam alone, else null.
     CameraDlg* cameraRecorder() const;
     // Hotkey 3: the webcam of a video recording on or off.
     void toggleCameraByHotkey();
-    // After a task's recording: the page the task switched away from comes back, and with it
-    // that page's region box and webcam overlay, or their absence.
-    void returnFromTask();
-    void setSizeInputs(const QSize& size);
-    void setFullChecked(bool full);
     void storeFramePosAndHide();
     // Region counted as shown on screen: the display in video mode, or a window list.
     bool regionShown() const;
     // The region box hides when the display switch is on or windows are recorded.
     void hideRegionBoxForVideo();
-    QSize displaySize() const;
     // The display, webcam, system-sound and microphone switches.
     std::array<FfSwitchButton*, 4> sourceSwitches() const;
 
+    friend class PanelRecordingHost;
+
     std::unique_ptr<Ui_MainWindow> m_ui;
+    std::unique_ptr<PanelRecordingHost> m_recordingHost;
+    RegionSizeControls* m_region = nullptr;
+    std::unique_ptr<PageSlider> m_pages;
+    std::unique_ptr<SnapshotTaker> m_snapshots;
+    std::unique_ptr<CameraChoiceMenu> m_cameraChoice;
     MainWindowBase* m_frame = nullptr;
     QPointer<CameraDlg> m_cameraDlg;
     // The webcam window records the webcam alone: the only-webcam setting when it was opened.
     bool m_cameraRecorder = false;
     bool m_reminderOpen = false;
     bool m_hotkeyEnable = true;
-    QStateMachine* m_machine = nullptr;
-    QState* m_choseState = nullptr;
-    QState* m_recordState = nullptr;
-    DlgSnapshot* m_snapshotDlg = nullptr;
     DlgLockWindow* m_lockWindow = nullptr;
     std::unique_ptr<CustomMenu> m_presetPopup;
-    QPointer<CustomMenu> m_cameraMenu;
-    QPointer<FfMenu> m_cameraMenuFrame;
     bool m_cameraOn = false;
     int m_chooseWhat = RecWhat_None;
     int m_previousWhat = RecWhat_None;
-    // The mode the panel showed when a screen or sound task took it over.
-    int m_modeBeforeTask = RecWhat_None;
-    QPoint m_chosePagePos;
-    QPoint m_recordPagePos;
-    RyComboboxViewItemDelegate* m_displayDelegate = nullptr;
     QColor m_colorHover;
     QColor m_colorNormal;
     QColor m_colorBacHover;
@@ -258,10 +219,6 @@ private:
     QString m_watermark;
     DlgHotKeyMessage* m_hotkeyMessage = nullptr;
     bool m_accessibilityGuideShown = false;
-    CustomMenu* m_aroundMouseMenu = nullptr;
-    CustomMenu* m_aroundMouseSubMenu = nullptr;
-    QAction* m_followMouseAction = nullptr;
-    QAction* m_currentAreaAction = nullptr;
     int m_elideWindowRecord = 0;
     bool m_noCameraMessage = false;
 };
