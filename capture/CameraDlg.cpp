@@ -319,7 +319,7 @@ void CameraDlg::onPause()
         return;
     m_tick->stop();
     cameras->pause();
-    RecordingSession::instance()->cameraPaused(true);
+    RecordingSession::instance()->recordingPaused(true);
 }
 
 void CameraDlg::onResume()
@@ -331,7 +331,7 @@ void CameraDlg::onResume()
         return;
     m_tick->start(kTickMs);
     cameras->resume();
-    RecordingSession::instance()->cameraPaused(false);
+    RecordingSession::instance()->recordingPaused(false);
     onUpdateInfo();
 }
 

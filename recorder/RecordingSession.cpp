@@ -404,7 +404,7 @@ bool RecordingSession::barStopped()
     return true;
 }
 
-void RecordingSession::barPaused(bool paused)
+void RecordingSession::recordingPaused(bool paused)
 {
     if (paused && m_state == RecordingState::Recording)
         setState(RecordingState::Paused);
@@ -420,11 +420,6 @@ void RecordingSession::barShown(bool shown)
 void RecordingSession::cameraStarted()
 {
     setState(RecordingState::Recording);
-}
-
-void RecordingSession::cameraPaused(bool paused)
-{
-    barPaused(paused);
 }
 
 bool RecordingSession::cameraStopping()

@@ -128,18 +128,19 @@ public:
     // The bar is deleted: when that was not the session's doing while it recorded, the engine
     // stops with it.
     void barDestroyed();
-    void barPaused(bool paused);
     void barShown(bool shown);
 
     // What the webcam recorder tells.
     void cameraStarted();
-    void cameraPaused(bool paused);
     // The recorder stops; false when nothing was recording.
     bool cameraStopping();
     void cameraFailed();
     // The movie is written: the preview over frame, then the completion action over recorder.
     void showCameraRecording(const QString& moviePath, QWidget* frame, QWidget* recorder);
     void cameraRecorderClosed();
+
+    // What the control bar and the webcam recorder tell when they pause and resume.
+    void recordingPaused(bool paused);
 
     // What a preview window tells.
     void previewOpened();

@@ -274,7 +274,7 @@ void VideoRecCtlWdg::onBtnPauseClicked()
     // leave the bar counting a recording it believes paused.
     if (!m_timer.isActive())
         return;
-    RecordingSession::instance()->barPaused(true);
+    RecordingSession::instance()->recordingPaused(true);
     m_timer.stop();
     m_accumulatedSeconds = recordedSeconds();
     m_stopwatchStart = QDateTime();
@@ -285,7 +285,7 @@ void VideoRecCtlWdg::onBtnPauseClicked()
 
 void VideoRecCtlWdg::onBtnResumeClicked()
 {
-    RecordingSession::instance()->barPaused(false);
+    RecordingSession::instance()->recordingPaused(false);
     m_stopwatchStart = Clock::now();
     m_timer.start(kTickMs);
     m_ui->btnPause->show();

@@ -20,7 +20,7 @@ inline void putRecordingSession(const SessionStates& states)
         session->previewOpened();
     } else if (states.recording) {
         session->cameraStarted();
-        session->cameraPaused(states.paused);
+        session->recordingPaused(states.paused);
     }
     session->barShown(!states.barHidden);
 }
