@@ -40,9 +40,10 @@ const double SoundToleranceS = 0.1;
 // Playing must be under way this soon after Play (and the time the preview took to load), and keep
 // the pace of the clock.
 const int PlayStartsWithinMs = 2000;
-// The preview's pace is measured over stretches this long, at most this many of them.
+// The preview's pace is measured over stretches this long, at most this many of them: beside
+// stress-ng on every core the player was seen starved for two stretches running.
 const int PaceStretchMs = 1200;
-const int PaceStretches = 3;
+const int PaceStretches = 5;
 // A picture the preview shows matches the file's when it is this close.
 const double MatchingPsnrDb = 30.0;
 
