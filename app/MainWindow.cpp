@@ -1101,8 +1101,7 @@ void MainWindow::connectRecordingSession()
     SystemStatusBar* statusItem = SystemStatusBar::instance();
     connect(session, &RecordingSession::stateChanged, statusItem, &SystemStatusBar::showRecordingState);
     connect(session, &RecordingSession::savedUnattended, statusItem, &SystemStatusBar::announceSavedRecording);
-    connect(session, &RecordingSession::completionDue, TaskManage::instance(),
-        [](QWidget* parent, RecStopEvent event) { TaskManage::instance()->taskCompleted(parent, event); });
+    connect(session, &RecordingSession::completionDue, TaskManage::instance(), &TaskManage::taskCompleted);
 }
 
 void MainWindow::onBtnRecClicked()

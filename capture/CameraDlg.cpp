@@ -271,7 +271,7 @@ void CameraDlg::on_btnRec_clicked()
         onRecordingError();
         return;
     }
-    RecordingSession::instance()->cameraStarted();
+    RecordingSession::instance()->recordingStarted();
     hide();
     setWindowFlags(Qt::WindowStaysOnTopHint | kRecorderFlags);
     show();
@@ -289,7 +289,7 @@ bool CameraDlg::stopRecording()
     showMicState();
     showIdleLayout();
     RecordingSession* session = RecordingSession::instance();
-    if (!session->cameraStopping())
+    if (!session->recordingStopping())
         return false;
     m_tick->stop();
     const bool stopped = CameraManager::instance()->stopRecord();

@@ -390,13 +390,13 @@ void RecordingSession::endTask()
     m_byTask = false;
 }
 
-void RecordingSession::barStarted()
+void RecordingSession::recordingStarted()
 {
     if (m_state != RecordingState::Paused)
         setState(RecordingState::Recording);
 }
 
-bool RecordingSession::barStopped()
+bool RecordingSession::recordingStopping()
 {
     if (!isRecording())
         return false;
@@ -415,19 +415,6 @@ void RecordingSession::recordingPaused(bool paused)
 void RecordingSession::barShown(bool shown)
 {
     m_barHidden = !shown;
-}
-
-void RecordingSession::cameraStarted()
-{
-    setState(RecordingState::Recording);
-}
-
-bool RecordingSession::cameraStopping()
-{
-    if (!isRecording())
-        return false;
-    setState(RecordingState::Stopping);
-    return true;
 }
 
 void RecordingSession::cameraFailed()
@@ -451,8 +438,7 @@ void RecordingSession::showCameraRecording(const QString& moviePath, QWidget* fr
 
 void RecordingSession::cameraRecorderClosed()
 {
-    if (m_state != RecordingState::Idle)
-        setState(RecordingState::Idle);
+    setState(RecordingState::Idle);
 }
 
 void RecordingSession::previewOpened()

@@ -122,25 +122,22 @@ public:
     // The task's completion ran: the recording is no longer the task's.
     void endTask();
 
-    // What the control bar tells. barStopped is false when nothing was recording.
-    void barStarted();
-    bool barStopped();
-    // The bar is deleted: when that was not the session's doing while it recorded, the engine
-    // stops with it.
+    // What the control bar and the webcam recorder tell: their recording runs, pauses or resumes,
+    // and stops (false when nothing was recording).
+    void recordingStarted();
+    void recordingPaused(bool paused);
+    bool recordingStopping();
+
+    // What the control bar tells. The bar is deleted: when that was not the session's doing while it recorded, the
+    // engine stops with it.
     void barDestroyed();
     void barShown(bool shown);
 
     // What the webcam recorder tells.
-    void cameraStarted();
-    // The recorder stops; false when nothing was recording.
-    bool cameraStopping();
     void cameraFailed();
     // The movie is written: the preview over frame, then the completion action over recorder.
     void showCameraRecording(const QString& moviePath, QWidget* frame, QWidget* recorder);
     void cameraRecorderClosed();
-
-    // What the control bar and the webcam recorder tell when they pause and resume.
-    void recordingPaused(bool paused);
 
     // What a preview window tells.
     void previewOpened();

@@ -152,7 +152,7 @@ void VideoRecCtlWdg::setRecordAudio()
 void VideoRecCtlWdg::start()
 {
     Log(kTag, 1, "start Rec");
-    RecordingSession::instance()->barStarted();
+    RecordingSession::instance()->recordingStarted();
     ScreenRecorder::instance()->start();
     m_accumulatedSeconds = 0;
     m_stopwatchStart = Clock::now();
@@ -257,7 +257,7 @@ void VideoRecCtlWdg::onBtnStopClicked()
 
 void VideoRecCtlWdg::stopRecording()
 {
-    if (!RecordingSession::instance()->barStopped())
+    if (!RecordingSession::instance()->recordingStopping())
         return;
     m_timer.stop();
     m_accumulatedSeconds = 0;

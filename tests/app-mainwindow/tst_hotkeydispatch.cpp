@@ -489,7 +489,7 @@ void TstHotkeyDispatch::taskStarts()
     TaskManage* tasks = TaskManage::instance();
     RecordingSession* session = RecordingSession::instance();
     if (blocker == Recording)
-        session->cameraStarted();
+        session->recordingStarted();
     else if (blocker == PreviewOpen)
         session->previewOpened();
     QSignalSpy pageSlides(panel(), &MainWindow::inited);

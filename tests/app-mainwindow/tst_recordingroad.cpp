@@ -342,7 +342,7 @@ void TstRecordingRoad::startChecks()
         setSource("btnUseDisplay", condition != NoSource && condition != TaskWithoutSource);
     switch (condition) {
     case AlreadyRecording:
-        RecordingSession::instance()->cameraStarted();
+        RecordingSession::instance()->recordingStarted();
         break;
     case Previewing:
         RecordingSession::instance()->previewOpened();

@@ -603,7 +603,7 @@ void TstCameraDlg::pauseOnlyWhileRecording()
     QVERIFY(!RecordParameter::instance()->m_bPaused);
 
     // The overlay never pauses the screen recording it is shown in.
-    RecordingSession::instance()->cameraStarted();
+    RecordingSession::instance()->recordingStarted();
     CameraDlg overlay(false, nullptr);
     overlay.pauseOrResume();
     QCOMPARE(engineCalls("CCameraObject::pause"), 0);

@@ -442,7 +442,7 @@ void TstTaskManage::dueTaskIgnoredWhileBusy()
     fire(recinfo(2, 10, kNow));
     Clock::setFixedNow(kNow.addSecs(3));
     RecordingSession* session = RecordingSession::instance();
-    recording ? session->cameraStarted() : session->previewOpened();
+    recording ? session->recordingStarted() : session->previewOpened();
     QSignalSpy started(tasks, &TaskManage::sigStartRecord);
     tasks->sendPerformTaskRecInfo(recinfo(2, 999, kNow));
     QCOMPARE(started.count(), 0);

@@ -19,7 +19,7 @@ inline void putRecordingSession(const SessionStates& states)
     if (states.previewing) {
         session->previewOpened();
     } else if (states.recording) {
-        session->cameraStarted();
+        session->recordingStarted();
         session->recordingPaused(states.paused);
     }
     session->barShown(!states.barHidden);
