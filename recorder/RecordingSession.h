@@ -128,10 +128,10 @@ public:
     void recordingPaused(bool paused);
     bool recordingStopping();
 
-    // What the control bar tells. The bar is deleted: when that was not the session's doing while it recorded, the
-    // engine stops with it.
-    void barDestroyed();
+    // What the control bar tells: it is shown or hidden, or deleted (when that was not the
+    // session's doing while it recorded, the engine stops with it).
     void barShown(bool shown);
+    void barDestroyed();
 
     // What the webcam recorder tells.
     void cameraFailed();
