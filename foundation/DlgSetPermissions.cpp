@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "foundation/OSServiceUtils.h"
+#include "foundation/SystemSettingsPanes.h"
 #include "foundation/Utils.h"
 #include "ui_DlgSetPermissions.h"
 
@@ -101,55 +102,64 @@ void DlgSetPermissions::fitHeightToTexts()
 
 void DlgSetPermissions::setKindTexts()
 {
-    QString headline;
-    QString paneName;
-    QString shortName;
-    switch (m_kind) {
-    case Privacy_Camera:
-        headline = tr(
-            "Camera permissions are required for Webcam recording. Please follow the instructions below to grant access to camera.");
-        paneName = tr("Camera");
-        shortName = tr("camera");
-        break;
-    case Privacy_ScreenCapture:
-        headline = tr(
-            "Screen permissions are required for screen recording and screenshot. Please follow the instructions below to grant access to screen.");
-        paneName = tr("Screen Recording");
-        shortName = tr("screen");
-        break;
-    case Privacy_Accessibility:
-        headline = tr(
-            "Accessibility permissions are required for screen recording with the mouse. Please follow the instructions below to grant Accessibility.");
-        shortName = tr("accessibility");
-        break;
-    default:
-        headline = tr(
-            "Microphone permissions are required for recording. Please follow the instructions below to grant access to microphone.");
-        paneName = tr("Microphone");
-        shortName = tr("microphone");
-        break;
-    }
-
+    const KindTexts texts = textsOf(m_kind);
+    // A restart picks up what the user changed outside the program; the mouse needs none.
     const bool restartNeeded = m_kind != Privacy_Accessibility;
     m_ui->lblUrlReStart->setVisible(restartNeeded);
-    if (restartNeeded) {
-        m_ui->lblText3->setText(tr(
-            "In Security & Privacy preferences, switch to the \"%1\" and check our program for authorization. Then the system will prompt to restart the program. Please click Quit Now button to restart program permissions.")
-                                    .arg(paneName));
-        m_ui->lblText4->setText(tr(
-            "If you didn't see our program in the list, please switch to other settings and switch back to refresh the interface. Then our program will show up in the list.<br/>If you click on the &quot;Later&quot; button or no prompt windows shows up,"));
-    } else {
-        m_ui->lblText3->setText(tr(
-            "In Security & Privacy preferences, switch to \"Accessibility\" and check our program for authorization."));
-        m_ui->lblText4->setText(tr(
-            "If you didn't see our program in the list, please switch to other settings and switch back to refresh the interface. Then our program will show up in the list."));
-    }
+    m_ui->lblText3->setText(texts.whatToDo);
+    m_ui->lblText4->setText(texts.ifStillMissing);
     m_ui->lblText5->setText(
-        tr("In the pop-up %1 prompt window, click the \"OK\" button to grant access.").arg(shortName));
-    m_ui->lblTittleTips->setText(headline);
-    m_ui->lblUrlReStart->setText(
-        tr("<a href=\"..\">You can click here to complete the program restart permissions</a>"));
-    m_ui->lblUrlOpenSet->setText(tr("<a href=\"..\">Open Security & Privacy window again</a>"));
+        tr("In the pop-up %1 prompt window, click the \"OK\" button to grant access.").arg(texts.shortName));
+    m_ui->lblTittleTips->setText(texts.headline);
+    m_ui->lblUrlReStart->setText(tr("<a href=\"..\">click here to restart the program</a>"));
+    // The link is offered only where a settings program for the permission is installed.
+    const std::optional<SystemSettingsPanes::Pane> pane = SystemSettingsPanes::paneFor(m_kind);
+    m_ui->lblUrlOpenSet->setVisible(pane && SystemSettingsPanes::commandFor(*pane));
+    m_ui->lblUrlOpenSet->setText(texts.settingsLink);
+}
+
+DlgSetPermissions::KindTexts DlgSetPermissions::textsOf(Privacy_Setting kind)
+{
+    switch (kind) {
+    case Privacy_Camera:
+        return { tr("Camera permissions are required for Webcam recording. Please follow the instructions below to "
+                    "grant access to camera."),
+            tr("camera"),
+            tr("The webcam is a video device (/dev/video0, /dev/video1, ...). Check that the camera is connected and "
+               "that your user may open it: on most systems that means being in the \"video\" group (<b>sudo "
+               "usermod -aG video $USER</b>), which takes effect at your next login."),
+            tr("If another program is using the camera, close it.<br/>When the camera is ready,"),
+            tr("<a href=\"..\">Open the camera settings</a>") };
+    case Privacy_ScreenCapture:
+        return { tr("Screen permissions are required for screen recording and screenshot. Please follow the "
+                    "instructions below to grant access to screen."),
+            tr("screen"),
+            tr("The screen is recorded from the X server of your session. Start the program in a desktop session "
+               "(with DISPLAY set); on a Wayland desktop, allow the program when the desktop asks to share your "
+               "screen."),
+            tr("If you refused the desktop's request, start the recording again to be asked again.<br/>When the "
+               "screen can be shared,"),
+            QString() };
+    case Privacy_Accessibility:
+        return { tr("Accessibility permissions are required for screen recording with the mouse. Please follow the "
+                    "instructions below to grant Accessibility."),
+            tr("accessibility"),
+            tr("The mouse and the keyboard are read from the X server, which needs no permission. If the pointer is "
+               "missing from recordings or the hotkeys do nothing, check that the program runs in an X11 session."),
+            tr("On a Wayland desktop, the program sees the keys and the pointer only while one of its windows has "
+               "focus."),
+            tr("<a href=\"..\">Open the mouse settings</a>") };
+    default:
+        return { tr("Microphone permissions are required for recording. Please follow the instructions below to "
+                    "grant access to microphone."),
+            tr("microphone"),
+            tr("Sound is recorded through the sound server (PulseAudio, or PipeWire's PulseAudio server), which is "
+               "not answering. Start it (<b>systemctl --user start pipewire-pulse</b>, or <b>pulseaudio "
+               "--start</b>), then check in the sound settings that the microphone is connected and not muted."),
+            tr("For system sound, let the program set it up when it offers to: its own script starts the sound "
+               "server and adds an output to record where there is none.<br/>When the sound server answers,"),
+            tr("<a href=\"..\">Open the sound settings</a>") };
+    }
 }
 
 void DlgSetPermissions::adjustLanuage()

@@ -11,9 +11,10 @@
 
 class Ui_DlgSetPermissions;
 
-// The guide that tells the user how to grant a privacy permission (camera, microphone, screen
-// capture, accessibility) that a permission query did not report as granted: one or two numbered
-// steps with pictures, a link that opens the system's privacy settings and, where a restart is
+// The guide that tells the user how to get what a permission query did not report as granted
+// (camera, microphone, screen capture, accessibility): here that is a device, the sound server or
+// the X server rather than a privacy switch. One or two numbered steps with pictures, a link that
+// opens the desktop's settings program for it where one is installed and, where a restart is
 // needed, a link that restarts the program. Created on the caller's stack and run with exec().
 class DlgSetPermissions : public RyDialogBase {
     Q_OBJECT
@@ -54,6 +55,15 @@ protected:
     RyModalRequest modalRequest() const override;
 
 private:
+    // What the guide says for one permission: where this system keeps it and how to get it.
+    struct KindTexts {
+        QString headline;
+        QString shortName;
+        QString whatToDo;
+        QString ifStillMissing; // for the restart kinds, the restart link goes on from it
+        QString settingsLink;
+    };
+    static KindTexts textsOf(Privacy_Setting kind);
     void setKindTexts();
     void fitHeightToTexts();
     void restartProgram();

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "RyResourceMgr.h"
+#include "SystemSettingsPanes.h"
 #include "Utils.h"
 #include "platform/taskdaemon/TaskDaemonConfig.h"
 
@@ -258,10 +259,12 @@ void OSServiceUtils::setPowerActionRunner(PowerActionRunner runner)
 
 void OSServiceUtils::openSetting(Privacy_Setting setting)
 {
-    if (setting < Privacy_Camera || setting > Privacy_Accessibility)
+    const std::optional<SystemSettingsPanes::Pane> pane = SystemSettingsPanes::paneFor(setting);
+    if (!pane) {
+        Log("OSServiceUtils", 1, "openSetting(%d): no settings program governs this permission", int(setting));
         return;
-    // X11 grants screen capture and input without a privacy pane.
-    Log("OSServiceUtils", 1, "openSetting(%d): this system has no privacy settings pane", int(setting));
+    }
+    SystemSettingsPanes::open(*pane);
 }
 
 std::optional<OSServiceUtils::DesktopCommand> OSServiceUtils::firstCommandOnPath(const QList<DesktopCommand>& commands)

@@ -46,6 +46,8 @@ public:
     using PowerActionRunner = std::function<bool(const QString& method)>;
     static void setPowerActionRunner(PowerActionRunner runner);
 
+    // Starts the desktop's settings program where the user looks after the permission; nothing
+    // where none is installed or none governs it.
     static void openSetting(Privacy_Setting setting);
     static void beep();
     static void setDockHide(bool visible);

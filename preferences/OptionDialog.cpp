@@ -2,7 +2,7 @@
 
 #include "FrameMASShotcut.h"
 #include "ShortcutTool.h"
-#include "SystemSettingsPanes.h"
+#include "foundation/SystemSettingsPanes.h"
 
 #include "Log.h"
 #include "RyAutoMoveScrollArea.h"

@@ -75,6 +75,8 @@ private slots:
     void textsSurviveLanguageChange();
     void centresOnFrameWindow();
     void callerRunsGuideForQueryResult();
+    void linuxFactsAndSettingsLink_data();
+    void linuxFactsAndSettingsLink();
 
     void restartLinkRestartsOnce();
     void restartWaitsForOldInstance();
@@ -133,7 +135,7 @@ void TstPermissionGuide::pagesByKind_data()
                                     << "skin_screen_"
                                     << "skin_cam1_"
                                     << "skin_cam_"
-                                    << "\"Camera\"";
+                                    << "\"video\" group";
     QTest::newRow("microphone, prompt just raised")
         << int(Privacy_Microphone) << true << "page_2" << true << true << true << "skin_screen_"
         << "skin_mic1_"
@@ -143,17 +145,17 @@ void TstPermissionGuide::pagesByKind_data()
         << int(Privacy_ScreenCapture) << true << "page" << true << true << true << "skin_screen_"
         << "skin_screen1_"
         << ""
-        << "\"Screen Recording\"";
+        << "X server";
     QTest::newRow("screen, denied") << int(Privacy_ScreenCapture) << false << "page" << false << false << true
                                     << "skin_screen_"
                                     << "skin_screen1_"
                                     << ""
-                                    << "\"Screen Recording\"";
+                                    << "X server";
     QTest::newRow("accessibility") << int(Privacy_Accessibility) << true << "page" << true << true << false
                                    << "skin_accessibility_"
                                    << "skin_accessibility1_"
                                    << ""
-                                   << "\"Accessibility\"";
+                                   << "X server";
 }
 
 void TstPermissionGuide::pagesByKind()
@@ -276,6 +278,74 @@ void TstPermissionGuide::callerRunsGuideForQueryResult()
     QCOMPARE(asked.dialogClass, QStringLiteral("DlgSetPermissions"));
     QCOMPARE(asked.text, QString(kMicrophoneHeadline));
     QCOMPARE(asked.title, QStringLiteral("Vuviro Vudorave"));
+}
+
+void TstPermissionGuide::linuxFactsAndSettingsLink_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("facts"); // what the steps must tell a user of this system
+    QTest::addColumn<QString>("settingsProgram"); // what the link starts, and with which arguments
+    QTest::addColumn<QString>("settingsArguments");
+
+    QTest::newRow("camera") << int(Privacy_Camera) << QStringList { "/dev/video", "\"video\" group", "login" }
+                            << "gnome-control-center"
+                            << "camera";
+    QTest::newRow("microphone") << int(Privacy_Microphone)
+                                << QStringList { "sound server", "pulseaudio --start", "system sound" } << "pavucontrol"
+                                << "";
+    QTest::newRow("screen") << int(Privacy_ScreenCapture) << QStringList { "X server", "Wayland", "share your screen" }
+                            << ""
+                            << "";
+    QTest::newRow("accessibility") << int(Privacy_Accessibility) << QStringList { "X server", "X11 session" }
+                                   << "gnome-control-center"
+                                   << "mouse";
+}
+
+void TstPermissionGuide::linuxFactsAndSettingsLink()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, facts);
+    QFETCH(QString, settingsProgram);
+    QFETCH(QString, settingsArguments);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString bin = work.filePath("bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+    {
+        DlgSetPermissions guide;
+        guide.setshowGuide(Privacy_Setting(kind), false);
+        QVERIFY2(!visibleIn(guide, "lblUrlOpenSet"), "a link with no settings program to open");
+        QString texts;
+        for (const QLabel* label : guide.findChildren<QLabel*>())
+            texts += label->text() + '\n';
+        for (const QString& fact : facts)
+            QVERIFY2(texts.contains(fact), qPrintable(fact + " missing in:\n" + texts));
+        for (const char* foreign : { "Security & Privacy", "System Preferences", "Quit Now" })
+            QVERIFY2(!texts.contains(foreign), foreign);
+    }
+
+    // Fake settings programs that write down the arguments they were started with.
+    for (const char* name : { "gnome-control-center", "pavucontrol" }) {
+        QFile script(bin + '/' + name);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\necho \"$@\" > '%1.args'\n").arg(work.filePath(name)).toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    DlgSetPermissions guide;
+    guide.setshowGuide(Privacy_Setting(kind), false);
+    QCOMPARE(visibleIn(guide, "lblUrlOpenSet"), !settingsProgram.isEmpty());
+    if (settingsProgram.isEmpty())
+        return;
+    QTest::mouseRelease(guide.findChild<QLabel*>("lblUrlOpenSet"), Qt::LeftButton, {}, QPoint(5, 5));
+    QFile started(work.filePath(settingsProgram + ".args"));
+    QTRY_VERIFY(started.exists() && started.size() > 0);
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(started.readAll()).trimmed(), settingsArguments);
 }
 
 void TstPermissionGuide::restartLinkRestartsOnce()

@@ -37,10 +37,28 @@ QList<Command> commands(Pane pane)
             { QStringLiteral("lxqt-config-monitor"), {} },
             { QStringLiteral("arandr"), {} },
         };
+    case Camera:
+        return {
+            { QStringLiteral("gnome-control-center"), { QStringLiteral("camera") } },
+        };
     }
     return {};
 }
 } // namespace
+
+std::optional<Pane> paneFor(Privacy_Setting permission)
+{
+    switch (permission) {
+    case Privacy_Camera:
+        return Camera;
+    case Privacy_Microphone:
+        return Sound;
+    case Privacy_Accessibility:
+        return Mouse;
+    default:
+        return std::nullopt;
+    }
+}
 
 std::optional<Command> commandFor(Pane pane)
 {
