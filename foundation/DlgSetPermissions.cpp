@@ -122,43 +122,47 @@ DlgSetPermissions::KindTexts DlgSetPermissions::textsOf(Privacy_Setting kind)
 {
     switch (kind) {
     case Privacy_Camera:
-        return { tr("Camera permissions are required for Webcam recording. Please follow the instructions below to "
-                    "grant access to camera."),
+        return {
+            tr("Camera permissions are required for Webcam recording. Please follow the instructions below to grant access to camera."),
             tr("camera"),
             tr("The webcam is a video device (/dev/video0, /dev/video1, ...). Check that the camera is connected and "
                "that your user may open it: on most systems that means being in the \"video\" group (<b>sudo "
                "usermod -aG video $USER</b>), which takes effect at your next login."),
             tr("If another program is using the camera, close it.<br/>When the camera is ready,"),
-            tr("<a href=\"..\">Open the camera settings</a>") };
+            tr("<a href=\"..\">Open the camera settings</a>")
+        };
     case Privacy_ScreenCapture:
-        return { tr("Screen permissions are required for screen recording and screenshot. Please follow the "
-                    "instructions below to grant access to screen."),
+        return {
+            tr("Screen permissions are required for screen recording and screenshot. Please follow the instructions below to grant access to screen."),
             tr("screen"),
             tr("The screen is recorded from the X server of your session. Start the program in a desktop session "
                "(with DISPLAY set); on a Wayland desktop, allow the program when the desktop asks to share your "
                "screen."),
             tr("If you refused the desktop's request, start the recording again to be asked again.<br/>When the "
                "screen can be shared,"),
-            QString() };
+            QString()
+        };
     case Privacy_Accessibility:
-        return { tr("Accessibility permissions are required for screen recording with the mouse. Please follow the "
-                    "instructions below to grant Accessibility."),
+        return {
+            tr("Accessibility permissions are required for screen recording with the mouse. Please follow the instructions below to grant Accessibility."),
             tr("accessibility"),
             tr("The mouse and the keyboard are read from the X server, which needs no permission. If the pointer is "
                "missing from recordings or the hotkeys do nothing, check that the program runs in an X11 session."),
             tr("On a Wayland desktop, the program sees the keys and the pointer only while one of its windows has "
                "focus."),
-            tr("<a href=\"..\">Open the mouse settings</a>") };
+            tr("<a href=\"..\">Open the mouse settings</a>")
+        };
     default:
-        return { tr("Microphone permissions are required for recording. Please follow the instructions below to "
-                    "grant access to microphone."),
+        return {
+            tr("Microphone permissions are required for recording. Please follow the instructions below to grant access to microphone."),
             tr("microphone"),
             tr("Sound is recorded through the sound server (PulseAudio, or PipeWire's PulseAudio server), which is "
                "not answering. Start it (<b>systemctl --user start pipewire-pulse</b>, or <b>pulseaudio "
                "--start</b>), then check in the sound settings that the microphone is connected and not muted."),
             tr("For system sound, let the program set it up when it offers to: its own script starts the sound "
                "server and adds an output to record where there is none.<br/>When the sound server answers,"),
-            tr("<a href=\"..\">Open the sound settings</a>") };
+            tr("<a href=\"..\">Open the sound settings</a>")
+        };
     }
 }
 
