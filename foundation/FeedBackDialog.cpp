@@ -1,6 +1,7 @@
 #include "FeedBackDialog.h"
 
 #include "FeedbackFiles.h"
+#include "FeedbackPrograms.h"
 #include "FeedbackTask.h"
 #include "Log.h"
 #include "RyProductInfo.h"
@@ -243,8 +244,8 @@ bool FeedBackDialog::make7zFile(const QString& archivePath)
 bool FeedBackDialog::startProcess()
 {
     QProcess launcher;
-    launcher.start(programBesideUs(QStringLiteral("Launcher")),
-        { programBesideUs(QStringLiteral("Feedback")), QDir::toNativeSeparators(m_feedbackFilePath) });
+    launcher.start(
+        FeedbackPrograms::launcher(), { FeedbackPrograms::sender(), QDir::toNativeSeparators(m_feedbackFilePath) });
     bool started = launcher.waitForFinished(kLauncherTimeoutMs) && launcher.exitStatus() == QProcess::NormalExit
         && launcher.exitCode() == 0;
     if (launcher.state() != QProcess::NotRunning) {

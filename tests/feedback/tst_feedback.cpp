@@ -1,4 +1,5 @@
 #include "FeedbackFiles.h"
+#include "FeedbackPrograms.h"
 #include "FeedbackTask.h"
 #include "LocalHttpServer.h"
 #include "TestFiles.h"
@@ -72,11 +73,11 @@ struct ProgramResult {
     bool finished = false;
 };
 
-ProgramResult runProgram(const QString& name, const QStringList& arguments)
+ProgramResult runProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationDirPath() + "/" + name, arguments);
+    process.start(program, arguments);
     ProgramResult result;
     result.finished = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
@@ -393,7 +394,7 @@ private slots:
             testfiles::writeFile(sender, senderContent);
         arguments.replaceInStrings("SENDER", sender);
 
-        const ProgramResult result = runProgram("Launcher", arguments);
+        const ProgramResult result = runProgram(FeedbackPrograms::launcher(), arguments);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
     }
@@ -415,7 +416,7 @@ private slots:
             QFileDevice::ExeOwner);
         const QString request = dir.filePath("fb.cnf");
 
-        const ProgramResult result = runProgram("Launcher", { sender, request });
+        const ProgramResult result = runProgram(FeedbackPrograms::launcher(), { sender, request });
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 0);
         QVERIFY(!QFile::exists(dir.filePath("finished")));
@@ -465,7 +466,7 @@ private slots:
         QVERIFY(task.saveTo(request));
         testfiles::writeFile(requestPath, request);
 
-        const ProgramResult result = runProgram("Feedback", { requestPath });
+        const ProgramResult result = runProgram(FeedbackPrograms::sender(), { requestPath });
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, exitCode);
         const QList<HttpRequestRecord> received = server.requests();
@@ -495,7 +496,7 @@ private slots:
         if (!request.isEmpty())
             testfiles::writeFile(requestPath, request);
 
-        const ProgramResult result = runProgram("Feedback", { requestPath });
+        const ProgramResult result = runProgram(FeedbackPrograms::sender(), { requestPath });
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(QFile::exists(requestPath), !request.isEmpty());
