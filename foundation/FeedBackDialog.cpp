@@ -187,16 +187,19 @@ QStringList FeedBackDialog::archiveArguments(const QString& archivePath) const
 {
     QStringList files;
     if (m_ui->chkAttachLog->isChecked()) {
-        // The program's log may not exist yet; the archiver then only warns.
+        const auto addIfPresent = [&files](const QString& path) {
+            if (QFileInfo::exists(path))
+                files << path;
+        };
+        // The program's log may not exist yet; the archiver then only warns. The logs' rolled
+        // files hold what came before.
         files << Utils::getAppLogPath();
+        addIfPresent(Utils::getAppLogPath() + kRolledLogSuffix);
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        for (int n = 0; n <= 9; ++n) {
-            const QString coreLog = documents + QStringLiteral("/Log Files/core%1.txt").arg(n);
-            if (QFileInfo::exists(coreLog))
-                files << coreLog;
-        }
-        if (QFileInfo::exists(TaskDaemonConfig::logFilePath()))
-            files << TaskDaemonConfig::logFilePath();
+        for (int n = 0; n <= 9; ++n)
+            addIfPresent(documents + QStringLiteral("/Log Files/core%1.txt").arg(n));
+        addIfPresent(TaskDaemonConfig::logFilePath());
+        addIfPresent(TaskDaemonConfig::logFilePath() + kRolledLogSuffix);
     }
     for (const QVariant& data : m_ui->cmbAttachs->getAllTextData()) {
         const QString path = data.toString();

@@ -1,25 +1,28 @@
 #include "OSServiceUtils.h"
 
+#include "DesktopOpener.h"
 #include "Log.h"
+#include "RyMessageBox.h"
+#include "RyProductInfo.h"
 #include "RyResourceMgr.h"
 #include "SystemSettingsPanes.h"
 #include "Utils.h"
 #include "platform/taskdaemon/TaskDaemonConfig.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -173,6 +176,43 @@ int moveReplacing(const QString& src, const QString& dst)
     return QFile::remove(src) ? 0 : EACCES;
 }
 
+// The warning's button that copies the path.
+constexpr QDialogButtonBox::StandardButton kCopyPathButton = QDialogButtonBox::Apply;
+
+// Tells the user that no application took the file or folder, and offers its path to open it
+// some other way.
+void warnNothingOpened(QWidget* parent, const QString& path, bool folder)
+{
+    const char* const text = folder
+        ? QT_TRANSLATE_NOOP("OSServiceUtils", "No application on this desktop could open this folder. Its path is:")
+        : QT_TRANSLATE_NOOP("OSServiceUtils", "No application on this desktop could open this file. Its path is:");
+    RyMessageBox box(parent);
+    box.setIcon(RyMessageBox::Warning);
+    box.setMsgTitle(RyProductInfo::productName());
+    box.setLabelInfo(QCoreApplication::translate("OSServiceUtils", text) + QLatin1Char('\n') + path);
+    box.addButton(QCoreApplication::translate("OSServiceUtils", "Copy Path"), kCopyPathButton);
+    box.setDefaultButton(QDialogButtonBox::Ok);
+    box.setEscapeButton(QDialogButtonBox::Ok);
+    if (parent)
+        box.setWindowModality(Qt::WindowModal);
+    box.adjustSize();
+    if (box.exec() == kCopyPathButton)
+        QGuiApplication::clipboard()->setText(path);
+}
+
+// Opens path through the desktop; the warning follows, over parent while it lives, when nothing
+// opened it.
+void openThroughDesktop(const QString& path, QWidget* parent, bool folder)
+{
+    if (path.isEmpty()) {
+        Log("OSServiceUtils", 2, "nothing to open");
+        return;
+    }
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    DesktopOpener::open(absolute,
+        [parent = QPointer<QWidget>(parent), absolute, folder] { warnNothingOpened(parent, absolute, folder); });
+}
+
 } // namespace
 
 int OSServiceUtils::UserExecute(const QString& folder, int install, bool audioDriver)
@@ -207,10 +247,9 @@ void OSServiceUtils::setScriptShell(const QString& program)
     scriptShell() = program.isEmpty() ? kDefaultShell : program;
 }
 
-void OSServiceUtils::executeFile(const QString& path)
+void OSServiceUtils::executeFile(const QString& path, QWidget* parent)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Log("OSServiceUtils", 2, "no application opens %s", qUtf8Printable(path));
+    openThroughDesktop(path, parent, false);
 }
 
 bool OSServiceUtils::moveFile(const QString& src, const QString& dst)
@@ -382,11 +421,9 @@ QString OSServiceUtils::systemVersion(const QString& osReleasePath)
     return QString();
 }
 
-void OSServiceUtils::openFileFolder(const QString& path, bool select, bool checkExists)
+void OSServiceUtils::openFileFolder(const QString& path, bool select, bool checkExists, QWidget* parent)
 {
     if (checkExists && !QFileInfo::exists(path))
         return;
-    const QString target = select ? QFileInfo(path).absolutePath() : path;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
-        Log("OSServiceUtils", 2, "no application opens %s", qUtf8Printable(target));
+    openThroughDesktop(select ? QFileInfo(path).absolutePath() : path, parent, true);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // Operating-system services beyond Qt: opening files, moving them, the process table, the system
 // version, and running installer scripts with administrator rights. Desktop services this system
 // has no counterpart for (privacy panes, hiding the menu bar or other applications) are logged and
@@ -32,8 +34,9 @@ public:
     // real installer runs. An empty program restores bash.
     static void setScriptShell(const QString& program);
 
-    // Opens the file with its default application.
-    static void executeFile(const QString& path);
+    // Opens the file with its default application. When none opens it, a warning over parent
+    // gives the file's path, with a button that copies it.
+    static void executeFile(const QString& path, QWidget* parent);
     // Moves src to dst, replacing dst, creating dst's folder first; across file systems the file
     // is copied and the source removed. False with a log line when it did not move.
     static bool moveFile(const QString& src, const QString& dst);
@@ -75,6 +78,7 @@ public:
     static bool isLaterThenMacOS10_15();
     // VERSION_ID of the os-release file; empty when it cannot be read.
     static QString systemVersion(const QString& osReleasePath = QStringLiteral("/etc/os-release"));
-    // Opens the folder holding path (select) or path itself; with checkExists, nothing when it is gone.
-    static void openFileFolder(const QString& path, bool select, bool checkExists);
+    // Opens the folder holding path (select) or path itself; with checkExists, nothing when it is
+    // gone. When nothing opens it, the folder's path is given as executeFile gives a file's.
+    static void openFileFolder(const QString& path, bool select, bool checkExists, QWidget* parent);
 };

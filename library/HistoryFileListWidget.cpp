@@ -173,7 +173,7 @@ void HistoryFileListWidget::onRequestPreview()
         return;
     QListWidgetItem* entry = currentItem();
     selectOnly(entry);
-    OSServiceUtils::executeFile(pathOf(entry));
+    OSServiceUtils::executeFile(pathOf(entry), this);
 }
 
 void HistoryFileListWidget::onRequestRename()
@@ -234,7 +234,7 @@ void HistoryFileListWidget::onRequestOpen()
         return;
     QListWidgetItem* entry = currentItem();
     selectOnly(entry);
-    OSServiceUtils::openFileFolder(pathOf(entry), true, false);
+    OSServiceUtils::openFileFolder(pathOf(entry), true, false, this);
 }
 
 void HistoryFileListWidget::onRequestShare()

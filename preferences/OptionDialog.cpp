@@ -866,17 +866,17 @@ void OptionDialog::onCheckAudioFormat(int index)
 
 void OptionDialog::onOpenVideoPath()
 {
-    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtSaveFile->text()), false, false);
+    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtSaveFile->text()), false, false, this);
 }
 
 void OptionDialog::onOpenSnapshotPath()
 {
-    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtSnapshotFile->text()), false, false);
+    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtSnapshotFile->text()), false, false, this);
 }
 
 void OptionDialog::onOpenTempPath()
 {
-    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtTempFilePath->text()), false, false);
+    OSServiceUtils::openFileFolder(withForwardSlashes(m_ui->edtTempFilePath->text()), false, false, this);
 }
 
 void OptionDialog::onOutputFolderBrowseClicked()

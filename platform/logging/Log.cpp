@@ -6,21 +6,62 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
+int openForAppending(const std::string& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+long long fileSize(int fd)
+{
+    struct stat status { };
+    return ::fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+}
+
+// Everything here is used under mutex.
 struct LogTarget {
     std::mutex mutex;
     int fd = STDERR_FILENO;
+    std::string path; // empty while lines go to standard error
+    long long size = 0; // bytes in the file, counted as they are written
+    long long rollBytes = kLogRollBytes;
     int level = 1;
 
-    ~LogTarget()
+    ~LogTarget() { closeFile(); }
+
+    void closeFile()
     {
         if (fd != STDERR_FILENO)
             ::close(fd);
+        fd = STDERR_FILENO;
+        path.clear();
+        size = 0;
+    }
+
+    // Rolls the file before a line of lineBytes when the line would take it past the bound; a
+    // line longer than the bound still goes to a file of its own.
+    void rollBefore(size_t lineBytes)
+    {
+        if (path.empty() || size == 0 || size + static_cast<long long>(lineBytes) <= rollBytes)
+            return;
+        // Should the file not move or not reopen, lines keep going where they went, and the
+        // next try waits for another bound's worth of them.
+        size = 0;
+        const std::string rolled = path + kRolledLogSuffix;
+        if (::rename(path.c_str(), rolled.c_str()) != 0)
+            return;
+        const int fresh = openForAppending(path);
+        if (fresh < 0)
+            return;
+        ::close(fd);
+        fd = fresh;
+        size = fileSize(fd);
     }
 };
 
@@ -61,15 +102,16 @@ std::string linePrefix(const char* tag, int level)
     return prefix;
 }
 
-void writeAll(int fd, const std::string& text)
+size_t writeAll(int fd, const std::string& text)
 {
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0)
-            return;
+            break;
         written += static_cast<size_t>(n);
     }
+    return written;
 }
 
 } // namespace
@@ -89,22 +131,28 @@ void Log(const char* tag, int level, const char* format, ...)
     line += '\n';
 
     std::lock_guard<std::mutex> lock(log.mutex);
-    writeAll(log.fd, line);
+    log.rollBefore(line.size());
+    log.size += static_cast<long long>(writeAll(log.fd, line));
 }
 
 bool SetLogfile(const char* path)
 {
-    int fd = STDERR_FILENO;
-    if (path && *path) {
-        fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-    }
     LogTarget& log = target();
     std::lock_guard<std::mutex> lock(log.mutex);
-    if (log.fd != STDERR_FILENO)
-        ::close(log.fd);
+    if (!path || !*path) {
+        log.closeFile();
+        return true;
+    }
+    const int fd = openForAppending(path);
+    if (fd < 0)
+        return false;
+    log.closeFile();
     log.fd = fd;
+    log.path = path;
+    log.size = fileSize(fd);
+    // A file that earlier runs filled rolls before this run's first line.
+    if (log.size >= log.rollBytes)
+        log.rollBefore(1);
     return true;
 }
 
@@ -113,4 +161,11 @@ void SetLogLevel(int level)
     LogTarget& log = target();
     std::lock_guard<std::mutex> lock(log.mutex);
     log.level = level;
+}
+
+void SetLogRollSize(long long bytes)
+{
+    LogTarget& log = target();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.rollBytes = bytes;
 }

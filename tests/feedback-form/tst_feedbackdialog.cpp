@@ -367,6 +367,7 @@ void TstFeedbackDialog::archiveArguments()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString core3 = textFile(documents + "/Log Files/core3.txt", "core");
+    const QString rolledLog = textFile(Utils::getAppLogPath() + ".1", "earlier lines");
     const QString first = textFile(m_files.filePath("one/same.txt"), "1");
     const QString second = textFile(m_files.filePath("two/same.txt"), "2");
     const QString vanished = textFile(m_files.filePath("gone.txt"), "g");
@@ -375,12 +376,13 @@ void TstFeedbackDialog::archiveArguments()
     QVERIFY(QFile::remove(vanished));
 
     const QStringList head { "a", "/x/fb.cnf.log.7z", "-spf2", "--" };
-    const QStringList withLogs = head + QStringList { Utils::getAppLogPath(), core3, first, second };
+    const QStringList withLogs = head + QStringList { Utils::getAppLogPath(), rolledLog, core3, first, second };
     QCOMPARE(m_form->archiveArguments("/x/fb.cnf.log.7z"), withLogs);
     child<QCheckBox>("chkAttachLog")->click();
     const QStringList withoutLogs = head + QStringList { first, second };
     QCOMPARE(m_form->archiveArguments("/x/fb.cnf.log.7z"), withoutLogs);
     QVERIFY(QFile::remove(core3));
+    QVERIFY(QFile::remove(rolledLog));
 }
 
 void TstFeedbackDialog::submitUploads_data()

@@ -1,7 +1,7 @@
+#include "FakeOpener.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
 #include "TestFiles.h"
-#include "UrlRecorder.h"
 #include "app/AppStartup.h"
 #include "foundation/HistoryFileUtils.h"
 #include "foundation/SignalsTransfer.h"
@@ -11,8 +11,8 @@
 #include "library/RecordHistoryDlg.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -40,6 +40,8 @@ private slots:
     void selectedRowOffersItsActions();
     void contextMenuOffersOnlyDeleteForAMissingFile();
     void playAndOpenFolderGoToTheDesktop();
+    void nothingOpensTellsThePath_data();
+    void nothingOpensTellsThePath();
     void actionOnAMissingFileDropsTheEntry();
     void rename_data();
     void rename();
@@ -71,7 +73,7 @@ private:
     QTemporaryDir m_work;
     QString m_folder;
     std::unique_ptr<RecordHistoryDlg> m_dialog;
-    UrlRecorder m_urls;
+    std::unique_ptr<FakeOpener> m_opener;
     QList<RyModalRequest> m_asked;
 };
 
@@ -81,7 +83,6 @@ void TstRecordHistory::initTestCase()
     QVERIFY(m_work.isValid());
     RySettings::setStorePath(m_work.filePath(QStringLiteral("skin.ini")));
     AppStartup::applySkin(); // the kinds' icons come from the skin
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
 }
 
 void TstRecordHistory::init()
@@ -94,14 +95,16 @@ void TstRecordHistory::init()
     QDir(m_folder).removeRecursively();
     QVERIFY(QDir().mkpath(m_folder));
     QDir(trashRoot()).removeRecursively();
-    m_urls.opened.clear();
+    m_opener = std::make_unique<FakeOpener>(FakeOpener::Opens);
     m_asked.clear();
     answerWith([](const RyModalRequest&) { return RyModalAnswer { int(QDialogButtonBox::Ok), {}, {} }; });
 }
 
 void TstRecordHistory::cleanup()
 {
+    FakeOpener::waitUntilAllEnded();
     m_dialog.reset();
+    m_opener.reset();
     RyModalAnswerer::clearAnswerer();
 }
 
@@ -384,11 +387,56 @@ void TstRecordHistory::playAndOpenFolderGoToTheDesktop()
     buildDialog();
 
     QTest::mouseClick(button(0, "btnPreview"), Qt::LeftButton);
+    QTRY_COMPARE(m_opener->opened(), QStringList({ path }));
     QTest::mouseClick(button(0, "btnOpen"), Qt::LeftButton);
+    QTRY_COMPARE(m_opener->opened(), QStringList({ path, m_folder }));
     emit list()->itemDoubleClicked(list()->item(0));
-    QCOMPARE(m_urls.opened,
-        QList<QUrl>({ QUrl::fromLocalFile(path), QUrl::fromLocalFile(m_folder), QUrl::fromLocalFile(path) }));
+    QTRY_COMPARE(m_opener->opened(), QStringList({ path, m_folder, path }));
+    FakeOpener::waitUntilAllEnded();
     QVERIFY(m_asked.isEmpty());
+}
+
+void TstRecordHistory::nothingOpensTellsThePath_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("opener"); // FakeOpener::Behaviour
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("play, no opener") << "btnPreview" << int(FakeOpener::Missing) << false << false;
+    QTest::newRow("play, no application") << "btnPreview" << int(FakeOpener::FindsNoApplication) << true << false;
+    QTest::newRow("open folder, no opener") << "btnOpen" << int(FakeOpener::Missing) << true << true;
+    QTest::newRow("open folder, no application") << "btnOpen" << int(FakeOpener::FindsNoApplication) << false << true;
+}
+
+// A desktop where nothing opens the file says so, with the path the user can open by hand and a
+// button that puts it on the clipboard.
+void TstRecordHistory::nothingOpensTellsThePath()
+{
+    QFETCH(QString, action);
+    QFETCH(int, opener);
+    QFETCH(bool, copy);
+    QFETCH(bool, folder);
+    m_opener.reset(); // gives the PATH back first
+    m_opener = std::make_unique<FakeOpener>(FakeOpener::Behaviour(opener));
+    const QString path = addRecording(QStringLiteral("Video a.mp4"), HistoryFileType_Video);
+    const QString shown = folder ? m_folder : path;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    answerWith([copy](const RyModalRequest& request) {
+        return RyModalAnswer { copy ? request.buttonTexts.key(QStringLiteral("Copy Path")) : int(QDialogButtonBox::Ok),
+            {}, {} };
+    });
+    buildDialog();
+
+    QTest::mouseClick(button(0, action.toLatin1().constData()), Qt::LeftButton);
+    QTRY_COMPARE(m_asked.size(), 1);
+    const RyModalRequest& asked = m_asked.first();
+    QCOMPARE(asked.kind, RyModalRequest::MessageBox);
+    QCOMPARE(asked.icon, 2); // a warning
+    QVERIFY2(asked.text.endsWith(QLatin1Char('\n') + shown), qPrintable(asked.text));
+    QVERIFY(asked.text.contains(folder ? QStringLiteral("this folder") : QStringLiteral("this file")));
+    QCOMPARE(asked.buttonTexts.values(), QStringList({ "OK", "Copy Path" }));
+    QCOMPARE(QGuiApplication::clipboard()->text(), copy ? shown : QStringLiteral("before"));
+    QCOMPARE(m_opener->opened(), opener == FakeOpener::Missing ? QStringList() : QStringList({ shown }));
 }
 
 void TstRecordHistory::actionOnAMissingFileDropsTheEntry()
@@ -401,7 +449,8 @@ void TstRecordHistory::actionOnAMissingFileDropsTheEntry()
     QTest::mouseClick(button(0, "btnPreview"), Qt::LeftButton);
     QCOMPARE(m_asked.size(), 1);
     QCOMPARE(m_asked.first().text, QStringLiteral("Invalid local file, click OK to remove from the list."));
-    QVERIFY(m_urls.opened.isEmpty());
+    FakeOpener::waitUntilAllEnded();
+    QVERIFY(m_opener->opened().isEmpty());
     QCOMPARE(shownNames(), QStringList({ "Here.mp4" }));
     QCOMPARE(storedPaths(), QStringList({ kept }));
 }

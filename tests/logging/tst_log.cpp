@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath("test.log");
         QFile::remove(m_path);
+        QFile::remove(m_path + kRolledLogSuffix);
+        SetLogRollSize(kLogRollBytes);
         QVERIFY(SetLogfile(QFile::encodeName(m_path).constData()));
         SetLogLevel(1);
     }
@@ -73,6 +76,7 @@ private slots:
         constexpr int threadCount = 8;
         constexpr int linesPerThread = 400;
         const std::string payload(700, 'x');
+        SetLogRollSize(kLogRollBytes * 16); // every line stays in the one file
         std::vector<std::thread> threads;
         for (int t = 0; t < threadCount; ++t) {
             threads.emplace_back([t, &payload] {
@@ -93,6 +97,57 @@ private slots:
             seen.insert(match.captured(1) + ':' + match.captured(2));
         }
         QCOMPARE(seen.size(), threadCount * linesPerThread);
+    }
+
+    void fileRollsPastTheBound_data()
+    {
+        QTest::addColumn<qint64>("earlierBytes"); // in the file before this run
+        QTest::addColumn<bool>("olderRolledFile"); // a ".1" from before
+        QTest::addColumn<int>("lines"); // this run's, about 4 KiB each
+        QTest::addColumn<bool>("rolls");
+        QTest::newRow("under the bound") << qint64(100 * 1024) << false << 200 << false;
+        QTest::newRow("passing it while writing") << qint64(0) << false << 300 << true;
+        QTest::newRow("an older rolled file is replaced") << qint64(0) << true << 300 << true;
+        QTest::newRow("a big file from earlier runs") << kLogRollBytes * 3 / 2 << true << 3 << true;
+    }
+
+    // The file never passes the bound; what rolls goes whole to the ".1" file, and the two
+    // together hold every line in order, with the earlier runs' lines first.
+    void fileRollsPastTheBound()
+    {
+        QFETCH(qint64, earlierBytes);
+        QFETCH(bool, olderRolledFile);
+        QFETCH(int, lines);
+        QFETCH(bool, rolls);
+        SetLogfile(nullptr);
+        const QString rolledPath = m_path + kRolledLogSuffix;
+        const QByteArray earlierLine("from an earlier run\n");
+        const QByteArray earlier = earlierLine.repeated(int(earlierBytes / earlierLine.size()));
+        testfiles::writeFile(m_path, earlier);
+        if (olderRolledFile)
+            testfiles::writeFile(rolledPath, "older rolled file\n");
+        QVERIFY(SetLogfile(QFile::encodeName(m_path).constData()));
+
+        const std::string payload(4000, 'x');
+        for (int i = 0; i < lines; ++i)
+            Log("ROLL", 1, "n%04d %s", i, payload.c_str());
+
+        const QByteArray current = testfiles::readFile(m_path);
+        const QByteArray rolled = testfiles::readFile(rolledPath);
+        QVERIFY2(current.size() <= kLogRollBytes, qPrintable(QString::number(current.size())));
+        QCOMPARE(rolled.contains("older rolled file"), olderRolledFile && !rolls);
+        if (rolls)
+            QVERIFY(rolled.size() > 0 && (rolled.size() <= kLogRollBytes || rolled == earlier));
+        const QByteArray both = (rolls ? rolled : QByteArray()) + current;
+        QVERIFY(both.startsWith(earlier));
+        const QStringList written = QString::fromUtf8(both.mid(earlier.size())).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(written.size(), lines);
+        for (int i = 0; i < lines; ++i)
+            QVERIFY2(written[i].contains(QString(" ROLL L1: n%1 ").arg(i, 4, 10, QChar('0'))),
+                qPrintable(written[i].left(80)));
+        // A big file from earlier runs rolls before the first line of this one.
+        if (earlierBytes >= kLogRollBytes)
+            QCOMPARE(rolled, earlier);
     }
 
     void unopenableFileIsReported()

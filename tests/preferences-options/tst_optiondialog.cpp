@@ -1,6 +1,6 @@
 #include "../recorder/RecorderTestSupport.h"
 #include "FakeEngine.h"
-#include "UrlRecorder.h"
+#include "FakeOpener.h"
 #include "support/FakeHotKeyBackend.h"
 
 #include "RyModalAnswerer.h"
@@ -19,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -108,6 +107,7 @@ private slots:
     void scrollingChecksTheSectionAtTheTop();
     void folderRows_data();
     void folderRows();
+    void openFolderShowsTheFolder_data();
     void openFolderShowsTheFolder();
     void delayPairFollowEachOther();
     void settingsProgramsOnPath();
@@ -132,7 +132,6 @@ private:
     // The answer to the colour dialog and the folder chooser.
     RyModalAnswer m_colourAnswer;
     RyModalAnswer m_folderAnswer;
-    UrlRecorder m_urls;
     QByteArray m_path;
 };
 
@@ -140,7 +139,6 @@ void TstOptionDialog::initTestCase()
 {
     Q_INIT_RESOURCE(resources);
     QVERIFY(m_work.isValid());
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
     m_path = qgetenv("PATH");
 }
 
@@ -154,7 +152,6 @@ void TstOptionDialog::init()
     m_boxAnswers.clear();
     m_colourAnswer = RyModalAnswer {};
     m_folderAnswer = RyModalAnswer {};
-    m_urls.opened.clear();
     RyModalAnswerer::setAnswerer([this](const RyModalRequest& request) -> std::optional<RyModalAnswer> {
         m_asked.append(request);
         if (request.kind == RyModalRequest::Color)
@@ -684,11 +681,28 @@ void TstOptionDialog::folderRows()
     }
 }
 
+void TstOptionDialog::openFolderShowsTheFolder_data()
+{
+    QTest::addColumn<bool>("openerPresent");
+    QTest::newRow("opened") << true;
+    QTest::newRow("no opener: the path is told") << false;
+}
+
 void TstOptionDialog::openFolderShowsTheFolder()
 {
+    QFETCH(bool, openerPresent);
+    const FakeOpener opener(openerPresent ? FakeOpener::Opens : FakeOpener::Missing);
+    const QString folder = Utils::getSnapshotPath();
     auto window = openWindow();
     child<QToolButton>(*window, "btnSnapshotFileOpen")->click();
-    QCOMPARE(m_urls.opened, QList<QUrl> { QUrl::fromLocalFile(Utils::getSnapshotPath()) });
+    if (openerPresent) {
+        QTRY_COMPARE(opener.opened(), QStringList { folder });
+        FakeOpener::waitUntilAllEnded();
+        QVERIFY(messages().isEmpty());
+    } else {
+        QTRY_COMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().endsWith(QLatin1Char('\n') + folder), qPrintable(messages().first()));
+    }
 }
 
 void TstOptionDialog::delayPairFollowEachOther()
