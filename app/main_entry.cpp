@@ -8,6 +8,7 @@
 #include "RyResourceMgr.h"
 #include "RySettings.h"
 #include "SingleInstance.h"
+#include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
 #include "scheduler/TaskManage.h"
 
@@ -101,6 +102,8 @@ extern "C" __attribute__((visibility("default"))) int main_entry(int argc, char*
     AppStartup::chooseApplicationFont(language);
     qInstallMessageHandler(myMessageOutput);
     AppStartup::openLogFiles();
+    // A run that ended while recording may have left the desktop's dock hidden: it comes back.
+    OSServiceUtils::setDockHide(true);
     TaskManage::instance()->connectXPCServer();
     RYGA::startService(4);
     RYGA::startOneceTimeCheck();

@@ -1,6 +1,7 @@
 #include "OSServiceUtils.h"
 
 #include "DesktopOpener.h"
+#include "DockAutoHide.h"
 #include "Log.h"
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
@@ -330,13 +331,23 @@ void OSServiceUtils::beep()
 
 void OSServiceUtils::setDockHide(bool visible)
 {
-    Log("OSServiceUtils", 1, "setDockHide(%d): there is no menu bar to hide on this system", int(visible));
+    if (visible) {
+        DockAutoHide::restore();
+        return;
+    }
+    DockAutoHide dock;
+    if (!dock.isAvailable()) {
+        Log("OSServiceUtils", 1, "setDockHide(0): this desktop (%s) has no panel or dock setting to hide it",
+            qUtf8Printable(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+        return;
+    }
+    dock.hide();
 }
 
 bool OSServiceUtils::dockIsHide()
 {
-    // The menu bar is never hidden here, so it always counts as visible.
-    return true;
+    // True while the dock shows: nothing this program hid is waiting to be put back.
+    return !DockAutoHide::hasKeptValues();
 }
 
 void OSServiceUtils::setHideDesktopIcon(bool restore)

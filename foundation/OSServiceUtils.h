@@ -12,8 +12,7 @@ class QWidget;
 
 // Operating-system services beyond Qt: opening files, moving them, the process table, the system
 // version, and running installer scripts with administrator rights. Desktop services this system
-// has no counterpart for (privacy panes, hiding the menu bar or other applications) are logged and
-// skipped.
+// has no counterpart for (privacy panes, hiding other applications) are logged and skipped.
 class OSServiceUtils {
 public:
     OSServiceUtils() = delete;
@@ -53,7 +52,10 @@ public:
     // where none is installed or none governs it.
     static void openSetting(Privacy_Setting setting);
     static void beep();
+    // False hides the desktop's panels or dock where the desktop has a setting for it (see
+    // DockAutoHide), true puts back what was hidden; with nothing hidden, true does nothing.
     static void setDockHide(bool visible);
+    // True while the dock shows, that is, nothing hidden by setDockHide(false) waits to come back.
     static bool dockIsHide();
     static void setHideDesktopIcon(bool restore);
     // "zh_CN", "zh_TW", "en", "fr", "de", "ja", "es" or "pt" for the user's first language, else "en".

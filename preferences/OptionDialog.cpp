@@ -12,6 +12,7 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
+#include "foundation/DockAutoHide.h"
 #include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
 #include "recorder/AudioDriverManager.h"
@@ -267,8 +268,8 @@ void OptionDialog::hideUnavailableControls()
     for (QWidget* hidden : std::initializer_list<QWidget*> {
              m_ui->chbHidePannel, m_ui->chbHideIcon, m_ui->rdbExit, m_ui->rdbMinimize, m_ui->label_8, m_ui->cmbRetina })
         hidden->hide();
-    // Hiding the dock has no counterpart on this desktop; the box keeps its stored value.
-    m_ui->chbAutoHide->hide();
+    // Only where the desktop has a setting to hide its panels or dock; a hidden box keeps its stored value.
+    m_ui->chbAutoHide->setVisible(DockAutoHide().isAvailable());
     // The links to the desktop's settings are offered only where a settings program is installed.
     m_ui->btnCursor->setVisible(bool(SystemSettingsPanes::commandFor(SystemSettingsPanes::Mouse)));
     m_ui->lblSysSound->setVisible(bool(SystemSettingsPanes::commandFor(SystemSettingsPanes::Sound)));

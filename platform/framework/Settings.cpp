@@ -140,6 +140,7 @@ std::vector<Row> preferenceRows()
         { kHideFloat, QMetaType::Bool, false, {} },
         { kHideDesktop, QMetaType::Bool, false, {} },
         { kHideTaskbar, QMetaType::Bool, false, {} },
+        { kDockOriginals, QMetaType::QString, QString(), {} },
         { kHideMainWhenScreenshot, QMetaType::Bool, true, {} },
         { kMini, QMetaType::Bool, false, {} },
         { kCloseWhenClose, QMetaType::Bool, false, {} },

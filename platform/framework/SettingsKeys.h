@@ -98,6 +98,9 @@ inline constexpr const char* kShowBoundary = "ShowBoundary";
 inline constexpr const char* kHideFloat = "HideFloat";
 inline constexpr const char* kHideDesktop = "HideDesktop";
 inline constexpr const char* kHideTaskbar = "HideTaskbar";
+// The desktop's panel or dock settings as they were before a recording hid the dock, until they
+// are put back (a record in JSON; empty when nothing is hidden).
+inline constexpr const char* kDockOriginals = "DockOriginals";
 inline constexpr const char* kHideMainWhenScreenshot = "HideMain";
 inline constexpr const char* kMini = "mini";
 inline constexpr const char* kCloseWhenClose = "CloseWhenClos";

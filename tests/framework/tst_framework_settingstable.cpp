@@ -70,7 +70,7 @@ void TestSettingsTable::everyRowGivesItsDefaultOnAnEmptyStore()
         QVERIFY2(Settings::set(row.key, row.defaultValue), row.key);
         QVERIFY2(Settings::stored(row.key) == row.defaultValue, row.key);
     }
-    QCOMPARE(keys.size(), 67);
+    QCOMPARE(keys.size(), 68);
 }
 
 void TestSettingsTable::storedNumberOutsideItsRange_data()

@@ -1,4 +1,5 @@
 #include "../recorder/RecorderTestSupport.h"
+#include "DockSchema.h"
 #include "FakeEngine.h"
 #include "FakeOpener.h"
 #include "support/FakeHotKeyBackend.h"
@@ -111,6 +112,7 @@ private slots:
     void openFolderShowsTheFolder();
     void delayPairFollowEachOther();
     void settingsProgramsOnPath();
+    void dockBoxOnlyWhereTheDesktopCanHideItsDock();
     void languageChangeKeepsListDataAndSelection();
 
     void pageButtonsAskForTheirPages_data();
@@ -171,6 +173,7 @@ void TstOptionDialog::init()
 void TstOptionDialog::cleanup()
 {
     qputenv("PATH", m_path);
+    qunsetenv("XDG_CURRENT_DESKTOP");
     resetRecorderWorld(m_work);
 }
 
@@ -756,6 +759,21 @@ void TstOptionDialog::settingsProgramsOnPath()
     QTRY_COMPARE(argumentsOf(QStringLiteral("gnome-control-center")), QStringLiteral("display"));
     QTest::mouseClick(child<QWidget>(*window, "lblSysSound"), Qt::LeftButton);
     QTRY_VERIFY(QFile::exists(m_work.filePath(QStringLiteral("pavucontrol.args"))));
+}
+
+void TstOptionDialog::dockBoxOnlyWhereTheDesktopCanHideItsDock()
+{
+    // GNOME with its dock extension's settings, kept in a file of the test's own.
+    const QString schemas = m_work.filePath(QStringLiteral("schemas"));
+    QVERIFY(QDir().mkpath(schemas));
+    QVERIFY(dockschema::compile(schemas));
+    qputenv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(schemas));
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    QVERIFY(child<QCheckBox>(*openWindow(), "chbAutoHide")->isVisible());
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    QVERIFY(!child<QCheckBox>(*openWindow(), "chbAutoHide")->isVisible());
 }
 
 void TstOptionDialog::languageChangeKeepsListDataAndSelection()
