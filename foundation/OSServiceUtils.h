@@ -11,8 +11,9 @@
 class QWidget;
 
 // Operating-system services beyond Qt: opening files, moving them, the process table, the system
-// version, and running installer scripts with administrator rights. Desktop services this system
-// has no counterpart for (privacy panes, hiding other applications) are logged and skipped.
+// version, the desktop's settings programs and dock, and running installer scripts with
+// administrator rights. What this system has no counterpart for (hiding other applications) is
+// logged and skipped.
 class OSServiceUtils {
 public:
     OSServiceUtils() = delete;
