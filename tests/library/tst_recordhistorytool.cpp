@@ -9,6 +9,7 @@
 #include "app/MainWindowBase.h"
 #include "foundation/OSServiceUtils.h"
 #include "library/FfTimeSetting.h"
+#include "library/RecordHistoryDlg.h"
 #include "library/RecordHistoryTool.h"
 #include "recorder/RecordParameter.h"
 #include "watermark/DlgWatermarkManage.h"
@@ -108,6 +109,7 @@ private slots:
     void manageResults();
     void manageWhileOpenDoesNothing();
     void stripAfterALanguageChange();
+    void stripLookStaysOnTheStrip();
 
 private:
     void build();
@@ -649,6 +651,21 @@ void TstRecordHistoryTool::stripAfterALanguageChange()
     QCoreApplication::removeTranslator(&german);
     QCoreApplication::processEvents();
     QCOMPARE(part("btnWatermarkOff")->text(), QStringLiteral("Record Watermark (OFF)"));
+}
+
+void TstRecordHistoryTool::stripLookStaysOnTheStrip()
+{
+    // The recordings list is the strip's child: a box opened over it (a rename refusal, nothing to
+    // open a file with) must keep ordinary buttons, not take the strip's flat 40-pixel ones.
+    build();
+    QPushButton* stripButton = shownOfPair("btnTask");
+    QVERIFY(stripButton);
+    QVERIFY(stripButton->sizeHint().height() >= 40);
+    auto* list = strip()->findChild<RecordHistoryDlg*>();
+    QVERIFY(list);
+    QPushButton inBox(QStringLiteral("Copy Path"), list);
+    inBox.ensurePolished();
+    QVERIFY2(inBox.sizeHint().height() < 40, qPrintable(QString::number(inBox.sizeHint().height())));
 }
 
 QTEST_MAIN(TstRecordHistoryTool)
