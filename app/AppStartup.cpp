@@ -49,7 +49,6 @@ void AppStartup::openLogFiles()
     SetLogfile(logPath.toLocal8Bit().constData());
     SetLogLevel(1);
     RySettings::appendLogPath(logPath);
-    RySettings::appendLogPath(logPath + kRolledLogSuffix);
     RySettings::appendLogPath(
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Log Files/"));
     RySettings::appendLogPath(TaskDaemonConfig::logFilePath());

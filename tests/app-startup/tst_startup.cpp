@@ -181,11 +181,10 @@ void TstStartup::logFileHoldsVersionAndRegistersLogs()
     QVERIFY(log.contains("Qt version Qt5"));
 
     const QStringList paths = RySettings::logPaths();
-    QCOMPARE(paths.size(), 4);
+    QCOMPARE(paths.size(), 3);
     QCOMPARE(paths.at(0), Utils::getAppLogPath());
-    QCOMPARE(paths.at(1), Utils::getAppLogPath() + ".1");
-    QVERIFY(paths.at(2).endsWith(QStringLiteral("/Log Files/")));
-    QVERIFY(paths.at(3).endsWith(QStringLiteral("/XPCTaskDaemon.log")));
+    QVERIFY(paths.at(1).endsWith(QStringLiteral("/Log Files/")));
+    QVERIFY(paths.at(2).endsWith(QStringLiteral("/XPCTaskDaemon.log")));
 }
 
 void TstStartup::followThemeReadsAlikeEverywhere_data()
