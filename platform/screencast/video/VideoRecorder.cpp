@@ -8,7 +8,7 @@
 #include "video/PictureConverter.h"
 #include "video/PictureQueue.h"
 #include "video/PointerPainter.h"
-#include "video/ScreenGrabber.h"
+#include "video/ScreenSource.h"
 #include "video/ScreenWatcher.h"
 #include "video/StillPicture.h"
 #include "video/VideoEncoder.h"
@@ -26,7 +26,7 @@ namespace screencast {
 // The newest captured picture with everything drawn in, for still pictures;
 // never changed once made.
 struct CapturedPicture {
-    AVPacketPtr data; // 32-bit BGRx rows from x11grab
+    AVPacketPtr data; // 32-bit BGRx rows from the screen source
     QSize size;
     int stride = 0;
 };
@@ -91,11 +91,15 @@ VideoRecorder* VideoRecorder::create(CRecoderCallback* callback, VideoRecordingR
         *error = QStringLiteral("cannot write %1").arg(request.path);
         return nullptr;
     }
-    // A recording whose area cannot be read fails now, not after the countdown.
-    if (!ScreenGrabber::open(request.displayName, request.area, request.frameRate, error))
+    // A recording whose area cannot be read fails now, not after the countdown;
+    // the desktop asks the user now, where it asks.
+    std::unique_ptr<ScreenSource> source
+        = OpenScreenSource(request.displayName, request.area, request.frameRate, request.mouse.recordCursor, error);
+    if (!source)
         return nullptr;
 
     auto* recorder = new VideoRecorder(callback, std::move(request));
+    recorder->m_source = std::move(source);
     recorder->m_writer = std::move(writer);
     recorder->m_encoder = std::move(encoder);
     recorder->m_converter = std::move(converter);
@@ -245,11 +249,20 @@ void VideoRecorder::encode()
 
 // What the capture thread keeps from one picture to the next.
 struct VideoRecorder::CaptureSession {
-    CaptureSession(const VideoRecordingRequest& request, QRect screenArea)
+    CaptureSession(const VideoRecordingRequest& request, QRect screenArea, std::unique_ptr<ScreenSource> source)
         : area(request.area, screenArea, request.motion)
-        , pointer(request.mouse, request.highlightColor, request.normalColor)
+        , pointer(paintedPointer(request.mouse, *source), request.highlightColor, request.normalColor)
         , windowOrigin(request.singleWindowArea.topLeft())
+        , grabber(std::move(source))
     {
+    }
+
+    // The pointer the recorder draws: not the cursor itself where the desktop drew it.
+    static MouseOpt paintedPointer(MouseOpt mouse, const ScreenSource& source)
+    {
+        if (source.showsPointer())
+            mouse.recordCursor = false;
+        return mouse;
     }
 
     std::unique_ptr<ScreenWatcher> watcher;
@@ -257,7 +270,7 @@ struct VideoRecorder::CaptureSession {
     std::optional<WindowMasks> masks;
     PointerPainter pointer;
     QPoint windowOrigin; // where the single window was when the grab was placed
-    std::unique_ptr<ScreenGrabber> grabber;
+    std::unique_ptr<ScreenSource> grabber;
     std::optional<BoundaryFrame> boundary;
     bool clockStarted = false; // by the first picture read
     bool forceNext = true; // the next picture goes out whatever changed
@@ -267,7 +280,7 @@ struct VideoRecorder::CaptureSession {
     std::shared_ptr<const CapturedPicture> lastSent; // the picture the converter holds
 };
 
-// One picture as x11grab read it.
+// One picture as the screen source read it.
 struct VideoRecorder::Grab {
     AVPacketPtr packet;
     int64_t us = 0;
@@ -275,13 +288,13 @@ struct VideoRecorder::Grab {
     QPoint windowOrigin;
 };
 
-std::unique_ptr<VideoRecorder::CaptureSession> VideoRecorder::openCapture() const
+std::unique_ptr<VideoRecorder::CaptureSession> VideoRecorder::openCapture()
 {
     const VideoRecordingRequest& request = m_request;
     std::unique_ptr<ScreenWatcher> watcher = ScreenWatcher::open(request.displayName);
     if (!watcher)
         return nullptr;
-    auto session = std::make_unique<CaptureSession>(request, watcher->screenArea());
+    auto session = std::make_unique<CaptureSession>(request, watcher->screenArea(), std::move(m_source));
     if (request.maskedWindows)
         session->masks.emplace(watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep);
 
@@ -289,13 +302,7 @@ std::unique_ptr<VideoRecorder::CaptureSession> VideoRecorder::openCapture() cons
     // picture must not show where the program's rectangle was.
     watcher->look();
     session->area.followPointer(watcher->pointer().position);
-
-    QString error;
-    session->grabber = ScreenGrabber::open(request.displayName, session->area.area(), request.frameRate, &error);
-    if (!session->grabber) {
-        Log("Screencast", 2, "%s", qUtf8Printable(error));
-        return nullptr;
-    }
+    session->grabber->moveTo(session->area.area().topLeft());
     if (request.showBoundary && !request.singleWindow)
         session->boundary.emplace(watcher->connection(), watcher->root(), session->area.area(), request.boundaryColor,
             request.pausedBoundaryColor);
@@ -328,7 +335,8 @@ bool VideoRecorder::captureNext(CaptureSession& session)
     // A picture takes the time it was read, whatever x11grab's own frame
     // count says: after the reads were held up, x11grab hands out the
     // pictures it owes at once, and they share a slot. What changed
-    // meanwhile stays in the X server's reports for the next picture.
+    // meanwhile stays in the X server's (or the source's) reports for the
+    // next picture.
     const std::optional<int64_t> timelineUs = m_clock.toTimelineUs(grab->us);
     std::optional<int64_t> slot;
     if (timelineUs) {
@@ -453,7 +461,7 @@ std::optional<VideoRecorder::Change> VideoRecorder::possibleChange(
     CaptureSession& session, const Grab& grab, int64_t slot, int64_t timelineUs, bool windowGone)
 {
     // Damage reported after this grab belongs to the next picture too.
-    const QRect damage = session.watcher->damage();
+    const QRect damage = session.grabber->takeChanged().value_or(session.watcher->damage());
     const QRect screenChanged = (damage | session.previousDamage) & grab.area;
     session.previousDamage = damage;
     const bool pointerChanged = session.pointer.update(session.watcher->pointer(), timelineUs);

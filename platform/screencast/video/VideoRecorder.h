@@ -1,9 +1,11 @@
 #pragma once
 
-// A screen recording, from x11grab to the file.
+// A screen recording, from the screen source (x11grab, or the desktop's
+// screen-cast portal on Wayland) to the file.
 //
 // Pipeline (one timeline, RecordingClock, with pauses left out):
-//   capture thread: x11grab picture -> what changed (Damage, pointer, windows)
+//   capture thread: source's picture -> what changed (Damage or the stream's
+//     damage, pointer, windows)
 //     -> masks, watermark, pointer drawn in place -> frame slot on the timeline
 //     -> PictureConverter -> queue (unchanged pictures are not queued: the one
 //     before lasts longer, unless the file lags behind the recording; converted
@@ -45,6 +47,7 @@ class MediaFileWriter;
 class PictureConverter;
 class RecordingPathLease;
 class ScreenCanvas;
+class ScreenSource;
 class VideoEncoder;
 struct CapturedPicture;
 class PictureQueue;
@@ -55,7 +58,7 @@ struct VideoRecordingRequest {
     std::unique_ptr<RecordingPathLease> pathLease; // held while the file is written
     EncoderSettings encoder;
     int frameRate = 30;
-    QByteArray displayName; // the X display x11grab and the watcher connect to
+    QByteArray displayName; // the X display x11grab and the watcher connect to (XWayland's on Wayland)
     QRect area; // screen pixels; its size is the picture size
     CaptureArea::Motion motion = CaptureArea::Motion::Fixed;
     quint32 singleWindow = 0; // a window recorded alone, following it
@@ -105,11 +108,11 @@ private:
     // The capture thread: open, then per picture place the next grab, decide
     // whether the picture changed, compose it and queue it.
     void capture();
-    std::unique_ptr<CaptureSession> openCapture() const;
+    std::unique_ptr<CaptureSession> openCapture();
     // One picture read and, when it shows a change, queued. False on a failure
     // that ends the recording.
     bool captureNext(CaptureSession& session);
-    // None when x11grab could not read. The first picture read starts the clock.
+    // None when the source could not read. The first picture read starts the clock.
     std::optional<Grab> readPicture(CaptureSession& session);
     // The frame slot of a picture read at timelineUs; none, and counted, when an
     // earlier picture took it.
@@ -147,6 +150,7 @@ private:
     std::unique_ptr<PictureConverter> m_converter; // capture thread, then release()
     std::unique_ptr<VideoEncoder> m_encoder;
     std::unique_ptr<PictureQueue> m_queue;
+    std::unique_ptr<ScreenSource> m_source; // opened by create(), read by the capture thread
     std::thread m_captureThread;
     std::thread m_encodeThread;
     std::atomic<bool> m_stopping { false };
