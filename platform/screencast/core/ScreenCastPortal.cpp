@@ -203,13 +203,6 @@ private:
 
 } // namespace screencast
 
-bool screencast::UsesScreenCastPortal()
-{
-    if (qgetenv("VUDORAVE_CAPTURE") == "x11")
-        return false;
-    return !qgetenv("WAYLAND_DISPLAY").isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland";
-}
-
 OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept
 {
     if (this != &other) {

@@ -8,11 +8,6 @@
 
 namespace screencast {
 
-// Whether the screen is read through the desktop's screen-cast portal rather
-// than from the X server: on a Wayland session, where the X server (XWayland)
-// sees only its own clients, unless VUDORAVE_CAPTURE=x11 asks for X.
-bool UsesScreenCastPortal();
-
 // A file descriptor owned alone: closed when dropped.
 class OwnedFd {
 public:

@@ -34,7 +34,7 @@ public:
 };
 
 // The source of this session: the desktop's screen-cast portal on Wayland
-// (UsesScreenCastPortal), which may ask the user, else x11grab on displayName.
+// (desktopsession::ScreenThroughPortal), which may ask the user, else x11grab on displayName.
 // drawPointer: whether the recording shows the pointer. Null, with error
 // filled, when the area cannot be read.
 std::unique_ptr<ScreenSource> OpenScreenSource(
