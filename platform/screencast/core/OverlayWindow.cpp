@@ -1,6 +1,7 @@
 #include "core/OverlayWindow.h"
 
 #include "core/XConnection.h"
+#include "platform/session/DesktopSession.h"
 
 #include <QWidget>
 #include <QX11Info>
@@ -19,5 +20,8 @@ void screencast::KeepOnEveryDesktop(QWidget* widget)
 
 bool screencast::CompositingRuns()
 {
-    return QX11Info::isPlatformX11() && QX11Info::isCompositingManagerRunning();
+    // On Wayland the desktop composites XWayland's windows with their alpha,
+    // and shows a shaped window's cut-away parts black: XWayland has no
+    // compositing manager of its own to say so.
+    return QX11Info::isPlatformX11() && (QX11Info::isCompositingManagerRunning() || desktopsession::IsWayland());
 }

@@ -17,6 +17,9 @@ RegionFrame::RegionFrame(Mode mode)
     , m_mode(mode)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Where a compositor ignores the window's shape (XWayland), what lies
+    // outside it must be see-through; set before the native window exists.
+    setAttribute(Qt::WA_TranslucentBackground, CompositingRuns());
     setMouseTracking(true);
     setWindowTitle(QStringLiteral("Region"));
     KeepOnEveryDesktop(this);

@@ -4,11 +4,13 @@
 #include "core/EngineContext.h"
 #include "core/OverlayWindow.h"
 #include "core/XConnection.h"
+#include "platform/session/DesktopSession.h"
 #include "region/ScreenPixels.h"
 #include "screenshot/Mosaic.h"
 #include "screenshot/ScreenshotCanvas.h"
 #include "screenshot/ScreenshotFile.h"
 #include "screenshot/SelectionOverlay.h"
+#include "video/PortalScreenGrabber.h"
 #include "windows/TopLevelWindows.h"
 #include "windows/XImageGrab.h"
 
@@ -26,6 +28,19 @@ using screencast::ScreenshotCanvas;
 using screencast::SelectionOverlay;
 
 namespace {
+
+// The pixels of a display to freeze: from the X server, or on Wayland, where
+// it sees only its own clients, one picture of the screen the desktop shares.
+QImage screenPicture(screencast::XConnection& x, const QRect& area)
+{
+    if (!desktopsession::ScreenThroughPortal())
+        return screencast::GrabScreenArea(x, area);
+    QString error;
+    const QImage picture = screencast::PortalScreenPicture(area, &error);
+    if (picture.isNull())
+        Log("Screencast", 2, "the screen cannot be frozen: %s", qUtf8Printable(error));
+    return picture;
+}
 
 // How long windows get to leave the screen before it is frozen: an unmap and the
 // repaint below it take a few frames on a loaded desktop.
@@ -187,7 +202,7 @@ bool ImageCapture::freeze()
             continue;
         SelectionOverlay::Setup setup;
         setup.screen = screens.at(index);
-        setup.picture = screencast::GrabScreenArea(*x, toQRect(display->bounds));
+        setup.picture = screenPicture(*x, toQRect(display->bounds));
         if (setup.picture.isNull())
             return false;
         setup.selectable = noDisplayChosen ? index == 0 : display->bounds == m_display;

@@ -6,11 +6,15 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
+
 namespace screencast {
 
 // The frame shown around the recorded area, just outside it so that it never
-// appears in the recording. A shaped override-redirect window: the server
-// paints it from its background colour, and clicks go through it.
+// appears in the recording. Four override-redirect strips, not one shaped
+// window: XWayland shows a shaped window's cut-away inside as a solid block,
+// which would cover (and be recorded over) the area. The server paints them
+// from their background colour, and clicks go through them.
 class BoundaryFrame {
 public:
     BoundaryFrame(xcb_connection_t* connection, xcb_window_t root, QRect area, ColorRef recording, ColorRef paused);
@@ -23,8 +27,10 @@ public:
     void showPaused(bool paused);
 
 private:
+    void place(QRect area);
+
     xcb_connection_t* m_connection;
-    xcb_window_t m_window;
+    std::array<xcb_window_t, 4> m_strips {};
     uint32_t m_recordingPixel;
     uint32_t m_pausedPixel;
     bool m_paused = false;

@@ -113,3 +113,16 @@ bool PortalScreenGrabber::grab(AVPacket* packet)
     m_changed |= toDesktop(changed);
     return true;
 }
+
+QImage screencast::PortalScreenPicture(QRect area, QString* error)
+{
+    const std::unique_ptr<PortalScreenGrabber> grabber = PortalScreenGrabber::open(area, 1, false, error);
+    if (!grabber)
+        return QImage();
+    AVPacketPtr packet(av_packet_alloc());
+    if (!packet || !grabber->grab(packet.get())) {
+        *error = QStringLiteral("the desktop's screen stream ended");
+        return QImage();
+    }
+    return QImage(packet->data, area.width(), area.height(), grabber->stride(), QImage::Format_RGB32).copy();
+}

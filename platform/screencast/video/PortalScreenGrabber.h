@@ -2,6 +2,8 @@
 
 #include "video/ScreenSource.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -46,5 +48,10 @@ private:
     QRect m_changed;
     std::vector<uint8_t> m_scaled; // the stream's pixels of the area, when they are not the desktop's
 };
+
+// One picture of area (desktop coordinates) from the screen the desktop shares,
+// without the pointer; the user may be asked. Null, with error filled, when the
+// desktop refused.
+QImage PortalScreenPicture(QRect area, QString* error);
 
 } // namespace screencast
