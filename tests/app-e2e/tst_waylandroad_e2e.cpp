@@ -1,0 +1,155 @@
+// The real program on a Wayland desktop (headless sway): its windows through XWayland, the
+// screen through the desktop's screen-cast portal. A recording started from the main window's
+// record button, stopped from the control bar and saved from the preview holds what the
+// desktop showed, native windows included.
+
+#include "RecordedPictures.h"
+#include "RunningProgram.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+using namespace programlayout;
+
+const QPoint SaveButton(905, 545);
+const int RecordMs = 4000;
+// The first start in a fresh home builds the media framework's registry: slow.
+const int WindowTimeoutMs = 60000;
+
+// The desktop's one output, and where sway shows the native client: floating, in the middle.
+const QSize OutputSize(1280, 720);
+const QRect NativeWindow(515, 235, 250, 250);
+
+QString hostProgram()
+{
+    return QStringLiteral(VUDORAVE_HOST_PROGRAM);
+}
+
+// The program's first visible window of that width: sway sizes a window's height by its own
+// rules, XWayland reports where it really is.
+quint32 waitForWindowOfWidth(const RunningProgram& program, int width, int timeoutMs)
+{
+    quint32 window = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const quint32 candidate : program.windows()) {
+                if (RunningProgram::geometryOf(candidate).width() == width)
+                    window = candidate;
+            }
+            return window != 0 || !program.isRunning();
+        },
+        timeoutMs);
+    return window;
+}
+
+} // namespace
+
+class TstWaylandRoadE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void recordButtonToSavedFileHoldsTheNativeWindow();
+
+private:
+    QString outFolder() const { return QDir::home().filePath(QStringLiteral("out")); }
+
+    QProcess m_native;
+};
+
+void TstWaylandRoadE2e::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("WAYLAND_DISPLAY"), "a Wayland desktop is needed");
+    m_native.start(QStringLiteral("weston-presentation-shm"), QStringList());
+    QVERIFY(m_native.waitForStarted());
+    // No hotkey reminder and no countdown in the way, a folder of the test's own.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(config + "/VuviroVudorave");
+    QSettings settings(config + "/VuviroVudorave/VuviroVudorave.ini", QSettings::IniFormat);
+    settings.setValue("HotkeyRemind", true);
+    settings.setValue("CountDown", false);
+    settings.setValue("VideoFormat", 0);
+    settings.setValue("Path/VideoFolder", outFolder());
+    settings.setValue("Path/TempFilePath", QDir::home().filePath(QStringLiteral("tmp")));
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+}
+
+void TstWaylandRoadE2e::cleanupTestCase()
+{
+    m_native.kill();
+    m_native.waitForFinished();
+}
+
+void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
+{
+    RunningProgram program(hostProgram(), QDir::home().filePath(QStringLiteral("program.log")));
+    const quint32 frame = program.waitForWindow(FrameSize, WindowTimeoutMs);
+    QVERIFY2(frame, "the program shows no frame");
+    // The clicks reach the program in order: the page slides in before Full screen is pressed.
+    QVERIFY(RunningProgram::click(frame, VideoTile));
+    QTest::qWait(1500);
+    QVERIFY(RunningProgram::click(frame, FullScreenButton));
+    QTest::qWait(500);
+    QVERIFY(RunningProgram::click(frame, RecordButton));
+    const quint32 bar = waitForWindowOfWidth(program, BarSize.width(), WindowTimeoutMs);
+    QVERIFY2(bar, "no control bar: the recording did not start");
+    QTest::qWait(RecordMs);
+    QVERIFY(RunningProgram::click(bar, StopButton));
+    const quint32 preview = program.waitForWindow(PreviewSize, WindowTimeoutMs);
+    QVERIFY2(preview, "no preview");
+    QTest::qWait(1500);
+    QVERIFY(RunningProgram::click(preview, SaveButton));
+
+    QString saved;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QStringList files = QDir(outFolder()).entryList({ "Video_*.mp4" }, QDir::Files);
+            saved = files.size() == 1 ? QDir(outFolder()).filePath(files.first()) : QString();
+            return !saved.isEmpty();
+        }(),
+        WindowTimeoutMs);
+
+    // The whole output, for as long as it was recorded, with the native window's picture
+    // changing in it: the X server alone would have given black there.
+    int pictures = 0;
+    int changes = 0;
+    int blackWindowPictures = 0;
+    double lastS = 0.0;
+    QImage before;
+    QVERIFY(forEachPicture(saved, [&](const RecordedPicture& picture) {
+        if (picture.image.size() != OutputSize)
+            return false;
+        ++pictures;
+        lastS = picture.seconds;
+        const QImage window = picture.image.copy(NativeWindow);
+        int lit = 0;
+        for (int y = 0; y < window.height(); y += 10) {
+            for (int x = 0; x < window.width(); x += 10)
+                lit += qGray(window.pixel(x, y)) > 16;
+        }
+        blackWindowPictures += lit == 0;
+        if (!before.isNull() && before != window)
+            ++changes;
+        before = window;
+        return true;
+    }));
+    QVERIFY2(pictures > 0, qPrintable(saved));
+    QVERIFY2(lastS >= RecordMs / 1000.0 - 1.0, qPrintable(QString::number(lastS)));
+    QCOMPARE(blackWindowPictures, 0);
+    QVERIFY2(changes >= pictures / 2, qPrintable(QStringLiteral("%1 of %2").arg(changes).arg(pictures)));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TstWaylandRoadE2e test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_waylandroad_e2e.moc"
