@@ -4,6 +4,11 @@
 #   x11    an Xvfb on a display it picks itself, with openbox (DISPLAY)
 #   audio  PulseAudio with null sinks in the test's runtime folder (PULSE_SERVER)
 #   dbus   a session bus (DBUS_SESSION_BUS_ADDRESS)
+#   wayland  a headless sway with one 1280x720 output HEADLESS-1 and XWayland (WAYLAND_DISPLAY as an
+#          absolute path, SWAYSOCK, DISPLAY of XWayland, XDG_CURRENT_DESKTOP=sway, XDG_SESSION_TYPE=wayland),
+#          PipeWire with WirePlumber in the test's runtime folder, and the ScreenCast portal on a
+#          session bus (so it implies dbus); VUDORAVE_TEST_PORTAL=refuse makes the portal refuse every cast,
+#          VUDORAVE_TEST_PORTAL_PRELOAD names the library that lets it cast at all
 # Tests of their own services can thus run side by side. Every service and the test run in the
 # foreground under setpriv --pdeathsig KILL, so that the kernel ends them with this script even
 # when it is killed outright (ctest's timeout sends SIGKILL).
@@ -17,6 +22,7 @@ chmod 700 "$runtime"
 
 pids=""
 test_pid=""
+sway_folder=""
 # running <pid>: it has not ended (an ended child stays a zombie until it is waited for).
 running() {
     state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
@@ -33,6 +39,7 @@ finish() {
     done
     wait
     rm -rf "$folder"
+    [ -z "$sway_folder" ] || rm -rf "$sway_folder"
 }
 trap finish EXIT
 trap 'exit 130' INT
@@ -83,10 +90,27 @@ wait_until() {
     done
 }
 
+# bus_name_owned <name>: a program owns that name on the session bus.
+bus_name_owned() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetNameOwner "$1"
+}
+
 # The services keep their own files apart from the test's home.
 export HOME="$services" XDG_RUNTIME_DIR="$runtime"
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY PULSE_SERVER DBUS_SESSION_BUS_ADDRESS
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY PULSE_SERVER DBUS_SESSION_BUS_ADDRESS \
+    WAYLAND_DISPLAY SWAYSOCK XDG_SESSION_TYPE
 wanted=" ${VUDORAVE_TEST_SERVICES:-} "
+case $wanted in *" wayland "*)
+    case $wanted in *" x11 "*) fail "x11 and wayland would both set DISPLAY: a test takes one of them" ;; esac
+    wanted="$wanted dbus "
+    # The portal has the bus start the document portal, which ScreenCast does not need: its file
+    # system, mounted in the runtime folder, would outlive the bus.
+    mkdir -p "$HOME/.local/share/dbus-1/services"
+    printf '[D-BUS Service]\nName=org.freedesktop.portal.Documents\nExec=/bin/false\n' \
+        >"$HOME/.local/share/dbus-1/services/org.freedesktop.portal.Documents.service"
+    ;;
+esac
 
 case $wanted in *" x11 "*)
     # A server that reported its display is started again when its display cannot be opened or
@@ -135,9 +159,76 @@ case $wanted in *" audio "*)
 esac
 
 case $wanted in *" dbus "*)
-    start_reporting dbus dbus-daemon --session --nofork --print-address=3
+    # Services it starts come from the services' own data folder before the system's, never from
+    # the user's (the bus takes the user's home from the password database, not from HOME).
+    start_reporting dbus env XDG_DATA_HOME="$HOME/.local/share" dbus-daemon --session --nofork --print-address=3
     [ -n "$line" ] || fail "dbus-daemon did not start"
     export DBUS_SESSION_BUS_ADDRESS="$line"
+    ;;
+esac
+
+case $wanted in *" wayland "*)
+    # sway refuses to run as root, so root runs it as nobody, in a folder of nobody's outside the
+    # test's folder (which only root may enter). Root still reaches its sockets.
+    sway_folder=$(mktemp -d /tmp/vudorave-sway.XXXXXX) || fail "no folder for sway"
+    mkdir -m 700 "$sway_folder/runtime" "$sway_folder/home"
+    as_sway_user=""
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R nobody:nogroup "$sway_folder"
+        # After the change of user: a change of user clears the death signal.
+        as_sway_user="setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig KILL"
+    fi
+    # Once XWayland is set up, sway runs the last line, which reports its sockets and display.
+    sway_ready="$sway_folder/home/ready"
+    cat >"$sway_folder/config" <<EOF
+output HEADLESS-1 mode 1280x720 position 0 0
+xwayland force
+default_border none
+exec sh -c 'echo "\$WAYLAND_DISPLAY \$SWAYSOCK \$DISPLAY" >$sway_ready.new && mv $sway_ready.new $sway_ready'
+EOF
+    # shellcheck disable=SC2086
+    start sway $as_sway_user env HOME="$sway_folder/home" XDG_RUNTIME_DIR="$sway_folder/runtime" \
+        WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$sway_folder/config"
+    sway=$last_pid
+    wait_until 30 "$sway" test -s "$sway_ready" || fail "sway did not start"
+    read -r wayland_socket sway_socket xwayland_display <"$sway_ready"
+    export WAYLAND_DISPLAY="$sway_folder/runtime/$wayland_socket" SWAYSOCK="$sway_socket" \
+        DISPLAY="$xwayland_display" XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
+    # XWayland lets in only sway's user.
+    # shellcheck disable=SC2086
+    wait_until 30 "$sway" $as_sway_user xhost "+si:localuser:$(id -un)" || fail "XWayland on $DISPLAY did not answer"
+    wait_until 30 "$sway" xdpyinfo || fail "XWayland on $DISPLAY does not let the test in"
+
+    # WirePlumber leaves the machine's sound cards, cameras and Bluetooth alone.
+    mkdir -p "$HOME/.config/wireplumber/main.lua.d" "$HOME/.config/wireplumber/bluetooth.lua.d"
+    printf '%s_monitor.enabled = false\n' alsa v4l2 libcamera >"$HOME/.config/wireplumber/main.lua.d/51-no-devices.lua"
+    echo 'bluez_monitor.enabled = false' >"$HOME/.config/wireplumber/bluetooth.lua.d/51-no-devices.lua"
+    start pipewire pipewire
+    wait_until 30 "$last_pid" pw-cli info 0 || fail "PipeWire did not start"
+    start wireplumber wireplumber
+    wait_until 30 "$last_pid" sh -c 'pw-cli ls Metadata | grep -q "\"default\""' || fail "WirePlumber did not start"
+
+    # The wlr portal casts the output without asking. Told to refuse, it asks a chooser that picks
+    # nothing: SelectSources then answers 1 (cancelled), so a cast never gets to Start.
+    if [ "${VUDORAVE_TEST_PORTAL:-}" = refuse ]; then
+        chooser="chooser_type=simple
+chooser_cmd=false"
+    else
+        chooser="chooser_type=none"
+    fi
+    printf '[screencast]\n%s\noutput_name=HEADLESS-1\nmax_fps=30\n' "$chooser" >"$services/xdpw.conf"
+    # Without the library ctest names (tests/support/PortalSoftwareFrames.cpp) the portal cannot cast
+    # this desktop, rendered in software: every Start answers 2.
+    # Waited for by their names: a call to a name nobody owns yet would have the bus start a portal
+    # of its own, without this desktop's environment.
+    start xdpw env ${VUDORAVE_TEST_PORTAL_PRELOAD:+"LD_PRELOAD=$VUDORAVE_TEST_PORTAL_PRELOAD"} \
+        /usr/libexec/xdg-desktop-portal-wlr -l INFO -c "$services/xdpw.conf"
+    wait_until 30 "$last_pid" bus_name_owned org.freedesktop.impl.portal.desktop.wlr || fail "the wlr portal did not start"
+    start portal /usr/libexec/xdg-desktop-portal -r
+    wait_until 30 "$last_pid" bus_name_owned org.freedesktop.portal.Desktop || fail "the portal did not start"
+    gdbus call --session --dest org.freedesktop.portal.Desktop --object-path /org/freedesktop/portal/desktop \
+        --method org.freedesktop.DBus.Properties.Get org.freedesktop.portal.ScreenCast version >/dev/null ||
+        fail "the portal has no ScreenCast"
     ;;
 esac
 
