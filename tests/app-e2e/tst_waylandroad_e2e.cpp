@@ -5,6 +5,7 @@
 
 #include "RecordedPictures.h"
 #include "RunningProgram.h"
+#include "WaylandDesktop.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -20,9 +21,8 @@ const int RecordMs = 4000;
 // The first start in a fresh home builds the media framework's registry: slow.
 const int WindowTimeoutMs = 60000;
 
-// The desktop's one output, and where sway shows the native client: floating, in the middle.
+// The desktop's one output.
 const QSize OutputSize(1280, 720);
-const QRect NativeWindow(515, 235, 250, 250);
 
 QString hostProgram()
 {
@@ -53,20 +53,20 @@ class TstWaylandRoadE2e : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void recordButtonToSavedFileHoldsTheNativeWindow();
 
 private:
     QString outFolder() const { return QDir::home().filePath(QStringLiteral("out")); }
 
-    QProcess m_native;
+    WaylandDesktop m_desktop;
+    QRect m_nativeWindow; // where sway shows the native client
 };
 
 void TstWaylandRoadE2e::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("WAYLAND_DISPLAY"), "a Wayland desktop is needed");
-    m_native.start(QStringLiteral("weston-presentation-shm"), QStringList());
-    QVERIFY(m_native.waitForStarted());
+    QVERIFY(m_desktop.startAnimatedClient(WindowTimeoutMs));
+    m_nativeWindow = m_desktop.animatedClientRect();
     // No hotkey reminder and no countdown in the way, a folder of the test's own.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir().mkpath(config + "/VuviroVudorave");
@@ -78,12 +78,6 @@ void TstWaylandRoadE2e::initTestCase()
     settings.setValue("Path/TempFilePath", QDir::home().filePath(QStringLiteral("tmp")));
     settings.sync();
     QCOMPARE(settings.status(), QSettings::NoError);
-}
-
-void TstWaylandRoadE2e::cleanupTestCase()
-{
-    m_native.kill();
-    m_native.waitForFinished();
 }
 
 void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
@@ -127,7 +121,7 @@ void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
             return false;
         ++pictures;
         lastS = picture.seconds;
-        const QImage window = picture.image.copy(NativeWindow);
+        const QImage window = picture.image.copy(m_nativeWindow);
         int lit = 0;
         for (int y = 0; y < window.height(); y += 10) {
             for (int x = 0; x < window.width(); x += 10)

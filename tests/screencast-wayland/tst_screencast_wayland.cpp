@@ -6,6 +6,7 @@
 #include "support/EngineAccount.h"
 #include "support/RecordedPictures.h"
 #include "support/ShownWindows.h"
+#include "support/WaylandDesktop.h"
 #include "video/PortalScreenGrabber.h"
 
 #include <QApplication>
@@ -22,8 +23,7 @@ namespace {
 
 // The desktop's one output.
 const QRect kOutput(0, 0, 1280, 720);
-// Where sway shows the native client: a floating 250x250 window in the middle.
-const QRect kNativeWindow(515, 235, 250, 250);
+const int kShowTimeoutMs = 20000;
 
 class Callback : public CRecoderCallback {
 public:
@@ -138,38 +138,14 @@ private slots:
 
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("engine.log")); }
-    bool startNativeClient();
-    void stopNativeClient();
 
     NoNotices m_notices;
     Callback m_callback;
     QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/wayland-test-XXXXXX") };
-    QProcess m_native;
+    WaylandDesktop m_desktop;
+    QRect m_nativeWindow; // where sway shows the native client
     QRgb m_desktopColour = 0; // of the desktop's background, from the whole screen's recording
 };
-
-bool TestScreenWayland::startNativeClient()
-{
-    m_native.start(QStringLiteral("weston-presentation-shm"), QStringList());
-    if (!m_native.waitForStarted())
-        return false;
-    // Shown once sway lists it.
-    for (int i = 0; i < 100; ++i) {
-        QProcess tree;
-        tree.start(QStringLiteral("swaymsg"), { QStringLiteral("-t"), QStringLiteral("get_tree") });
-        tree.waitForFinished();
-        if (tree.readAllStandardOutput().contains("presentation-shm"))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
-}
-
-void TestScreenWayland::stopNativeClient()
-{
-    m_native.kill();
-    m_native.waitForFinished();
-}
 
 void TestScreenWayland::initTestCase()
 {
@@ -180,13 +156,15 @@ void TestScreenWayland::initTestCase()
 
 void TestScreenWayland::cleanupTestCase()
 {
-    stopNativeClient();
     scUninitialize();
 }
 
 void TestScreenWayland::wholeScreenHoldsTheNativeWindow()
 {
-    QVERIFY(startNativeClient());
+    QCOMPARE(WaylandDesktop::outputSize(QStringLiteral("HEADLESS-1")), kOutput.size());
+    QVERIFY(m_desktop.startAnimatedClient(kShowTimeoutMs));
+    m_nativeWindow = m_desktop.animatedClientRect();
+    QVERIFY(kOutput.contains(m_nativeWindow));
     const QString path = m_dir.filePath(QStringLiteral("whole.mp4"));
     CBasePtr<CScreenRecoderObject> recorder = startRecording(&m_callback, path, kOutput);
     QVERIFY(recorder);
@@ -197,14 +175,14 @@ void TestScreenWayland::wholeScreenHoldsTheNativeWindow()
     const QImage first = pictureAt(path, 0.0);
     QVERIFY(!first.isNull());
     m_desktopColour = first.pixel(0, 0);
-    const Pictures pictures = readPictures(path, kNativeWindow, m_desktopColour);
+    const Pictures pictures = readPictures(path, m_nativeWindow, m_desktopColour);
     QCOMPARE(pictures.size, kOutput.size());
     // Started 5 s before it stopped; the clock starts with the first picture.
     QVERIFY2(account.recordedS >= 4.5, qPrintable(engineaccount::describe(account)));
     // The file lasts as long as the engine recorded.
     QVERIFY2(std::abs(pictures.lastS + 1.0 / 30 - account.recordedS) <= 0.3,
         qPrintable(QStringLiteral("%1 s of pictures, %2").arg(pictures.lastS).arg(engineaccount::describe(account))));
-    QVERIFY2(pictures.fewestLit > kNativeWindow.width() * kNativeWindow.height() / 4,
+    QVERIFY2(pictures.fewestLit > m_nativeWindow.width() * m_nativeWindow.height() / 4,
         qPrintable(QString::number(pictures.fewestLit)));
     QVERIFY2(pictures.changes >= pictures.count / 2,
         qPrintable(QStringLiteral("%1 changes in %2 pictures").arg(pictures.changes).arg(pictures.count)));
@@ -218,13 +196,13 @@ void TestScreenWayland::wholeScreenHoldsTheNativeWindow()
 void TestScreenWayland::regionHasItsSizeAndContent()
 {
     // The left half over the native window, the right half over the empty desktop.
-    const QRect region(kNativeWindow.left() + 50, kNativeWindow.top() + 20, 400, 200);
+    const QRect region(m_nativeWindow.left() + 50, m_nativeWindow.top() + 20, 400, 200);
     const QString path = m_dir.filePath(QStringLiteral("region.mp4"));
     CBasePtr<CScreenRecoderObject> recorder = startRecording(&m_callback, path, region);
     QVERIFY(recorder);
     QTest::qWait(2000);
     recorder = nullptr;
-    const QRect windowInRegion = (kNativeWindow & region).translated(-region.topLeft());
+    const QRect windowInRegion = (m_nativeWindow & region).translated(-region.topLeft());
     const Pictures pictures = readPictures(path, windowInRegion, m_desktopColour);
     QCOMPARE(pictures.size, region.size());
     QVERIFY(pictures.fewestLit > windowInRegion.width() * windowInRegion.height() / 4);
@@ -235,7 +213,7 @@ void TestScreenWayland::regionHasItsSizeAndContent()
 
 void TestScreenWayland::stillScreenSendsNoPictures()
 {
-    stopNativeClient();
+    QVERIFY(m_desktop.stopAnimatedClient(kShowTimeoutMs));
     const QString path = m_dir.filePath(QStringLiteral("still.mp4"));
     CBasePtr<CScreenRecoderObject> recorder = startRecording(&m_callback, path, kOutput);
     QVERIFY(recorder);
@@ -246,7 +224,7 @@ void TestScreenWayland::stillScreenSendsNoPictures()
     const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());
     QVERIFY(account.found);
     QVERIFY2(account.unchanged >= account.slotCount * 8 / 10, qPrintable(engineaccount::describe(account)));
-    QVERIFY(startNativeClient());
+    QVERIFY(m_desktop.startAnimatedClient(kShowTimeoutMs));
 }
 
 void TestScreenWayland::killedRecordingKeepsWhatItRecorded()
@@ -259,7 +237,7 @@ void TestScreenWayland::killedRecordingKeepsWhatItRecorded()
     QTest::qWait(5000);
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
-    const Pictures pictures = readPictures(path, kNativeWindow, m_desktopColour);
+    const Pictures pictures = readPictures(path, m_nativeWindow, m_desktopColour);
     QCOMPARE(pictures.size, kOutput.size());
     QVERIFY2(pictures.lastS >= 4.0, qPrintable(QString::number(pictures.lastS)));
 }
@@ -271,8 +249,8 @@ void TestScreenWayland::screenshotFreezesTheNativeWindow()
     const QImage picture = screencast::PortalScreenPicture(kOutput, &error);
     QVERIFY2(!picture.isNull(), qPrintable(error));
     QCOMPARE(picture.size(), kOutput.size());
-    QVERIFY(
-        pixelsOtherThan(picture, kNativeWindow, m_desktopColour) > kNativeWindow.width() * kNativeWindow.height() / 2);
+    QVERIFY(pixelsOtherThan(picture, m_nativeWindow, m_desktopColour)
+        > m_nativeWindow.width() * m_nativeWindow.height() / 2);
     QCOMPARE(pixelsOtherThan(picture, QRect(0, 0, 400, 200), m_desktopColour), 0);
 
     // The capture shows it in its overlay.
@@ -287,7 +265,7 @@ void TestScreenWayland::screenshotFreezesTheNativeWindow()
     QVERIFY(capture);
     QTRY_VERIFY_WITH_TIMEOUT(shownTopLevel(QStringLiteral("Selection")), 20000);
     const QImage shown = shownTopLevel(QStringLiteral("Selection"))->grab().toImage();
-    QVERIFY(pixelsOtherThan(shown, kNativeWindow.intersected(shown.rect()), qRgb(0, 0, 0)) > 0);
+    QVERIFY(pixelsOtherThan(shown, m_nativeWindow.intersected(shown.rect()), qRgb(0, 0, 0)) > 0);
 }
 
 void TestScreenWayland::refusedSharingStartsNothing()
@@ -297,6 +275,12 @@ void TestScreenWayland::refusedSharingStartsNothing()
     const QString path = m_dir.filePath(QStringLiteral("refused.mp4"));
     QVERIFY(!startRecording(&m_callback, path, kOutput));
     QVERIFY(!QFile::exists(path));
+    // The log says why, for whoever reads it after the program's start-failure message.
+    QFile log(logPath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QVERIFY2(logged.contains("screen sharing was cancelled") || logged.contains("refused to share the screen"),
+        logged.constData());
 }
 
 int main(int argc, char** argv)
