@@ -4,8 +4,9 @@
 #   x11    an Xvfb on a display it picks itself, with openbox (DISPLAY)
 #   audio  PulseAudio with null sinks in the test's runtime folder (PULSE_SERVER)
 #   dbus   a session bus (DBUS_SESSION_BUS_ADDRESS)
-#   wayland  a headless sway with one 1280x720 output HEADLESS-1 and XWayland (WAYLAND_DISPLAY as an
-#          absolute path, SWAYSOCK, DISPLAY of XWayland, XDG_CURRENT_DESKTOP=sway, XDG_SESSION_TYPE=wayland),
+#   wayland  a headless sway with one output HEADLESS-1 (1280x720, or VUDORAVE_TEST_WAYLAND_SIZE) and
+#          XWayland (WAYLAND_DISPLAY as an absolute path, SWAYSOCK, DISPLAY of XWayland,
+#          XDG_CURRENT_DESKTOP=sway, XDG_SESSION_TYPE=wayland),
 #          PipeWire with WirePlumber in the test's runtime folder, and the ScreenCast portal on a
 #          session bus (so it implies dbus); VUDORAVE_TEST_PORTAL=refuse makes the portal refuse every cast,
 #          VUDORAVE_TEST_PORTAL_PRELOAD names the library that lets it cast at all
@@ -181,7 +182,7 @@ case $wanted in *" wayland "*)
     # Once XWayland is set up, sway runs the last line, which reports its sockets and display.
     sway_ready="$sway_folder/home/ready"
     cat >"$sway_folder/config" <<EOF
-output HEADLESS-1 mode 1280x720 position 0 0
+output HEADLESS-1 mode ${VUDORAVE_TEST_WAYLAND_SIZE:-1280x720} position 0 0
 xwayland force
 default_border none
 exec sh -c 'echo "\$WAYLAND_DISPLAY \$SWAYSOCK \$DISPLAY" >$sway_ready.new && mv $sway_ready.new $sway_ready'
