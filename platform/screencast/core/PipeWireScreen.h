@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/ScreenCastPortal.h"
+#include "core/OwnedFd.h"
 
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <chrono>
 #include <condition_variable>

@@ -4,24 +4,19 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
-#include <QDir>
 #include <QEventLoop>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <optional>
-#include <utility>
 
-using screencast::OwnedFd;
 using screencast::ScreenCastPortal;
 
 namespace {
@@ -202,27 +197,6 @@ private:
 };
 
 } // namespace screencast
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-OwnedFd::~OwnedFd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-int OwnedFd::release()
-{
-    return std::exchange(m_fd, -1);
-}
 
 std::unique_ptr<ScreenCastPortal> ScreenCastPortal::open(Pointer pointer, QString* error)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OwnedFd.h"
+
 #include <QDBusObjectPath>
 #include <QRect>
 #include <QString>
@@ -7,28 +9,6 @@
 #include <memory>
 
 namespace screencast {
-
-// A file descriptor owned alone: closed when dropped.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd)
-        : m_fd(fd)
-    {
-    }
-    OwnedFd(OwnedFd&& other) noexcept
-        : m_fd(other.release())
-    {
-    }
-    OwnedFd& operator=(OwnedFd&& other) noexcept;
-    ~OwnedFd();
-
-    int get() const { return m_fd; }
-    int release();
-
-private:
-    int m_fd = -1;
-};
 
 // One monitor shared by the desktop through org.freedesktop.portal.ScreenCast:
 // the session, the PipeWire node that carries its pictures and a connection to
