@@ -12,7 +12,9 @@
 #include "platform/framework/Settings.h"
 #include "platform/framework/SettingsKeys.h"
 #include "platform/logging/Log.h"
+#include "platform/session/DesktopSession.h"
 #include "preferences/DlgHotKeyMessage.h"
+#include "recorder/DlgLockWindow.h"
 #include "recorder/ProtectedPlayer.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRegion.h"
@@ -77,6 +79,12 @@ bool PanelRecordingHost::canRecord()
 bool PanelRecordingHost::confirmStart(bool byTask)
 {
     RecordParameter* parameters = RecordParameter::instance();
+    if (m_panel.m_chooseWhat == RecWhat_Window && desktopsession::ScreenThroughPortal()) {
+        Log(kTag, 1, "start record cancel: window modes need an X11 session");
+        RyMessageBox::warning(m_panel.m_frame, RyProductInfo::productName(), DlgLockWindow::windowModesNeedX11(),
+            QDialogButtonBox::Ok, QDialogButtonBox::NoButton, QDialogButtonBox::Cancel);
+        return false;
+    }
     if (m_panel.m_chooseWhat == RecWhat_Window && !windowsStillThere())
         return false;
     const bool recordsPicture = parameters->getVideoEnable() || parameters->isWindowRecord();

@@ -8,6 +8,7 @@
 #include "RyProductInfo.h"
 #include "RySettings.h"
 #include "foundation/SignalsTransfer.h"
+#include "platform/session/DesktopSession.h"
 #include "ui_FrameMASShotcut.h"
 
 #include <QEvent>
@@ -71,6 +72,8 @@ FrameMASShotcut::FrameMASShotcut(QWidget* parent)
     , m_priv(std::make_unique<testMASShotcutPriv>())
 {
     m_ui->setupUi(this);
+    // The keys are grabbed through XWayland there, which hears only keys pressed in X11 windows.
+    m_ui->lblWaylandFocus->setVisible(desktopsession::IsWayland());
     for (const auto& [recorder, id] : recorders())
         m_priv->add(recorder->shortcutView(), id);
     updateMASLanuage();

@@ -6,6 +6,7 @@
 #include "WindowListManger.h"
 #include "engine/EngineFunctions.h"
 #include "foundation/Utils.h"
+#include "platform/session/DesktopSession.h"
 #include "ui_DlgLockWindow.h"
 
 #include <QCheckBox>
@@ -36,12 +37,12 @@ WindowListOption listOption(int mode)
 DlgLockWindow::DlgLockWindow(QWidget* parent)
     : RyDialogBase(parent, Qt::WindowFlags(), false)
     , m_ui(std::make_unique<Ui_DlgLockWindow>())
+    , m_modesAvailable(!desktopsession::ScreenThroughPortal())
     , m_mode(RecordParameter::instance()->getWindowModle())
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     intiComposited();
-    initWindowList();
 
     for (QAbstractButton* button : { m_ui->btnSingle, m_ui->btnInclude, m_ui->btnExclude })
         connect(button, &QAbstractButton::clicked, this, &DlgLockWindow::onChangeModle);
@@ -52,7 +53,12 @@ DlgLockWindow::DlgLockWindow(QWidget* parent)
 
     m_refreshTimer = new QTimer(this);
     connect(m_refreshTimer, &QTimer::timeout, this, &DlgLockWindow::onTimerOut);
-    m_refreshTimer->start(kRefreshIntervalMs);
+    if (m_modesAvailable) {
+        initWindowList();
+        m_refreshTimer->start(kRefreshIntervalMs);
+    } else {
+        showModesUnavailable();
+    }
 
     postCreateDerivedDialog(true, false, nullptr);
     Utils::setTopWindowLevel(this, false);
@@ -65,10 +71,22 @@ DlgLockWindow::~DlgLockWindow()
     m_composited.reset();
 }
 
+QString DlgLockWindow::windowModesNeedX11()
+{
+    return tr("Recording a single window, multiple windows or all but some windows needs an X11 session: on Wayland "
+              "the desktop does not show other programs' windows to this program.\n"
+              "To use these modes, log out and choose an \"X11\" or \"Xorg\" session at the login screen. To record "
+              "the screen now, use the Video Recorder.");
+}
+
 void DlgLockWindow::initModeSelected()
 {
     for (QAbstractButton* button : { m_ui->btnSingle, m_ui->btnInclude, m_ui->btnExclude })
         button->setChecked(false);
+    if (!m_modesAvailable) {
+        emit showRegionBox(false);
+        return;
+    }
     switch (m_mode) {
     case WindowModle_Single:
         m_ui->btnSingle->setChecked(true);
@@ -226,9 +244,22 @@ void DlgLockWindow::closeEvent(QCloseEvent* event)
 
 void DlgLockWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_ui->retranslateUi(this);
+        if (!m_modesAvailable)
+            m_ui->lblTip->setText(windowModesNeedX11());
+    }
     RyDialogBase::changeEvent(event);
+}
+
+void DlgLockWindow::showModesUnavailable()
+{
+    Log("DlgLockWindow", 1, "window modes need an X11 session: the picker only says so");
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             m_ui->btnSingle, m_ui->btnInclude, m_ui->btnExclude, m_ui->listWdgWindow, m_ui->btnFrash })
+        control->setEnabled(false);
+    m_ui->lblTip->setText(windowModesNeedX11());
+    m_ui->stackedWidget->setCurrentWidget(m_ui->pageTip);
 }
 
 void DlgLockWindow::applyListMode()

@@ -28,6 +28,9 @@ public:
     QString getWindowName() const;
     void intiComposited();
 
+    // Why the window modes cannot be used in this session, shown where the modes are offered.
+    static QString windowModesNeedX11();
+
     int elideItem() const { return m_elideItem; }
     void setElideItem(int width) { m_elideItem = width; }
 
@@ -47,6 +50,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // On a session whose screen comes through the desktop's portal the modes cannot keep their
+    // promise: the tip says so and the choice stays out of reach.
+    void showModesUnavailable();
     // Single selection in single mode, none where rows carry check boxes.
     void applyListMode();
     void appendRow(int id, const QString& name);
@@ -55,6 +61,7 @@ private:
     QList<int> checkedRows() const;
 
     std::unique_ptr<Ui_DlgLockWindow> m_ui;
+    const bool m_modesAvailable;
     int m_mode = 0;
     std::unique_ptr<CompositedImage> m_composited;
     int m_selectedId = 0;

@@ -19,6 +19,7 @@
 #include "foundation/Clock.h"
 #include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
+#include "platform/session/DesktopSession.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -388,6 +389,12 @@ bool ScreenRecorder::recordVideo()
     SetHEVC10BITEnabled(false);
 
     RecordParameter* parameters = RecordParameter::instance();
+    // The portal hands over the whole screen and the window list sees only X11 clients: masks or a
+    // window's place would give a black or wrong picture.
+    if (parameters->isWindowRecord() && desktopsession::ScreenThroughPortal()) {
+        Log(kTag, 2, "record video refused: window modes need an X11 session");
+        return false;
+    }
     PictureChoice picture = readPictureChoice(parameters);
     VideoOpt video;
     video.capture = QRect2RECT(picture.region);

@@ -2,6 +2,7 @@
 #include "PanelWorld.h"
 #include "RyModalAnswerer.h"
 #include "RySettings.h"
+#include "SessionEnvironment.h"
 #include "TestFiles.h"
 #include "app/AppStartup.h"
 #include "app/MainWindow.h"
@@ -15,6 +16,7 @@
 #include "preferences/MASShortcut.h"
 #include "preferences/OptionDialog.h"
 #include "preferences/ShortcutTool.h"
+#include "recorder/DlgLockWindow.h"
 #include "recorder/RecordParameter.h"
 #include "recorder/ScreenRecorder.h"
 #include "recorder/VideoRecCtlWdg.h"
@@ -87,6 +89,8 @@ private slots:
     void startChecks();
     void closedWindowAsksReselectOrContinue_data();
     void closedWindowAsksReselectOrContinue();
+    void windowPageNeedsAnX11Session_data();
+    void windowPageNeedsAnX11Session();
     void failedPreparationComesBack();
     void stopWaitsForTheRecordingToRun();
     void startGivesUpWhenTheBarWentDuringTheWait();
@@ -435,6 +439,38 @@ void TstRecordingRoad::closedWindowAsksReselectOrContinue()
     QVERIFY(parameters->getVideoEnable());
     QCOMPARE(PanelWorld::recordingStarted(), starts);
     QCOMPARE(parameters->m_bRecording, starts);
+}
+
+void TstRecordingRoad::windowPageNeedsAnX11Session_data()
+{
+    QTest::addColumn<int>("session");
+    QTest::addColumn<bool>("portal");
+    QTest::newRow("X11") << int(SessionEnvironment::X11) << false;
+    QTest::newRow("Wayland display") << int(SessionEnvironment::WaylandDisplay) << true;
+    QTest::newRow("Wayland session type") << int(SessionEnvironment::WaylandSessionType) << true;
+    QTest::newRow("Wayland, screen from XWayland") << int(SessionEnvironment::WaylandCapturingX11) << false;
+}
+
+// The record button on the Window Recorder page with no window chosen: on X11 the user is asked to
+// choose one; where the screen comes through the portal no window can be chosen, and the start is
+// refused with the reason, with nothing recorded.
+void TstRecordingRoad::windowPageNeedsAnX11Session()
+{
+    QFETCH(int, session);
+    QFETCH(bool, portal);
+    const SessionEnvironment environment { SessionEnvironment::Kind(session) };
+    build();
+    enterMode("frmChoseWindow");
+    // Re-select on the X11 question: neither row starts anything.
+    m_asked.clear();
+    clickRecord();
+
+    const QString reselect = QStringLiteral(
+        "If there is no valid window to record, please click Re-select to choose a valid window. Click Continue, the recording will start with the default settings.");
+    QCOMPARE(askedTexts(), QStringList { portal ? DlgLockWindow::windowModesNeedX11() : reselect });
+    QVERIFY(!PanelWorld::recordingStarted());
+    QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("scVideoRecord")), 0);
+    QVERIFY(!RecordParameter::instance()->m_bRecording);
 }
 
 // The engine refuses the recorder: 4001, and everything the preparation took away comes back.

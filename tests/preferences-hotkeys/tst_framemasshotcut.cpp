@@ -9,6 +9,7 @@
 #include "support/FakeHotKeyBackend.h"
 
 #include "RySettings.h"
+#include "SessionEnvironment.h"
 #include "SettingsKeys.h"
 
 #include <QCheckBox>
@@ -53,6 +54,8 @@ private slots:
     void reminderShowsFourRows();
     void reminderStoresItsChoice_data();
     void reminderStoresItsChoice();
+    void waylandSaysWhereTheKeysWork_data();
+    void waylandSaysWhereTheKeysWork();
 
 private:
     FakeHotKeyBackend* m_backend = nullptr;
@@ -230,6 +233,44 @@ void TstFrameMASShotcut::reminderStoresItsChoice()
     QTest::keyClick(&reminder, Qt::Key_Escape);
     QVERIFY(!reminder.isVisible());
     QCOMPARE(RySettings::applicationParam(QString::fromLatin1(SettingsKeys::kHotkeyRemind)).toBool(), dontRemind);
+}
+
+void TstFrameMASShotcut::waylandSaysWhereTheKeysWork_data()
+{
+    QTest::addColumn<int>("session");
+    QTest::addColumn<bool>("reminder");
+    QTest::addColumn<bool>("said");
+    for (bool reminder : { false, true }) {
+        const char* holder = reminder ? "reminder" : "hotkey rows";
+        QTest::addRow("%s, X11", holder) << int(SessionEnvironment::X11) << reminder << false;
+        QTest::addRow("%s, Wayland display", holder) << int(SessionEnvironment::WaylandDisplay) << reminder << true;
+        QTest::addRow("%s, Wayland session type", holder)
+            << int(SessionEnvironment::WaylandSessionType) << reminder << true;
+        // The keys go through XWayland whatever reads the screen.
+        QTest::addRow("%s, Wayland, screen from XWayland", holder)
+            << int(SessionEnvironment::WaylandCapturingX11) << reminder << true;
+    }
+}
+
+// The rows of the preferences and of the reminder say where the grabbed keys work on Wayland.
+void TstFrameMASShotcut::waylandSaysWhereTheKeysWork()
+{
+    QFETCH(int, session);
+    QFETCH(bool, reminder);
+    QFETCH(bool, said);
+    const SessionEnvironment environment { SessionEnvironment::Kind(session) };
+    std::unique_ptr<QWidget> holder;
+    if (reminder)
+        holder = std::make_unique<DlgHotKeyMessage>();
+    else
+        holder = std::make_unique<FrameMASShotcut>();
+    holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
+    const auto* line = holder->findChild<QLabel*>(QStringLiteral("lblWaylandFocus"));
+    QVERIFY(line);
+    QCOMPARE(line->isVisible(), said);
+    QVERIFY(
+        line->text().startsWith(QLatin1String("On Wayland these hotkeys work only while a window of this program")));
 }
 
 QTEST_MAIN(TstFrameMASShotcut)

@@ -1,8 +1,10 @@
 #include "RecorderTestSupport.h"
+#include "SessionEnvironment.h"
 #include "recorder/DlgLockWindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -97,6 +99,8 @@ private slots:
     void okStoresTheChoice();
     void closingIsCancel();
     void worksWithoutComposite();
+    void modesNeedAnX11Session_data();
+    void modesNeedAnX11Session();
 
 private:
     QTemporaryDir m_work;
@@ -392,6 +396,42 @@ void TstDlgLockWindow::worksWithoutComposite()
     QCOMPARE(page(dialog), QStringLiteral("pageView"));
     button(dialog, "btnRecord")->click();
     QCOMPARE(RecordParameter::instance()->getWindowList(), QList<int> { 11 });
+}
+
+void TstDlgLockWindow::modesNeedAnX11Session_data()
+{
+    QTest::addColumn<int>("session");
+    QTest::addColumn<bool>("available");
+    QTest::newRow("X11") << int(SessionEnvironment::X11) << true;
+    QTest::newRow("Wayland display") << int(SessionEnvironment::WaylandDisplay) << false;
+    QTest::newRow("Wayland session type") << int(SessionEnvironment::WaylandSessionType) << false;
+    QTest::newRow("Wayland, screen from XWayland") << int(SessionEnvironment::WaylandCapturingX11) << true;
+}
+
+// Where the screen comes through the portal the picker says why it offers no choice, and offers none.
+void TstDlgLockWindow::modesNeedAnX11Session()
+{
+    QFETCH(int, session);
+    QFETCH(bool, available);
+    const SessionEnvironment environment { SessionEnvironment::Kind(session) };
+    RecordParameter::instance()->setWindowModle(WindowModle_Exclude);
+    setThreeWindows();
+    DlgLockWindow dialog(nullptr);
+    QSignalSpy regionBox(&dialog, &DlgLockWindow::showRegionBox);
+    dialog.initModeSelected();
+
+    QCOMPARE(regionBox.takeFirst(), QVariantList { available });
+    QCOMPARE(checkedModeButtons(dialog).size(), available ? 1 : 0);
+    for (const char* name : { "btnSingle", "btnInclude", "btnExclude", "btnFrash" })
+        QCOMPARE(button(dialog, name)->isEnabled(), available);
+    QCOMPARE(list(dialog)->isEnabled(), available);
+    QCOMPARE(list(dialog)->count(), available ? 3 : 0);
+    QCOMPARE(page(dialog), QString::fromLatin1(available ? "pageView" : "pageTip"));
+    QLabel* tip = dialog.findChild<QLabel*>(QStringLiteral("lblTip"));
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&dialog, &languageChange);
+    QCOMPARE(tip->text() == DlgLockWindow::windowModesNeedX11(), !available);
+    QCOMPARE(tip->text().contains(QLatin1String("\"Xorg\" session")), !available);
 }
 
 QTEST_MAIN(TstDlgLockWindow)

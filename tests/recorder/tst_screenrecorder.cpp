@@ -1,4 +1,5 @@
 #include "RecorderTestSupport.h"
+#include "SessionEnvironment.h"
 #include "foundation/Clock.h"
 #include "foundation/SignalsTransfer.h"
 #include "foundation/Utils.h"
@@ -120,6 +121,8 @@ private slots:
     void containerAndCodec_data();
     void containerAndCodec();
     void engineRefusalIsReported();
+    void windowModesNeedAnX11Session_data();
+    void windowModesNeedAnX11Session();
 
     void recordingLifecycle();
     void audioRecording();
@@ -560,6 +563,43 @@ void TstScreenRecorder::engineRefusalIsReported()
     QVERIFY(!recorder->recordVideo());
     engine.setFactoryFails(QStringLiteral("scAudioRecord"));
     QVERIFY(!recorder->recordAudio());
+}
+
+void TstScreenRecorder::windowModesNeedAnX11Session_data()
+{
+    QTest::addColumn<int>("session");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("records");
+    const int portal = SessionEnvironment::WaylandDisplay;
+    QTest::newRow("X11, several windows") << int(SessionEnvironment::X11) << int(WindowModle_Multiple) << true;
+    QTest::newRow("portal, single window") << portal << int(WindowModle_Single) << false;
+    QTest::newRow("portal, all but windows") << portal << int(WindowModle_Exclude) << false;
+    QTest::newRow("portal, several windows") << portal << int(WindowModle_Multiple) << false;
+    QTest::newRow("portal, the screen") << portal << 0 << true;
+    QTest::newRow("Wayland, screen from XWayland, several windows")
+        << int(SessionEnvironment::WaylandCapturingX11) << int(WindowModle_Multiple) << true;
+}
+
+// The portal's picture has no windows to keep or mask: a window recording would come out black or
+// wrong, so none is made.
+void TstScreenRecorder::windowModesNeedAnX11Session()
+{
+    QFETCH(int, session);
+    QFETCH(int, mode);
+    QFETCH(bool, records);
+    const SessionEnvironment environment { SessionEnvironment::Kind(session) };
+    RecordParameter* p = RecordParameter::instance();
+    p->setVideoRect(QRect(0, 0, 640, 480));
+    p->setExcludeFloatBar(false);
+    p->setWindowRecord(mode != 0);
+    p->setWindowModle(mode);
+    p->setWindowList({ 42 });
+    prepareTemporaryFolder();
+
+    QCOMPARE(ScreenRecorder::instance()->recordVideo(), records);
+    QCOMPARE(FakeEngine::instance().callCount(QStringLiteral("scVideoRecord")), records ? 1 : 0);
+    if (records)
+        QCOMPARE(lastRecording().windowOption, mode);
 }
 
 void TstScreenRecorder::recordingLifecycle()
