@@ -700,7 +700,11 @@ void TestScreenVideo::onePathIsRecordedByOneRecorderAtATime()
     QVERIFY(!recordInto(samePath));
     QTest::qWait(300);
     first = nullptr;
-    QVERIFY(probe(path).durationS > 0.5);
+    // The refused second recorder left the first one's file whole: it holds what the first
+    // recorded (how much that is depends on how busy the machine was, not on the refusal).
+    const MediaFacts facts = probe(path);
+    QVERIFY(facts.readable);
+    engineaccount::verifyFileMatches(engineaccount::lastScreenRecording(logPath()), facts.frames, facts.lengthS(), 30);
     // Once the first let go, the path can be recorded again.
     CBasePtr<CScreenRecoderObject> second = recordInto(path);
     QVERIFY(second);
