@@ -54,8 +54,13 @@ class TstWaylandRoadE2e : public QObject {
 private slots:
     void initTestCase();
     void recordButtonToSavedFileHoldsTheNativeWindow();
+    void refusedSharingSaysSoAndRecordsNothing();
 
 private:
+    // Starts the program and presses record on the full-screen page; its frame, or 0.
+    quint32 pressRecord(RunningProgram& program);
+    static bool portalRefuses() { return qgetenv("VUDORAVE_TEST_PORTAL") == "refuse"; }
+
     QString outFolder() const { return QDir::home().filePath(QStringLiteral("out")); }
 
     WaylandDesktop m_desktop;
@@ -80,17 +85,25 @@ void TstWaylandRoadE2e::initTestCase()
     QCOMPARE(settings.status(), QSettings::NoError);
 }
 
+quint32 TstWaylandRoadE2e::pressRecord(RunningProgram& program)
+{
+    const quint32 frame = program.waitForWindow(FrameSize, WindowTimeoutMs);
+    // The clicks reach the program in order: the page slides in before Full screen is pressed.
+    if (!frame || !RunningProgram::click(frame, VideoTile))
+        return 0;
+    QTest::qWait(1500);
+    if (!RunningProgram::click(frame, FullScreenButton))
+        return 0;
+    QTest::qWait(500);
+    return RunningProgram::click(frame, RecordButton) ? frame : 0;
+}
+
 void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
 {
+    if (portalRefuses())
+        QSKIP("the desktop refuses to share its screen in this run");
     RunningProgram program(hostProgram(), QDir::home().filePath(QStringLiteral("program.log")));
-    const quint32 frame = program.waitForWindow(FrameSize, WindowTimeoutMs);
-    QVERIFY2(frame, "the program shows no frame");
-    // The clicks reach the program in order: the page slides in before Full screen is pressed.
-    QVERIFY(RunningProgram::click(frame, VideoTile));
-    QTest::qWait(1500);
-    QVERIFY(RunningProgram::click(frame, FullScreenButton));
-    QTest::qWait(500);
-    QVERIFY(RunningProgram::click(frame, RecordButton));
+    QVERIFY2(pressRecord(program), "the program shows no frame to record from");
     const quint32 bar = waitForWindowOfWidth(program, BarSize.width(), WindowTimeoutMs);
     QVERIFY2(bar, "no control bar: the recording did not start");
     QTest::qWait(RecordMs);
@@ -137,6 +150,36 @@ void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
     QVERIFY2(lastS >= RecordMs / 1000.0 - 1.0, qPrintable(QString::number(lastS)));
     QCOMPARE(blackWindowPictures, 0);
     QVERIFY2(changes >= pictures / 2, qPrintable(QStringLiteral("%1 of %2").arg(changes).arg(pictures)));
+}
+
+void TstWaylandRoadE2e::refusedSharingSaysSoAndRecordsNothing()
+{
+    if (!portalRefuses())
+        QSKIP("the desktop shares its screen in this run");
+    RunningProgram program(hostProgram(), QDir::home().filePath(QStringLiteral("program.log")));
+    const quint32 frame = pressRecord(program);
+    QVERIFY2(frame, "the program shows no frame to record from");
+    // The start-failure message: a box of its own beside the frame, and no control bar.
+    quint32 box = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const quint32 window : program.windows()) {
+                if (window != frame && RunningProgram::geometryOf(window).width() != BarSize.width())
+                    box = window;
+            }
+            return box != 0;
+        },
+        WindowTimeoutMs));
+    QCOMPARE(waitForWindowOfWidth(program, BarSize.width(), 0), 0u);
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/VuviroVudorave/VuviroVudorave/sr.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QVERIFY2(logged.contains("screen sharing was cancelled") || logged.contains("refused to share the screen"),
+        logged.right(2000).constData());
+    // Nothing recorded is left behind, neither a saved file nor a temporary one.
+    QCOMPARE(QDir(outFolder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(QDir::home().filePath(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 int main(int argc, char** argv)
