@@ -153,7 +153,10 @@ private slots:
         const Sound sound = readFirstChannel(AudioRecordFiles::MicrophonePath());
         const double beepSeconds = onsetSeconds(sound);
         const double wantedSeconds = double(beepAtUs - startUs) / 1e6;
-        QVERIFY2(qAbs(beepSeconds - wantedSeconds) < 0.04,
+        // Sound that lost its place after a stall would be off by the stall, half a second or
+        // more; the beeper's own silence may run short on a loaded machine and play the beep a
+        // few tens of milliseconds late (62 ms was seen beside a full parallel run).
+        QVERIFY2(qAbs(beepSeconds - wantedSeconds) < 0.15,
             qPrintable(QStringLiteral("beep at %1 s, played at %2 s").arg(beepSeconds).arg(wantedSeconds)));
     }
 
