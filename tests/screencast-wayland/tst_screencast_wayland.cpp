@@ -32,13 +32,6 @@ public:
     void OnRecordingRegionEndDrag(CRect) override { }
 };
 
-class NoNotices : public CDeviceNotifies {
-    void OnDisplayChanged() override { }
-    void OnAudioCaptureChanged() override { }
-    void OnAudioRenderChanged() override { }
-    void OnVideoCaptureChanged() override { }
-};
-
 VideoOpt videoOpt(QRect area)
 {
     VideoOpt video;
@@ -107,10 +100,19 @@ Pictures readPictures(const QString& path, QRect window, QRgb desktop)
     return pictures;
 }
 
+// Records area into path for durationMs; false when the engine refused.
+bool recordFor(CRecoderCallback* callback, const QString& path, QRect area, int durationMs)
+{
+    CBasePtr<CScreenRecoderObject> recorder = startRecording(callback, path, area);
+    if (!recorder)
+        return false;
+    QTest::qWait(durationMs);
+    return true;
+}
+
 int recordUntilKilled(const QString& path)
 {
-    NoNotices notices;
-    scInitialize(&notices);
+    scInitialize(nullptr);
     Callback callback;
     CBasePtr<CScreenRecoderObject> recorder = startRecording(&callback, path, kOutput);
     if (!recorder)
@@ -139,7 +141,6 @@ private slots:
 private:
     QString logPath() const { return m_dir.filePath(QStringLiteral("engine.log")); }
 
-    NoNotices m_notices;
     Callback m_callback;
     QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/wayland-test-XXXXXX") };
     WaylandDesktop m_desktop;
@@ -151,7 +152,7 @@ void TestScreenWayland::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(engineaccount::logInto(logPath()));
-    QCOMPARE(scInitialize(&m_notices), 0);
+    QCOMPARE(scInitialize(nullptr), 0);
 }
 
 void TestScreenWayland::cleanupTestCase()
@@ -166,10 +167,7 @@ void TestScreenWayland::wholeScreenHoldsTheNativeWindow()
     m_nativeWindow = m_desktop.animatedClientRect();
     QVERIFY(kOutput.contains(m_nativeWindow));
     const QString path = m_dir.filePath(QStringLiteral("whole.mp4"));
-    CBasePtr<CScreenRecoderObject> recorder = startRecording(&m_callback, path, kOutput);
-    QVERIFY(recorder);
-    QTest::qWait(5000);
-    recorder = nullptr;
+    QVERIFY(recordFor(&m_callback, path, kOutput, 5000));
     const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());
     QVERIFY(account.found);
     const QImage first = pictureAt(path, 0.0);
@@ -198,10 +196,7 @@ void TestScreenWayland::regionHasItsSizeAndContent()
     // The left half over the native window, the right half over the empty desktop.
     const QRect region(m_nativeWindow.left() + 50, m_nativeWindow.top() + 20, 400, 200);
     const QString path = m_dir.filePath(QStringLiteral("region.mp4"));
-    CBasePtr<CScreenRecoderObject> recorder = startRecording(&m_callback, path, region);
-    QVERIFY(recorder);
-    QTest::qWait(2000);
-    recorder = nullptr;
+    QVERIFY(recordFor(&m_callback, path, region, 2000));
     const QRect windowInRegion = (m_nativeWindow & region).translated(-region.topLeft());
     const Pictures pictures = readPictures(path, windowInRegion, m_desktopColour);
     QCOMPARE(pictures.size, region.size());
@@ -215,10 +210,7 @@ void TestScreenWayland::stillScreenSendsNoPictures()
 {
     QVERIFY(m_desktop.stopAnimatedClient(kShowTimeoutMs));
     const QString path = m_dir.filePath(QStringLiteral("still.mp4"));
-    CBasePtr<CScreenRecoderObject> recorder = startRecording(&m_callback, path, kOutput);
-    QVERIFY(recorder);
-    QTest::qWait(3000);
-    recorder = nullptr;
+    QVERIFY(recordFor(&m_callback, path, kOutput, 3000));
     // The stream's damage says nothing changed: pictures are neither converted
     // nor compared, only those that keep the file in step go out.
     const engineaccount::Recording account = engineaccount::lastScreenRecording(logPath());

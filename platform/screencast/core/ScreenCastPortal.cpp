@@ -66,13 +66,14 @@ QString nextToken()
     return QStringLiteral("vudorave%1").arg(++counter);
 }
 
-QVariant portalProperty(const QDBusConnection& bus, const QString& name)
+// What the portal offers, in one round trip; empty when there is no portal.
+QVariantMap portalProperties(const QDBusConnection& bus)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(
-        kPortalService, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kScreenCast << name;
-    const QDBusReply<QDBusVariant> reply = bus.call(get);
-    return reply.isValid() ? reply.value().variant() : QVariant();
+        kPortalService, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    get << kScreenCast;
+    const QDBusReply<QVariantMap> reply = bus.call(get);
+    return reply.isValid() ? reply.value() : QVariantMap();
 }
 
 // The first stream of a Start answer: its node and where its monitor lies.
@@ -205,14 +206,15 @@ std::unique_ptr<ScreenCastPortal> ScreenCastPortal::open(Pointer pointer, QStrin
         *error = QStringLiteral("no session bus: the desktop cannot be asked to share the screen");
         return nullptr;
     }
-    const uint sources = portalProperty(bus, QStringLiteral("AvailableSourceTypes")).toUInt();
+    const QVariantMap offered = portalProperties(bus);
+    const uint sources = offered.value(QStringLiteral("AvailableSourceTypes")).toUInt();
     if (!(sources & kMonitorSource)) {
         *error = QStringLiteral("the desktop offers no screen sharing (xdg-desktop-portal with a back end for this "
                                 "desktop is needed)");
         return nullptr;
     }
-    const uint version = portalProperty(bus, QStringLiteral("version")).toUInt();
-    const uint pointerModes = portalProperty(bus, QStringLiteral("AvailableCursorModes")).toUInt();
+    const uint version = offered.value(QStringLiteral("version")).toUInt();
+    const uint pointerModes = offered.value(QStringLiteral("AvailableCursorModes")).toUInt();
 
     std::unique_ptr<ScreenCastPortal> portal(new ScreenCastPortal);
     PortalRequest request(bus);
