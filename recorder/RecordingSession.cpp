@@ -15,6 +15,7 @@
 #include "foundation/SignalsTransfer.h"
 #include "foundation/StatusItem.h"
 #include "foundation/Utils.h"
+#include "foundation/WhenOnScreen.h"
 
 #include <QFileInfo>
 
@@ -22,6 +23,8 @@ namespace {
 const char* const kTag = "RecordingSession";
 // Between the checks and the start: the panel and the region box have time to leave the screen.
 const int kStartDelayMs = 500;
+// The longest the recording waits for its control bar to reach the screen.
+const int kBarOnScreenTimeoutMs = 5000;
 // After the preview: the completion action (shut down, sleep, quit) follows the saved file.
 const int kCompletionDelayMs = 500;
 // The kind of recording a due task asks for that the webcam recorder makes.
@@ -210,13 +213,30 @@ void RecordingSession::begin()
     m_host->hideForRecording();
     if (!m_bar)
         return;
-    m_bar->start();
     RecordParameter* parameters = RecordParameter::instance();
     if (recordsPicture(parameters))
         placeControlBar(Utils::DisplayRectToScreen(parameters->getUseDisplayIndex(), parameters->getVideoRect()));
-    if (!parameters->isHideFloat())
-        m_bar->show();
-    if (parameters->isBeep())
+    if (parameters->isHideFloat()) {
+        // The tray item's icon tells that the recording runs.
+        startBar();
+        return;
+    }
+    m_bar->show();
+    // The recording's first picture waits for the bar: on a busy machine the bar came up seconds
+    // after the recording had begun, and the user did not see that it ran.
+    WhenOnScreen(m_bar, kBarOnScreenTimeoutMs, [this, bar = m_bar](bool onScreen) {
+        if (!onScreen)
+            Log(kTag, 2, "the control bar is not on the screen after %d ms: the recording starts without it",
+                kBarOnScreenTimeoutMs);
+        if (bar == m_bar && m_state == RecordingState::Recording)
+            startBar();
+    });
+}
+
+void RecordingSession::startBar()
+{
+    m_bar->start();
+    if (RecordParameter::instance()->isBeep())
         OSServiceUtils::beep();
 }
 

@@ -164,6 +164,8 @@ private:
     void beginCountdown();
     void countdownEnded();
     void begin();
+    // Starts the engine's recording and the bar's count.
+    void startBar();
     void startCameraTask();
     void startFailed();
     void releaseControlBar();

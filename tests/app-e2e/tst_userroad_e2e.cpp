@@ -5,6 +5,7 @@
 #include "screencast-audio/MediaAnalysis.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,9 +15,15 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +51,8 @@ const int PlayStartsWithinMs = 2000;
 // stress-ng on every core the player was seen starved for two stretches running.
 const int PaceStretchMs = 1200;
 const int PaceStretches = 5;
+// What a loaded machine may delay the note of the bar's coming on the screen by: a thread's wake-up.
+const qint64 BarNoteSlackMs = 20;
 // A picture the preview shows matches the file's when it is this close.
 const double MatchingPsnrDb = 30.0;
 
@@ -242,6 +251,70 @@ struct DatedPicture {
     double seconds = 0.0;
     int number = -1; // the scene's number it shows
     bool key = false;
+};
+
+// Notes, on a clock, when each top-level window comes on the screen. A thread of its own waits
+// for the X server's news, so that a loaded machine delays the note by a scheduler's wake-up only.
+class MapTimes {
+public:
+    explicit MapTimes(std::function<qint64()> clockMs)
+        : m_clockMs(std::move(clockMs))
+        , m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &events);
+        xcb_flush(m_connection);
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~MapTimes()
+    {
+        // Wakes the waiting thread: a read on a socket shut down returns at once.
+        ::shutdown(xcb_get_file_descriptor(m_connection), SHUT_RDWR);
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+    // When the top-level window that holds window was last mapped; -1 when it was not seen.
+    qint64 mappedAtMs(quint32 window)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        quint32 topLevel = window;
+        for (;;) {
+            xcb_query_tree_reply_t* tree
+                = xcb_query_tree_reply(connection, xcb_query_tree(connection, topLevel), nullptr);
+            if (!tree)
+                break;
+            const bool belowRoot = tree->parent == tree->root;
+            const quint32 parent = tree->parent;
+            free(tree);
+            if (belowRoot)
+                break;
+            topLevel = parent;
+        }
+        xcb_disconnect(connection);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_mappedAtMs.value(topLevel, -1);
+    }
+
+private:
+    void watch()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const qint64 atMs = m_clockMs();
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_mappedAtMs.insert(reinterpret_cast<xcb_map_notify_event_t*>(event)->window, atMs);
+            }
+            free(event);
+        }
+    }
+
+    const std::function<qint64()> m_clockMs;
+    xcb_connection_t* const m_connection;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QHash<quint32, qint64> m_mappedAtMs;
 };
 
 } // namespace
@@ -548,18 +621,31 @@ void TstUserRoadE2e::fullScreenRecordingHoldsTheScreenAndTheWholeWatermark()
 
 void TstUserRoadE2e::recordingUnderLoadKeepsItsLength()
 {
+    MapTimes mapTimes([this] { return m_scene->elapsed(); });
     QProcess load;
     load.start(QStringLiteral("stress-ng"), { "--cpu", QString::number(QThread::idealThreadCount()), "--quiet" });
     QVERIFY2(load.waitForStarted(), "stress-ng is needed");
     const quint32 bar = startRecording();
+    const qint64 barShownAtMs = bar ? mapTimes.mappedAtMs(bar) : -1;
     const quint32 preview = bar ? stopFromBar(bar) : 0;
     load.terminate();
     load.waitForFinished();
     QVERIFY2(bar, "no control bar after the record button");
+    QVERIFY2(barShownAtMs >= 0, "the control bar's coming on the screen was not seen");
     QVERIFY2(preview, "no preview after Stop");
     const QString file = saveFromPreview(preview);
     QVERIFY2(!file.isEmpty(), "Save put no recording into the output folder");
     checkLength(file);
+
+    // The user sees the bar before the recording holds a picture: the first picture was grabbed
+    // before the scene painted its next number, which must come after the bar was on the screen.
+    const QList<DatedPicture> pictures = datedPictures(file);
+    QVERIFY(!pictures.isEmpty());
+    const qint64 nextPaintedAtMs = m_scene->paintedAtMs(pictures.first().number + 1);
+    QVERIFY2(nextPaintedAtMs >= 0, "the first picture shows no number of the scene");
+    QVERIFY2(nextPaintedAtMs + BarNoteSlackMs >= barShownAtMs,
+        qPrintable(QStringLiteral("the first picture is %1 ms older than the control bar on the screen")
+                       .arg(barShownAtMs - nextPaintedAtMs)));
 }
 
 void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()

@@ -1,6 +1,7 @@
 #include "foundation/CFullScreenCallback.h"
 #include "foundation/FullScreenObserver.h"
 #include "foundation/Utils.h"
+#include "foundation/WhenOnScreen.h"
 #include "foundation/XcbUtils.h"
 #include "foundation/windowLaval.h"
 
@@ -16,6 +17,7 @@
 #include <QX11Info>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -35,6 +37,17 @@ QVector<quint32> windowProperty(const QWidget& window, const char* name)
 bool isAbove(const QWidget& window)
 {
     return windowProperty(window, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_ABOVE"));
+}
+
+// What the X server says, not what Qt believes.
+bool viewable(const QWidget& window)
+{
+    xcb_connection_t* connection = QX11Info::connection();
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window.winId())), nullptr);
+    const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return result;
 }
 
 bool onAllDesktops(const QWidget& window)
@@ -60,6 +73,7 @@ private slots:
     void fullScreenOfTheActiveWindowIsReported();
     void floatingWindowWithWidgets();
     void windowStaysAboveOverlays();
+    void callsOnceTheWindowIsOnScreen();
 };
 
 void TestFoundationX11::initTestCase()
@@ -179,6 +193,38 @@ void TestFoundationX11::fullScreenOfTheActiveWindowIsReported()
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.first().first().toBool(), true);
     windowLaval::release();
+}
+
+void TestFoundationX11::callsOnceTheWindowIsOnScreen()
+{
+    QList<bool> calls;
+    QList<bool> viewableAtCall;
+    QWidget shown;
+    shown.resize(200, 100);
+    shown.show();
+    WhenOnScreen(&shown, 10000, [&](bool onScreen) {
+        calls << onScreen;
+        viewableAtCall << viewable(shown);
+    });
+    QVERIFY(calls.isEmpty());
+    QTRY_COMPARE(calls, QList<bool> { true });
+    QCOMPARE(viewableAtCall, QList<bool> { true });
+    QTest::qWait(50);
+    QCOMPARE(calls.size(), 1);
+
+    // A window that never comes on the screen is given up after the time allowed.
+    auto unmapped = std::make_unique<QWidget>();
+    unmapped->winId();
+    calls.clear();
+    WhenOnScreen(unmapped.get(), 100, [&](bool onScreen) { calls << onScreen; });
+    QTRY_COMPARE(calls, QList<bool> { false });
+
+    // Nor is anything called once the widget has gone.
+    calls.clear();
+    WhenOnScreen(unmapped.get(), 100, [&](bool onScreen) { calls << onScreen; });
+    unmapped.reset();
+    QTest::qWait(300);
+    QVERIFY(calls.isEmpty());
 }
 
 QTEST_MAIN(TestFoundationX11)
