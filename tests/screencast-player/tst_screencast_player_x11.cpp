@@ -246,19 +246,20 @@ private:
 };
 
 // The picture the surface shows at the size given, centred between black bars; a row either
-// side of the centre, for the rounding. Taken from the window itself, which XWayland has too.
+// side of the centre, for the rounding. Taken from the X server's window; through XWayland,
+// whose windows' pixels only the compositor holds, as the surface paints itself.
 QList<QImage> shownPictures(QWidget* surface, QSize pictureSize)
 {
     QList<QImage> shots;
     QWidget* window = surface->window();
-    const QPoint at = surface->mapTo(
-        window, QPoint((surface->width() - pictureSize.width()) / 2, (surface->height() - pictureSize.height()) / 2));
+    const QPoint centred((surface->width() - pictureSize.width()) / 2, (surface->height() - pictureSize.height()) / 2);
+    const QPoint at = surface->mapTo(window, centred);
+    const bool xWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
     for (int shift = -1; shift <= 1; ++shift) {
-        shots.append(
-            surface->screen()
-                ->grabWindow(window->winId(), at.x(), at.y() + shift, pictureSize.width(), pictureSize.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32));
+        const QPixmap shot = xWayland ? surface->grab(QRect(centred + QPoint(0, shift), pictureSize))
+                                      : surface->screen()->grabWindow(window->winId(), at.x(), at.y() + shift,
+                                          pictureSize.width(), pictureSize.height());
+        shots.append(shot.toImage().convertToFormat(QImage::Format_RGB32));
     }
     return shots;
 }
