@@ -100,8 +100,10 @@ void screencast::player::MoviePlayback::startPlaying()
     if (m_hasSound && !m_sound->start(m_positionS))
         m_hasSound = false; // the pictures keep to the steady clock
     const double fromS = m_positionS;
+    const bool withSound = m_hasSound;
     QMetaObject::invokeMethod(
-        m_reader, [reader = m_reader, request, fromS] { reader->play(request, fromS); }, Qt::QueuedConnection);
+        m_reader, [reader = m_reader, request, fromS, withSound] { reader->play(request, fromS, withSound); },
+        Qt::QueuedConnection);
 }
 
 void screencast::player::MoviePlayback::pause()

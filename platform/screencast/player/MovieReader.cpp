@@ -72,7 +72,7 @@ void screencast::player::MovieReader::show(quint64 request, double positionS)
         showPicture(frame);
 }
 
-void screencast::player::MovieReader::play(quint64 request, double positionS)
+void screencast::player::MovieReader::play(quint64 request, double positionS, bool withSound)
 {
     if (!isCurrent(request) || !m_pictures)
         return;
@@ -80,7 +80,8 @@ void screencast::player::MovieReader::play(quint64 request, double positionS)
     // From the picture shown paused there, decoding goes on without a seek.
     if (const AVFrame* frame = m_pictures->pictureAt(positionS))
         showPicture(frame);
-    if (m_soundReader) {
+    m_playingSound = withSound && m_soundReader;
+    if (m_playingSound) {
         // Again here: sound of an earlier request may have been queued after the player emptied the queue.
         m_sound.reset(positionS);
         m_soundReader->seek(positionS);
@@ -93,7 +94,7 @@ void screencast::player::MovieReader::onTick()
     if (!m_playing || !isCurrent(m_playing))
         return;
     const double nowS = m_clock.positionS();
-    if (m_soundReader)
+    if (m_playingSound)
         m_soundReader->fill(m_sound, nowS + SoundAheadS);
     if (const AVFrame* frame = m_pictures->playTo(m_clock.positionS()))
         showPicture(frame);

@@ -39,8 +39,9 @@ public:
     // On the reader's thread. Opens the file and shows its first picture.
     void open();
     void show(quint64 request, double positionS);
-    // Plays on from positionS, where the clock starts and the sound queue was reset.
-    void play(quint64 request, double positionS);
+    // Plays on from positionS, where the clock starts and the sound queue was reset; the sound
+    // is queued only withSound (an output takes it).
+    void play(quint64 request, double positionS, bool withSound);
 
 signals:
     void opened(double durationS, QSize pictureSize, bool hasSound);
@@ -64,6 +65,7 @@ private:
     PictureScaler m_scaler;
     QTimer m_tick;
     quint64 m_playing = 0; // the request that plays; 0 when none
+    bool m_playingSound = false;
 };
 
 } // namespace screencast::player
