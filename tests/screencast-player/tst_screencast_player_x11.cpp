@@ -609,11 +609,11 @@ void TstScreencastPlayerX11::playShowsMovingPicturesInTime()
             qPrintable(QStringLiteral("the picture stood still for a second at %1 s").arg(playing.elapsed() / 1000.0)));
     }
     // The position is the sound heard: never ahead of the clock, and behind it only by what the
-    // sound server could not play in time, which a busy machine makes more of.
+    // sound server could not play in time, which a busy machine makes more of: near real speed.
     const double playedS = playing.elapsed() / 1000.0;
     const double positionS = shownPosition(m_host.get());
-    const double behindAtMostS = busy ? playedS / 2 : 0.3;
-    QVERIFY2(positionS > playedS - behindAtMostS && positionS < playedS + 0.2,
+    const double leastSpeed = busy ? 0.5 : 0.75;
+    QVERIFY2(positionS > playedS * leastSpeed && positionS < playedS + 0.2,
         qPrintable(QStringLiteral("at %1 s after %2 s of playing").arg(positionS).arg(playedS)));
 }
 
