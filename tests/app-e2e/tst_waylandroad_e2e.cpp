@@ -46,6 +46,14 @@ quint32 waitForWindowOfWidth(const RunningProgram& program, int width, int timeo
     return window;
 }
 
+// The program's log as it stands.
+QByteArray programLog()
+{
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/VuviroVudorave/VuviroVudorave/sr.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TstWaylandRoadE2e : public QObject {
@@ -110,7 +118,10 @@ void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
     QVERIFY(RunningProgram::click(bar, StopButton));
     const quint32 preview = program.waitForWindow(PreviewSize, WindowTimeoutMs);
     QVERIFY2(preview, "no preview");
-    QTest::qWait(1500);
+    // Save once the preview shows the recording's picture: the player is loaded by then, and a
+    // player that hangs the program shows it here.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        programLog().contains("first picture shown on"), "the preview shows no picture", WindowTimeoutMs);
     QVERIFY(RunningProgram::click(preview, SaveButton));
 
     QString saved;
@@ -171,10 +182,7 @@ void TstWaylandRoadE2e::refusedSharingSaysSoAndRecordsNothing()
         },
         WindowTimeoutMs));
     QCOMPARE(waitForWindowOfWidth(program, BarSize.width(), 0), 0u);
-    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/VuviroVudorave/VuviroVudorave/sr.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
+    const QByteArray logged = programLog();
     QVERIFY2(logged.contains("screen sharing was cancelled") || logged.contains("refused to share the screen"),
         logged.right(2000).constData());
     // Nothing recorded is left behind, neither a saved file nor a temporary one.

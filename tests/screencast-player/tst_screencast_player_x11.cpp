@@ -201,6 +201,18 @@ double litShare(QWidget* widget, const QRect& area)
     return double(lit) / ((picture.width() / 4 + 1) * (picture.height() / 4 + 1));
 }
 
+// The installed GStreamer plug-ins of that file name.
+QStringList gstreamerPlugins(const QString& name)
+{
+    QStringList found;
+    for (const QString& folder : QDir(QStringLiteral("/usr/lib")).entryList({ "*-linux-gnu" }, QDir::Dirs)) {
+        const QString path = QStringLiteral("/usr/lib/%1/gstreamer-1.0/%2").arg(folder, name);
+        if (QFile::exists(path))
+            found.append(path);
+    }
+    return found;
+}
+
 // Drags from one point of a widget to another the way a hand does: press, a few moves, release.
 void drag(QWidget* widget, QPoint from, QPoint to)
 {
@@ -213,6 +225,72 @@ void drag(QWidget* widget, QPoint from, QPoint to)
     QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
 
+// stress-ng on every core for as long as it lives, when asked for.
+class BusyCores {
+public:
+    explicit BusyCores(bool wanted)
+    {
+        if (wanted)
+            m_load.start(
+                QStringLiteral("stress-ng"), { "--cpu", QString::number(QThread::idealThreadCount()), "--quiet" });
+    }
+    ~BusyCores()
+    {
+        m_load.terminate();
+        m_load.waitForFinished();
+    }
+    bool started() { return m_load.waitForStarted(); }
+
+private:
+    QProcess m_load;
+};
+
+// The picture the surface shows at the size given, centred between black bars; a row either
+// side of the centre, for the rounding. Taken from the X server's window; through XWayland,
+// whose windows' pixels only the compositor holds, as the surface paints itself.
+QList<QImage> shownPictures(QWidget* surface, QSize pictureSize)
+{
+    QList<QImage> shots;
+    QWidget* window = surface->window();
+    const QPoint centred((surface->width() - pictureSize.width()) / 2, (surface->height() - pictureSize.height()) / 2);
+    const QPoint at = surface->mapTo(window, centred);
+    const bool xWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    for (int shift = -1; shift <= 1; ++shift) {
+        const QPixmap shot = xWayland ? surface->grab(QRect(centred + QPoint(0, shift), pictureSize))
+                                      : surface->screen()->grabWindow(window->winId(), at.x(), at.y() + shift,
+                                          pictureSize.width(), pictureSize.height());
+        shots.append(shot.toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    return shots;
+}
+
+// How near the surface's picture comes to reference, in dB.
+double shownPsnr(QWidget* surface, const QImage& reference)
+{
+    double best = 0.0;
+    for (const QImage& shown : shownPictures(surface, reference.size()))
+        best = std::max(best, psnr(shown, reference));
+    return best;
+}
+
+// When a signal came, in milliseconds of a clock started with it.
+class SignalTime final : public QObject {
+    Q_OBJECT
+public:
+    SignalTime() { m_clock.start(); }
+    qint64 ms = -1;
+
+public slots:
+    void take()
+    {
+        if (ms < 0)
+            ms = m_clock.elapsed();
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 class TstScreencastPlayerX11 : public QObject {
@@ -221,6 +299,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
+        // On the Wayland desktop, the video outputs a desktop there has and none for X: the
+        // preview must not depend on which ones are installed.
+        if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+            QVERIFY(!gstreamerPlugins(QStringLiteral("libgstwaylandsink.so")).isEmpty());
+            QVERIFY(gstreamerPlugins(QStringLiteral("libgstximagesink.so")).isEmpty());
+        }
         QCOMPARE(scInitialize(&m_notices), 0);
     }
     void cleanupTestCase() { scUninitialize(); }
@@ -238,6 +322,11 @@ private slots:
     void playsARecordingFromTheStart();
     void seekShowsTheExactPicture_data();
     void seekShowsTheExactPicture();
+    void showsTheFirstPictureAtOnce_data();
+    void showsTheFirstPictureAtOnce();
+    void beginInsideAHeldPictureShowsIt();
+    void playShowsMovingPicturesInTime_data();
+    void playShowsMovingPicturesInTime();
     void cancelKeepsTheEarlierRange();
     void playsOnlyTheKeptRange();
     void exportsTheKeptRange();
@@ -247,6 +336,16 @@ private slots:
     void audioPlayerPlaysTheKeptRange();
 
 private:
+    // A host as wide as the picture and taller: the picture shows at its own size, nothing
+    // scaled between the two decoders. Of a fixed size, which a tiling desktop leaves as it is.
+    void showHostFor(QSize pictureSize)
+    {
+        m_host = std::make_unique<QWidget>();
+        m_host->setFixedSize(pictureSize.width(), pictureSize.height() * 2);
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    }
+
     QTemporaryDir m_folder;
     NoNotices m_notices;
     std::unique_ptr<QWidget> m_host;
@@ -356,13 +455,8 @@ void TstScreencastPlayerX11::seekShowsTheExactPicture()
     QVERIFY(keys.size() >= 2);
     const double durationS = GetMediaFileInfo(path).duration;
 
-    // As wide as the picture and taller: the picture shows at its own size,
-    // nothing scaled between the two decoders.
     const QSize pictureSize = MovingPicture::Area.size();
-    m_host = std::make_unique<QWidget>();
-    m_host->resize(pictureSize.width(), pictureSize.height() * 2);
-    m_host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    showHostFor(pictureSize);
     PlayerReports reports;
     CBasePtr<CAVPlayerObject> player = CreateAVPlayer(&reports, path, m_host.get());
     QTRY_COMPARE_WITH_TIMEOUT(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }), 30000);
@@ -391,23 +485,136 @@ void TstScreencastPlayerX11::seekShowsTheExactPicture()
     QVERIFY(!before.isNull() && !after.isNull());
     double best = 0.0;
     const auto shownMatches = [&] {
-        // Centred between black bars, give or take a row of rounding; where the X server has the
-        // window, which the window manager may have moved since Qt last heard.
-        const QPoint at = xserver::onScreen(surface, QPoint(0, (surface->height() - pictureSize.height()) / 2));
-        best = 0.0;
-        for (int shift = -1; shift <= 1; ++shift) {
-            const QImage shown = surface->screen()
-                                     ->grabWindow(0, at.x(), at.y() + shift, pictureSize.width(), pictureSize.height())
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32);
-            best = std::max({ best, psnr(shown, before), psnr(shown, after) });
-        }
+        best = std::max(shownPsnr(surface, before), shownPsnr(surface, after));
         return best > 30.0;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(shownMatches(), qPrintable(QStringLiteral("%1 dB at %2 s").arg(best).arg(beginS)), 10000);
     // Still the same picture a moment later: nothing decodes on from a wrong start.
     QTest::qWait(500);
     QVERIFY2(shownMatches(), qPrintable(QStringLiteral("%1 dB at %2 s").arg(best).arg(beginS)));
+}
+
+void TstScreencastPlayerX11::showsTheFirstPictureAtOnce_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("idle") << false;
+    QTest::newRow("beside stress-ng") << true;
+}
+
+// The preview paints the file's first picture within a second of opening,
+// also when every core is busy.
+void TstScreencastPlayerX11::showsTheFirstPictureAtOnce()
+{
+    QFETCH(bool, busy);
+    const QString clip = makeClip(m_folder, "first.mp4", { "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+    QVERIFY(!clip.isEmpty());
+    const QImage first = pictureAt(clip, 0.0);
+    showHostFor(first.size());
+    BusyCores load(busy);
+    QVERIFY2(!busy || load.started(), "stress-ng is needed");
+    SignalTime painted;
+    PlayerReports reports;
+    CBasePtr<CAVPlayerObject> player = CreateAVPlayer(&reports, clip, m_host.get());
+    QVERIFY(player);
+    auto* surface = m_host->findChild<QWidget*>(QStringLiteral("playerSurface"));
+    QVERIFY(surface);
+    QVERIFY(connect(surface, SIGNAL(firstPictureShown()), &painted, SLOT(take())));
+    QTRY_VERIFY_WITH_TIMEOUT(painted.ms >= 0, 20000);
+    QVERIFY2(painted.ms <= 1000, qPrintable(QStringLiteral("the first picture came after %1 ms").arg(painted.ms)));
+    double shown = 0.0;
+    QTRY_VERIFY2((shown = shownPsnr(surface, first)) > 30.0, qPrintable(QStringLiteral("%1 dB").arg(shown)));
+    QTRY_COMPARE(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }));
+}
+
+// A begin handle inside a picture the recording held for half a second shows
+// that picture, which is the one the export keeps there, not the one after it.
+void TstScreencastPlayerX11::beginInsideAHeldPictureShowsIt()
+{
+    // Pictures of 1/30 s, but the one at 1 s lasts until 1.5 s: those between are left out.
+    const QString path = m_folder.filePath("held.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-t", "3", "-vf",
+            "select='not(between(t,1.02,1.49))'", "-fps_mode", "vfr", "-c:v", "libx264", "-g", "30", "-pix_fmt",
+            "yuv420p", path });
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const QImage held = pictureAt(path, 1.2);
+    const QImage after = pictureAt(path, 1.5);
+    QVERIFY(psnr(held, after) < 30.0);
+    showHostFor(held.size());
+    PlayerReports reports;
+    CBasePtr<CAVPlayerObject> player = CreateAVPlayer(&reports, path, m_host.get());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }), 20000);
+    auto* surface = m_host->findChild<QWidget*>(QStringLiteral("playerSurface"));
+    QVERIFY(surface);
+
+    QCOMPARE(player->beginTrimming(), 0);
+    auto* timeline = m_host->findChild<QWidget*>(QStringLiteral("playerTimeline"));
+    const int grooveWidth = timeline->width() - 10;
+    const int middle = timeline->height() / 2;
+    const double durationS = GetMediaFileInfo(path).duration;
+    drag(timeline, { 5, middle }, { 5 + int(std::lround(1.3 / durationS * grooveWidth)), middle });
+    auto* beginTime = m_host->findChild<QLabel*>(QStringLiteral("playerTrimBegin"));
+    const QTime begin
+        = QTime::fromString(beginTime->text().section(QLatin1Char(' '), -1), QStringLiteral("hh:mm:ss.zzz"));
+    const double beginS = begin.msecsSinceStartOfDay() / 1000.0;
+    QVERIFY2(beginS > 1.1 && beginS < 1.45, qPrintable(beginTime->text()));
+    double shown = 0.0;
+    QTRY_VERIFY2_WITH_TIMEOUT((shown = shownPsnr(surface, held)) > 30.0,
+        qPrintable(QStringLiteral("%1 dB at %2 s").arg(shown).arg(beginS)), 10000);
+}
+
+void TstScreencastPlayerX11::playShowsMovingPicturesInTime_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("idle") << false;
+    QTest::newRow("beside stress-ng") << true;
+}
+
+// Play on a loaded preview moves its picture within a second and keeps it
+// moving, also when every core is busy; its position keeps to the sound heard.
+void TstScreencastPlayerX11::playShowsMovingPicturesInTime()
+{
+    QFETCH(bool, busy);
+    const QString clip = makeClip(
+        m_folder, "moving.mp4", { "-t", "7", "-c:v", "libx264", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac" });
+    QVERIFY(!clip.isEmpty());
+    const QSize pictureSize(640, 360);
+    showHostFor(pictureSize);
+    PlayerReports reports;
+    CBasePtr<CAVPlayerObject> player = CreateAVPlayer(&reports, clip, m_host.get());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.statuses, QList<int>({ AVPlayerItemStatus_ReadyToPlay }), 20000);
+    auto* surface = m_host->findChild<QWidget*>(QStringLiteral("playerSurface"));
+    QVERIFY(surface);
+    QTRY_VERIFY(shownPsnr(surface, pictureAt(clip, 0.0)) > 30.0);
+    BusyCores load(busy);
+    QVERIFY2(!busy || load.started(), "stress-ng is needed");
+
+    const auto shownNow = [&] { return shownPictures(surface, pictureSize)[1]; };
+    QImage last = shownNow();
+    QElapsedTimer playing;
+    playing.start();
+    player->resume();
+    QImage now;
+    const auto moved = [&] {
+        now = shownNow();
+        return now != last;
+    };
+    QVERIFY2(QTest::qWaitFor(moved, 1000), "the picture did not move within a second of Play");
+    QElapsedTimer moving;
+    moving.start();
+    while (moving.elapsed() < 5000) {
+        last = now;
+        QVERIFY2(QTest::qWaitFor(moved, 1000),
+            qPrintable(QStringLiteral("the picture stood still for a second at %1 s").arg(playing.elapsed() / 1000.0)));
+    }
+    // The position is the sound heard: never ahead of the clock, and behind it only by what the
+    // sound server could not play in time, which a busy machine makes more of: near real speed.
+    const double playedS = playing.elapsed() / 1000.0;
+    const double positionS = shownPosition(m_host.get());
+    const double leastSpeed = busy ? 0.5 : 0.75;
+    QVERIFY2(positionS > playedS * leastSpeed && positionS < playedS + 0.2,
+        qPrintable(QStringLiteral("at %1 s after %2 s of playing").arg(positionS).arg(playedS)));
 }
 
 void TstScreencastPlayerX11::cancelKeepsTheEarlierRange()

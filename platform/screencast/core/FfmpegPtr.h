@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -30,6 +31,9 @@ struct AVInputClose {
 struct SwsContextFree {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
+struct SwrContextFree {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
 struct AVFilterGraphFree {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
@@ -48,6 +52,7 @@ using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketFree>;
 using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextFree>;
 using AVInputPtr = std::unique_ptr<AVFormatContext, AVInputClose>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFree>;
+using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextFree>;
 using AVFilterGraphPtr = std::unique_ptr<AVFilterGraph, AVFilterGraphFree>;
 using AVBufferPoolPtr = std::unique_ptr<AVBufferPool, AVBufferPoolFree>;
 using AVFilterInOutPtr = std::unique_ptr<AVFilterInOut, AVFilterInOutFree>;

@@ -10,6 +10,7 @@ class PictureSurface : public QWidget {
 public:
     explicit PictureSurface(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -51,3 +51,8 @@ bool ClipDecoder::decode(const AVPacket* packet, const Take& take)
             return false;
     }
 }
+
+void ClipDecoder::flush()
+{
+    avcodec_flush_buffers(m_codec.get());
+}

@@ -23,6 +23,8 @@ public:
     const AVCodecContext* context() const { return m_codec.get(); }
     // Decodes the packet, or with null what the decoder still holds. False when take refused a frame.
     bool decode(const AVPacket* packet, const Take& take);
+    // Forgets what the decoder holds, also after the end was decoded: for reading on after a seek.
+    void flush();
 
 private:
     ClipDecoder() = default;

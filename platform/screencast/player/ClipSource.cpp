@@ -61,6 +61,11 @@ int64_t ClipSource::streamTime(double seconds, const AVStream* stream) const
     return av_rescale_q(us, AV_TIME_BASE_Q, stream->time_base);
 }
 
+double ClipSource::seconds(int64_t streamTime, const AVStream* stream) const
+{
+    return double(av_rescale_q(streamTime, stream->time_base, AV_TIME_BASE_Q) - m_startUs) / AV_TIME_BASE;
+}
+
 int64_t ClipSource::pictureEndTs() const
 {
     if (m_picture->duration != AV_NOPTS_VALUE)

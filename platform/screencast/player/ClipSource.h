@@ -23,6 +23,8 @@ public:
     AVStream* sound() const { return m_sound; }
     // The time of the file's timeline, in the stream's time base.
     int64_t streamTime(double seconds, const AVStream* stream) const;
+    // A time of the stream, in seconds of the file's timeline.
+    double seconds(int64_t streamTime, const AVStream* stream) const;
 
     // Where the picture stream ends, in its time base: the last picture lasts
     // until there (a still screen sends no more pictures until the recording

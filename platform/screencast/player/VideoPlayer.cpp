@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "player/ClipExport.h"
 #include "player/GifPlayback.h"
-#include "player/MediaPlayback.h"
+#include "player/MoviePlayback.h"
 #include "player/PlayerView.h"
 
 #include <QFileInfo>
@@ -17,12 +17,12 @@ bool isGif(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0;
 }
 
-// The file's length from its own header: a GIF's from its pictures' delays.
+// A GIF's length is the sum of its pictures' delays; a movie reads its own.
 Playback* playbackFor(const QString& path, QWidget* view)
 {
     if (isGif(path))
         return new screencast::player::GifPlayback(path, GetGIFFileInfo(path).duration, view);
-    return new screencast::player::MediaPlayback(path, GetMediaFileInfo(path).duration, view);
+    return new screencast::player::MoviePlayback(path, view);
 }
 
 } // namespace
