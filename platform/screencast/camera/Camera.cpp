@@ -41,7 +41,7 @@ Camera::Camera(CCameraCallback* callback, QString name, std::unique_ptr<CameraIn
     , m_input(std::move(input))
     , m_preview(view ? std::make_unique<CameraPreview>(view) : nullptr)
     // A preview is small and looked at in passing: bilinear costs two thirds of bicubic.
-    , m_previewScaler(AV_PIX_FMT_BGR0, SWS_BILINEAR)
+    , m_previewScaler(AV_PIX_FMT_BGR0, SWS_BILINEAR, "camera")
 {
 }
 
@@ -162,7 +162,7 @@ int Camera::capturePhoto(const QString& path)
         return Refused;
     }
     const QSize size(newest->width, newest->height);
-    PictureScaler toBgrx(AV_PIX_FMT_BGR0, SWS_BICUBIC);
+    PictureScaler toBgrx(AV_PIX_FMT_BGR0, SWS_BICUBIC, "camera");
     const AVFramePtr photo = toBgrx.scale(*newest, size);
     if (!photo || !WriteStillPicture(photo->data[0], photo->linesize[0], size, path, ImageFile_JPG))
         return Refused;

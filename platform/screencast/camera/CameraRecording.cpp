@@ -68,7 +68,7 @@ CameraRecording::CameraRecording(QSize size, int frameRate, AVPixelFormat encode
     , m_encoderFormat(encoderFormat)
     // Same size in and out: the filter matters for chroma only; bicubic is what
     // the screen recordings use.
-    , m_converter(encoderFormat, SWS_BICUBIC)
+    , m_converter(encoderFormat, SWS_BICUBIC, "camera")
     , m_slots(frameRate)
 {
 }

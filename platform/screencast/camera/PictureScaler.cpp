@@ -4,18 +4,19 @@
 
 using screencast::camera::PictureScaler;
 
-PictureScaler::PictureScaler(AVPixelFormat format, int flags)
+PictureScaler::PictureScaler(AVPixelFormat format, int flags, const char* user)
     : m_format(format)
     , m_flags(flags)
+    , m_user(user)
 {
 }
 
 screencast::AVFramePtr PictureScaler::scale(const AVFrame& picture, QSize size)
 {
     const auto fail = [&](const QString& why) {
-        // A camera that sends pictures of this kind keeps sending them: one line says it.
+        // A source that sends pictures of this kind keeps sending them: one line says it.
         if (!std::exchange(m_failureLogged, true))
-            Log("Screencast", 2, "camera: a %dx%d picture cannot be converted to %dx%d (logged once): %s",
+            Log("Screencast", 2, "%s: a %dx%d picture cannot be converted to %dx%d (logged once): %s", m_user,
                 picture.width, picture.height, size.width(), size.height(), qUtf8Printable(why));
         return nullptr;
     };

@@ -12,8 +12,9 @@ namespace screencast::camera {
 // stay the same. Used on one thread.
 class PictureScaler {
 public:
-    // flags: the swscale filter (SWS_BICUBIC, SWS_BILINEAR ...).
-    PictureScaler(AVPixelFormat format, int flags);
+    // flags: the swscale filter (SWS_BICUBIC, SWS_BILINEAR ...); user names the pictures' source
+    // in the log ("camera").
+    PictureScaler(AVPixelFormat format, int flags, const char* user);
 
     // A new picture of size in the format; null when it cannot be made.
     AVFramePtr scale(const AVFrame& picture, QSize size);
@@ -21,6 +22,7 @@ public:
 private:
     const AVPixelFormat m_format;
     const int m_flags;
+    const char* const m_user;
     SwsContextPtr m_context;
     bool m_failureLogged = false;
 };

@@ -4,7 +4,6 @@
 #include "player/MovieReader.h"
 #include "player/MovieSound.h"
 #include "player/MovieSurface.h"
-#include "player/PictureScaler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +75,7 @@ void screencast::player::MoviePlayback::onResized(QSize size)
     const QSize area = size * m_surface->devicePixelRatioF();
     m_reader->setArea(area);
     // A paused picture made for a smaller view is made again for this one.
-    if (m_loaded && !m_playing && PictureScaler::fitted(m_pictureSize, area) != m_surface->picture().size())
+    if (m_loaded && !m_playing && MovieReader::pictureSizeIn(m_pictureSize, area) != m_surface->picture().size())
         showPosition();
 }
 

@@ -110,7 +110,14 @@ void screencast::player::MovieReader::showPicture(const AVFrame* frame)
         const QMutexLocker lock(&m_areaMutex);
         area = m_area;
     }
-    const QImage picture = m_scaler.toImage(frame, area);
-    if (!picture.isNull())
-        emit pictureReady(picture);
+    AVFramePtr scaled = m_scaler.scale(*frame, pictureSizeIn(QSize(frame->width, frame->height), area));
+    if (scaled)
+        emit pictureReady(camera::ImageOf(std::move(scaled)));
+}
+
+QSize screencast::player::MovieReader::pictureSizeIn(QSize size, QSize area)
+{
+    if (area.isEmpty() || (size.width() <= area.width() && size.height() <= area.height()))
+        return size;
+    return size.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }

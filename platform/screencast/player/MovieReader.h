@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/PictureScaler.h"
+#include "camera/PictureScaler.h"
 
 #include <QImage>
 #include <QMutex>
@@ -28,6 +28,9 @@ public:
     // area: where the pictures are shown, in device pixels.
     MovieReader(QString path, const MovieClock& clock, SoundQueue& sound, QSize area);
     ~MovieReader() override;
+
+    // The size a picture of size is shown at in area: scaled down to fit, never up.
+    static QSize pictureSizeIn(QSize size, QSize area);
 
     // From any thread.
     void setArea(QSize area);
@@ -62,7 +65,7 @@ private:
     QSize m_area;
     std::unique_ptr<MoviePictures> m_pictures;
     std::unique_ptr<MovieSoundReader> m_soundReader;
-    PictureScaler m_scaler;
+    camera::PictureScaler m_scaler { AV_PIX_FMT_BGR0, SWS_BILINEAR, "preview" };
     QTimer m_tick;
     quint64 m_playing = 0; // the request that plays; 0 when none
     bool m_playingSound = false;
