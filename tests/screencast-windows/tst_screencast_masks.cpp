@@ -403,6 +403,8 @@ private slots:
     void windowMovedBetweenLooksIsMaskedAtBothPlaces();
     void leftOutBarShowsTheDesktopBeneathWhereItComposites_data();
     void leftOutBarShowsTheDesktopBeneathWhereItComposites();
+    void leftOutWindowOverTheDesktopShowsItsPicture_data();
+    void leftOutWindowOverTheDesktopShowsItsPicture();
 
 private:
     // Records the whole screen, own windows left out, for about durationMs; false when it could not.
@@ -636,6 +638,58 @@ void TestWindowMasks::leftOutBarShowsTheDesktopBeneathWhereItComposites()
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(pictures > 20);
+}
+
+void TestWindowMasks::leftOutWindowOverTheDesktopShowsItsPicture_data()
+{
+    // The desktop's picture as programs that set it name it: a tile, or one of the screen's size.
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::newRow("tile") << QSize(64, 64);
+    QTest::newRow("screen-sized") << screenArea.size();
+}
+
+void TestWindowMasks::leftOutWindowOverTheDesktopShowsItsPicture()
+{
+    QFETCH(QSize, pictureSize);
+    const uint32_t sand = 0xe6c85a;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closer(connection, &xcb_disconnect);
+    const xcb_screen_t* x = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_pixmap_t picture = xcb_generate_id(connection);
+    xcb_create_pixmap(
+        connection, x->root_depth, picture, x->root, uint16_t(pictureSize.width()), uint16_t(pictureSize.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, picture, XCB_GC_FOREGROUND, &sand);
+    const xcb_rectangle_t whole { 0, 0, uint16_t(pictureSize.width()), uint16_t(pictureSize.height()) };
+    xcb_poly_fill_rectangle(connection, picture, gc, 1, &whole);
+    xcb_free_gc(connection, gc);
+    const char name[] = "_XROOTPMAP_ID";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr), &std::free);
+    QVERIFY(atom);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, x->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &picture);
+    CompositingManager manager(connection);
+    QVERIFY(manager.start());
+    {
+        const QRect place(20, 20, 60, 40);
+        UnmanagedWindow window(connection, x->root, place);
+        const quint32 id = window.id();
+        screencast::WindowMasks masks(
+            connection, x->root, [id] { return QVector<quint32> { id }; }, screencast::WindowMasks::Keep::AllButListed,
+            screencast::DesktopBeneath::open(QByteArray()));
+        QVERIFY(masks.update());
+        QCOMPARE(masks.changedBeneath(), place);
+        QImage recorded(320, 240, QImage::Format_RGB32);
+        recorded.fill(Qt::white);
+        QPainter painter(&recorded);
+        masks.paint(painter, recorded.rect());
+        painter.end();
+        QCOMPARE(recorded.pixel(place.center()), QColor(QRgb(sand)).rgb());
+        QCOMPARE(recorded.pixel(place.bottomRight() + QPoint(1, 1)), QColor(Qt::white).rgb());
+    }
+    xcb_delete_property(connection, x->root, atom->atom);
+    xcb_free_pixmap(connection, picture);
+    xcb_flush(connection);
 }
 
 QTEST_MAIN(TestWindowMasks)

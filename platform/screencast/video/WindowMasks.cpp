@@ -48,8 +48,6 @@ WindowMasks::WindowMasks(xcb_connection_t* connection, xcb_window_t root, Masked
 {
 }
 
-WindowMasks::~WindowMasks() = default;
-
 bool WindowMasks::update()
 {
     QVector<xcb_window_t> shown;

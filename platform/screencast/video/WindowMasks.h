@@ -42,7 +42,6 @@ public:
     // beneath: what the desktop shows beneath left-out windows; none: they are black.
     WindowMasks(xcb_connection_t* connection, xcb_window_t root, MaskedWindows windows, Keep keep,
         std::unique_ptr<DesktopBeneath> beneath = nullptr);
-    ~WindowMasks();
 
     // Looks where the windows are now, and at what lies beneath those left out; true when the
     // masks differ from the last look. Called after each grab: a window that moved in between
