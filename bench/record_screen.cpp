@@ -2,13 +2,20 @@
 // --animate) keeps the screen busy for whoever records it.
 //
 //   bench_record_screen --record <file> <seconds>
-//                       [--canvas | --watermark <png> <x> <y> <width> <height>]
+//                       [--canvas | --watermark <png> <x> <y> <width> <height>
+//                        | --bar-hidden | --bar-shown]
 //       prints "frames=<n> stop_s=<s> recorded_s=<s> cpu_s=<s>": recorded_s is
 //       the wall time from start() until release() returned, stop_s that release
 //       alone, cpu_s the CPU time of this process without its children. With
 //       --canvas, 50 shapes are drawn on the recording's canvas right after the
 //       start, with the real pointer (xdotool), as a user draws them; with
-//       --watermark, the picture is burned into the recording at that rectangle
+//       --watermark, the picture is burned into the recording at that rectangle;
+//       with --bar-hidden and --bar-shown the program's own windows are left out,
+//       as the program does by default, and with --bar-shown a window of its own
+//       the size of the control bar (714x44) stands at the bottom of the screen
+//   bench_record_screen --wait-compositing
+//       waits until a recording would show what lies beneath left-out windows
+//       (a compositing manager runs); fails after ten seconds
 //   bench_record_screen --watermark-picture <png> <width> <height>
 //       writes a translucent watermark: antialiased text and shapes, about half
 //       opaque, on a transparent ground
@@ -29,8 +36,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -222,7 +231,7 @@ class PrintErrors : public CRecoderCallback {
 };
 
 // A recording of the whole screen as the program makes it by default.
-CBasePtr<CScreenRecoderObject> recordScreen(CRecoderCallback* errors, const QString& path)
+CBasePtr<CScreenRecoderObject> recordScreen(CRecoderCallback* errors, const QString& path, WindowListOption windows)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     VideoOpt video;
@@ -232,7 +241,28 @@ CBasePtr<CScreenRecoderObject> recordScreen(CRecoderCallback* errors, const QStr
     video.quality = RP_Quality_Middle; // the program's default
     MouseOpt mouse;
     mouse.recordCursor = true;
-    return scVideoRecord(errors, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, WindowListOption_None);
+    return scVideoRecord(errors, OutputVideo_MP4, path, video, AudioOpt(), mouse, false, windows);
+}
+
+// A window of the program's own where the control bar stands, shown once it is on the screen;
+// false when it does not show within a few seconds.
+bool showBar(QWidget& bar)
+{
+    constexpr int maxWaitMs = 5000;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize size(714, 44);
+    bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    bar.setGeometry(QRect(QPoint((screen.width() - size.width()) / 2, screen.height() - 120), size));
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(40, 44, 52));
+    bar.setPalette(palette);
+    bar.setAutoFillBackground(true);
+    bar.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(bar.windowHandle() && bar.windowHandle()->isExposed()) && waited.elapsed() < maxWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return bar.windowHandle() && bar.windowHandle()->isExposed();
 }
 
 class NoCanvasNotices : public CScreenCanvasCallback {
@@ -352,6 +382,25 @@ int recordFor(CBasePtr<CScreenRecoderObject>& recorder, int seconds, bool canvas
     return 0;
 }
 
+// Until the engine sees a compositing manager; 0 once it does.
+int waitForCompositing()
+{
+    constexpr int maxWaitMs = 10000;
+    constexpr int pollMs = 50;
+    NoNotices notices;
+    if (scInitialize(&notices) != 0)
+        return 1;
+    QElapsedTimer waited;
+    waited.start();
+    bool composited = LeftOutWindowsShowDesktop();
+    while (!composited && waited.elapsed() < maxWaitMs) {
+        QThread::msleep(pollMs);
+        composited = LeftOutWindowsShowDesktop();
+    }
+    scUninitialize();
+    return composited ? 0 : 1;
+}
+
 // What a crash leaves of a recording: the caller kills this process and looks
 // at the file.
 int recordUntilKilled(CBasePtr<CScreenRecoderObject>& recorder)
@@ -380,14 +429,20 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 5 && arguments[1] == QLatin1String("--watermark-picture"))
         return writeWatermarkPicture(arguments[2], QSize(arguments[3].toInt(), arguments[4].toInt())) ? 0 : 1;
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("--wait-compositing"))
+        return waitForCompositing();
     const bool canvas = arguments.size() == 5 && arguments[4] == QLatin1String("--canvas");
     const bool watermark = arguments.size() == 10 && arguments[4] == QLatin1String("--watermark");
-    const bool timed = (arguments.size() == 4 || canvas || watermark) && arguments[1] == QLatin1String("--record");
+    const bool barShown = arguments.size() == 5 && arguments[4] == QLatin1String("--bar-shown");
+    const bool ownLeftOut = barShown || (arguments.size() == 5 && arguments[4] == QLatin1String("--bar-hidden"));
+    const bool timed
+        = (arguments.size() == 4 || canvas || watermark || ownLeftOut) && arguments[1] == QLatin1String("--record");
     const bool untilKilled = arguments.size() == 3 && arguments[1] == QLatin1String("--record-until-killed");
     if (!timed && !untilKilled) {
         std::fprintf(stderr,
-            "usage: %s --record <file> <seconds> [--canvas | --watermark <png> <x> <y> <width> <height>] "
-            "| --record-until-killed <file> | --animate [--shapes] | --type "
+            "usage: %s --record <file> <seconds> [--canvas | --watermark <png> <x> <y> <width> <height> "
+            "| --bar-hidden | --bar-shown] "
+            "| --record-until-killed <file> | --animate [--shapes] | --type | --wait-compositing "
             "| --watermark-picture <png> <width> <height>\n",
             argv[0]);
         return 2;
@@ -403,8 +458,14 @@ int main(int argc, char** argv)
     if (watermark)
         SetWatermark(
             arguments[5], arguments[6].toInt(), arguments[7].toInt(), arguments[8].toInt(), arguments[9].toInt());
+    QWidget bar;
+    if (barShown && !showBar(bar)) {
+        std::fprintf(stderr, "the bar did not show\n");
+        return 1;
+    }
     PrintErrors errors;
-    CBasePtr<CScreenRecoderObject> recorder = recordScreen(&errors, arguments[2]);
+    CBasePtr<CScreenRecoderObject> recorder
+        = recordScreen(&errors, arguments[2], ownLeftOut ? WindowListOption_Exclude : WindowListOption_None);
     if (!recorder)
         return 1;
     const int status = timed ? recordFor(recorder, arguments[3].toInt(), canvas) : recordUntilKilled(recorder);

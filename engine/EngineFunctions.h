@@ -98,6 +98,9 @@ CBasePtr<CWindowListObject> scFindWindow(int kind); // kind: a WindowFindKind
 CRect GetWindowRect(quint32 windowId); // an empty rectangle for an unknown window
 bool IsWindowVisible(quint32 windowId);
 CBasePtr<CWindowCompositedImageObject> scCreateWindowCompositedImage(QWidget* view);
+// Whether a recording that leaves windows out shows what lies beneath them (a compositing manager
+// keeps the pictures of covered windows); false: their rectangles are black.
+bool LeftOutWindowsShowDesktop();
 
 // The countdown picture.
 CBasePtr<CPictureObject> ShowPictureOnScreen(const QString& path);

@@ -12,6 +12,7 @@
 #include "RyMessageBox.h"
 #include "RyProductInfo.h"
 #include "RySettings.h"
+#include "engine/ScreenCast.h"
 #include "foundation/DockAutoHide.h"
 #include "foundation/OSServiceUtils.h"
 #include "foundation/Utils.h"
@@ -312,6 +313,8 @@ void OptionDialog::init()
     m_ui->chbAutoPerview->setChecked(!parameters->isAutoSave());
     m_ui->chbOnlyMini->setChecked(parameters->isMini());
     m_ui->chbExcludeFloatBar->setChecked(parameters->isExcludeFloatBar());
+    // Left out, the windows show what lies beneath them only where the desktop keeps that picture.
+    m_ui->lblExcludeFloatBarBlack->setVisible(!LeftOutWindowsShowDesktop());
     if (parameters->isCloseWhenClose())
         m_ui->rdbExit->setChecked(true);
     else

@@ -5,6 +5,7 @@
 #include "core/XConnection.h"
 #include "engine/ScreenCast.h"
 #include "windows/CompositedImage.h"
+#include "windows/DesktopBeneath.h"
 #include "windows/TopLevelWindows.h"
 #include "windows/WindowSelection.h"
 
@@ -99,4 +100,11 @@ CBasePtr<CWindowCompositedImageObject> scCreateWindowCompositedImage(QWidget* vi
     if (!EngineContext::require("scCreateWindowCompositedImage"))
         return nullptr;
     return screencast::CreateCompositedImage(view);
+}
+
+bool LeftOutWindowsShowDesktop()
+{
+    const std::shared_ptr<EngineContext> context = EngineContext::require("LeftOutWindowsShowDesktop");
+    const std::shared_ptr<XConnection> x = context ? context->x() : nullptr;
+    return x && screencast::DesktopBeneath::showsBeneath(*x);
 }

@@ -113,6 +113,7 @@ private slots:
     void delayPairFollowEachOther();
     void settingsProgramsOnPath();
     void dockBoxOnlyWhereTheDesktopCanHideItsDock();
+    void excludeRowSaysBlackWithoutACompositingManager();
     void languageChangeKeepsListDataAndSelection();
 
     void pageButtonsAskForTheirPages_data();
@@ -759,6 +760,18 @@ void TstOptionDialog::settingsProgramsOnPath()
     QTRY_COMPARE(argumentsOf(QStringLiteral("gnome-control-center")), QStringLiteral("display"));
     QTest::mouseClick(child<QWidget>(*window, "lblSysSound"), Qt::LeftButton);
     QTRY_VERIFY(QFile::exists(m_work.filePath(QStringLiteral("pavucontrol.args"))));
+}
+
+// The engine says whether a recording can show what lies beneath its left-out windows.
+void TstOptionDialog::excludeRowSaysBlackWithoutACompositingManager()
+{
+    for (const bool composited : { false, true }) {
+        FakeEngine::instance().setResult(QStringLiteral("LeftOutWindowsShowDesktop"), composited);
+        const auto window = openWindow();
+        const auto* note = child<QLabel>(*window, "lblExcludeFloatBarBlack");
+        QCOMPARE(note->isVisible(), !composited);
+        QVERIFY(note->text().contains(QLatin1String("black")));
+    }
 }
 
 void TstOptionDialog::dockBoxOnlyWhereTheDesktopCanHideItsDock()

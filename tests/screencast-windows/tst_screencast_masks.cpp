@@ -1,6 +1,8 @@
-// Windows left out of real full-screen recordings under Xvfb and the window manager: every
-// picture is black exactly where they stand, with their frames, and nowhere else.
+// Windows left out of real full-screen recordings under Xvfb and the window manager: without a
+// compositing manager every picture is black exactly where they stand, with their frames, and
+// nowhere else; with one, they show what lies beneath them.
 
+#include "BusyScene.h"
 #include "ShownWindows.h"
 #include "XTestWindow.h"
 #include "engine/ScreenCast.h"
@@ -10,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -243,6 +247,136 @@ private:
     xcb_window_t m_window;
 };
 
+// A compositing manager of the test's own on its display, ended with this.
+class CompositingManager {
+public:
+    explicit CompositingManager(xcb_connection_t* connection)
+        : m_connection(connection)
+    {
+        const char name[] = "_NET_WM_CM_S0";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr),
+            &std::free);
+        m_selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    ~CompositingManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished();
+        // The next test must not meet its windows still redirected.
+        if (!QTest::qWaitFor([this] { return !owned(); }, xserver::kTimeoutMs))
+            qWarning("the compositing manager still owns its selection");
+    }
+
+    // True once it owns the desktop's compositing selection.
+    bool start()
+    {
+        m_process.start(QStringLiteral("xcompmgr"), QStringList());
+        return m_process.waitForStarted() && QTest::qWaitFor([this] { return owned(); }, xserver::kTimeoutMs);
+    }
+
+private:
+    bool owned() const
+    {
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr),
+            &std::free);
+        return owner && owner->owner != XCB_WINDOW_NONE;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    QProcess m_process;
+};
+
+// A window of the program's own, shown without a frame over everything: the control bar.
+class BarWindow {
+public:
+    explicit BarWindow(const QRect& geometry)
+        : m_widget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, windowColour);
+        m_widget.setPalette(palette);
+        m_widget.setAutoFillBackground(true);
+        m_widget.setGeometry(geometry);
+    }
+    QWidget& widget() { return m_widget; }
+
+private:
+    QWidget m_widget;
+};
+
+// Another program's tray host, 200 px wide as where other icons sit beside this program's, with
+// a window of the program's own embedded in it the way the tray icon is: reparented by the host.
+class TrayHost {
+public:
+    static constexpr QRgb hostColour = 0x2868b4;
+
+    TrayHost(xcb_connection_t* connection, const QRect& geometry)
+        : m_connection(connection)
+        , m_host(nullptr, geometry, "tray host", QByteArrayLiteral("tray\0Tray\0"), 4344, hostColour)
+        , m_icon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint)
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(60, 200, 90));
+        m_icon.setPalette(palette);
+        m_icon.setAutoFillBackground(true);
+        m_icon.setGeometry(0, 0, geometry.height(), geometry.height());
+    }
+    quint32 id() const { return m_host.id(); }
+
+    // Shows the host, then the icon inside it.
+    void show(TestScreen& screen)
+    {
+        m_host.map();
+        screen.settledFrame(m_host.id());
+        xcb_reparent_window(m_connection, xcb_window_t(m_icon.winId()), m_host.id(), 88, 0);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        m_icon.show();
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    XTestWindow m_host;
+    QWidget m_icon;
+};
+
+// The share of a picture's pixels in area that pass the test.
+double shareOf(const QImage& picture, const QRect& area, const std::function<bool(QRgb)>& test)
+{
+    int passed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            passed += test(picture.pixel(x, y)) ? 1 : 0;
+    }
+    return double(passed) / (area.width() * area.height());
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
+}
+
+// How well area of a recorded picture of the busy scene matches the scene itself: the best
+// PSNR against the scene's numbers from the one the picture shows to a few after it (what lies
+// beneath a window is read a moment after the screen). 0 when the picture shows no number.
+double matchWithScene(const QImage& picture, const QRect& area)
+{
+    const int number = BusyScene::numberIn(picture, screenArea);
+    if (number < 0)
+        return 0.0;
+    static QImage scene;
+    double best = 0.0;
+    for (int shown = std::max(0, number - 1); shown <= number + 3; ++shown) {
+        BusyScene::showNumber(scene, shown);
+        best = std::max(best, PicturePsnr(picture.copy(area), scene.copy(area)));
+    }
+    return best;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(screencast::WindowMasks::Keep)
@@ -267,8 +401,15 @@ private slots:
     void leftOutWindowIsBlackWhereItStands();
     void windowMovedBetweenLooksIsMaskedAtBothPlaces_data();
     void windowMovedBetweenLooksIsMaskedAtBothPlaces();
+    void leftOutBarShowsTheDesktopBeneathWhereItComposites_data();
+    void leftOutBarShowsTheDesktopBeneathWhereItComposites();
+    void leftOutWindowOverTheDesktopShowsItsPicture_data();
+    void leftOutWindowOverTheDesktopShowsItsPicture();
 
 private:
+    // Records the whole screen, own windows left out, for about durationMs; false when it could not.
+    bool recordScreen(const QString& path, int durationMs);
+
     QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/mask-test-XXXXXX") };
 };
 
@@ -399,6 +540,156 @@ void TestWindowMasks::windowMovedBetweenLooksIsMaskedAtBothPlaces()
         QVERIFY2(!masks.update(), "nothing moved");
     }
     xcb_disconnect(connection);
+}
+
+bool TestWindowMasks::recordScreen(const QString& path, int durationMs)
+{
+    VideoOpt video;
+    video.capture = CRect { 0, 0, double(screenArea.width()), double(screenArea.height()) };
+    video.frameRate = 30;
+    video.codec = RP_H264;
+    video.quality = 3;
+    CBasePtr<CScreenRecoderObject> recorder
+        = scVideoRecord(nullptr, OutputVideo_MP4, path, video, AudioOpt(), MouseOpt(), false, WindowListOption_Exclude);
+    if (!recorder)
+        return false;
+    recorder->start();
+    if (!QTest::qWaitFor([&] { return recorder->size() > 0; }, xserver::kTimeoutMs))
+        return false;
+    QTest::qWait(durationMs);
+    return true;
+}
+
+void TestWindowMasks::leftOutBarShowsTheDesktopBeneathWhereItComposites_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("compositing manager") << true;
+    QTest::newRow("none") << false;
+}
+
+void TestWindowMasks::leftOutBarShowsTheDesktopBeneathWhereItComposites()
+{
+    QFETCH(bool, composited);
+    TestScreen screen;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closer(connection, &xcb_disconnect);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    CompositingManager manager(connection);
+    if (composited)
+        QVERIFY(manager.start());
+    BusyScene scene;
+    scene.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene));
+    // The scene stands for other programs' windows: kept, as the webcam's window is.
+    IncludeWindowAdd(quint32(scene.winId()));
+    TrayHost tray(connection, QRect(1600, 1000, 200, 24));
+    tray.show(screen);
+    const std::optional<screencast::WindowPlace> host = screencast::LocateWindow(connection, root, tray.id());
+    QVERIFY(host && host->viewable);
+    // Over the band that moves every picture, clear of the blocks that number it.
+    BarWindow bar(QRect(300, 400, 714, 44));
+
+    const QString hiddenPath = m_dir.filePath(QStringLiteral("bar-hidden-%1.mp4").arg(composited));
+    if (composited)
+        QVERIFY(recordScreen(hiddenPath, 1500));
+    bar.widget().show();
+    const QRect barFrame = screen.settledFrame(xcb_window_t(bar.widget().winId()));
+    QVERIFY(!barFrame.isNull());
+    const QString shownPath = m_dir.filePath(QStringLiteral("bar-shown-%1.mp4").arg(composited));
+    QVERIFY(recordScreen(shownPath, 2000));
+
+    // The first fault seen, if any, and the pictures looked at.
+    QString fault;
+    int pictures = 0;
+    const auto judge = [&](const QString& path, const std::function<QString(const QImage&)>& faultIn) {
+        pictures = 0;
+        forEachPicture(path, [&](const RecordedPicture& picture) {
+            ++pictures;
+            fault = faultIn(picture.image);
+            if (!fault.isEmpty())
+                fault += QStringLiteral(" at %1 s of %2").arg(picture.seconds).arg(QFileInfo(path).fileName());
+            return fault.isEmpty();
+        });
+    };
+    // Without the bar the recording shows the scene where the bar would stand: the yardstick.
+    if (composited) {
+        judge(hiddenPath, [&](const QImage& image) {
+            const double match = matchWithScene(image, barFrame);
+            return match > 30.0 ? QString() : QStringLiteral("no bar: %1 dB").arg(match);
+        });
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(pictures > 10);
+    }
+    judge(shownPath, [&](const QImage& image) {
+        // The tray host is never a black box: its own colour stands around the icon.
+        const double hostBlack = shareOf(image, host->area, isBlack);
+        const double hostOwn = shareOf(image, host->area, [](QRgb p) {
+            return std::abs(qRed(p) - qRed(TrayHost::hostColour)) < 30
+                && std::abs(qBlue(p) - qBlue(TrayHost::hostColour)) < 30;
+        });
+        if (hostBlack > 0.02 || hostOwn < 0.6)
+            return QStringLiteral("tray host %1 black, %2 its colour").arg(hostBlack).arg(hostOwn);
+        if (composited) {
+            const double match = matchWithScene(image, barFrame);
+            return match > 30.0 ? QString() : QStringLiteral("bar: %1 dB").arg(match);
+        }
+        const double black = shareOf(image, barFrame, isBlack);
+        return black > 0.95 ? QString() : QStringLiteral("bar: %1 black").arg(black);
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(pictures > 20);
+}
+
+void TestWindowMasks::leftOutWindowOverTheDesktopShowsItsPicture_data()
+{
+    // The desktop's picture as programs that set it name it: a tile, or one of the screen's size.
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::newRow("tile") << QSize(64, 64);
+    QTest::newRow("screen-sized") << screenArea.size();
+}
+
+void TestWindowMasks::leftOutWindowOverTheDesktopShowsItsPicture()
+{
+    QFETCH(QSize, pictureSize);
+    const uint32_t sand = 0xe6c85a;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closer(connection, &xcb_disconnect);
+    const xcb_screen_t* x = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_pixmap_t picture = xcb_generate_id(connection);
+    xcb_create_pixmap(
+        connection, x->root_depth, picture, x->root, uint16_t(pictureSize.width()), uint16_t(pictureSize.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, picture, XCB_GC_FOREGROUND, &sand);
+    const xcb_rectangle_t whole { 0, 0, uint16_t(pictureSize.width()), uint16_t(pictureSize.height()) };
+    xcb_poly_fill_rectangle(connection, picture, gc, 1, &whole);
+    xcb_free_gc(connection, gc);
+    const char name[] = "_XROOTPMAP_ID";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr), &std::free);
+    QVERIFY(atom);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, x->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &picture);
+    CompositingManager manager(connection);
+    QVERIFY(manager.start());
+    {
+        const QRect place(20, 20, 60, 40);
+        UnmanagedWindow window(connection, x->root, place);
+        const quint32 id = window.id();
+        screencast::WindowMasks masks(
+            connection, x->root, [id] { return QVector<quint32> { id }; }, screencast::WindowMasks::Keep::AllButListed,
+            screencast::DesktopBeneath::open(QByteArray()));
+        QVERIFY(masks.update());
+        QCOMPARE(masks.changedBeneath(), place);
+        QImage recorded(320, 240, QImage::Format_RGB32);
+        recorded.fill(Qt::white);
+        QPainter painter(&recorded);
+        masks.paint(painter, recorded.rect());
+        painter.end();
+        QCOMPARE(recorded.pixel(place.center()), QColor(QRgb(sand)).rgb());
+        QCOMPARE(recorded.pixel(place.bottomRight() + QPoint(1, 1)), QColor(Qt::white).rgb());
+    }
+    xcb_delete_property(connection, x->root, atom->atom);
+    xcb_free_pixmap(connection, picture);
+    xcb_flush(connection);
 }
 
 QTEST_MAIN(TestWindowMasks)

@@ -306,6 +306,12 @@ CBasePtr<CWindowCompositedImageObject> scCreateWindowCompositedImage(QWidget* vi
     return make<FakeWindowCompositedImageObject, CWindowCompositedImageObject>("scCreateWindowCompositedImage");
 }
 
+bool LeftOutWindowsShowDesktop()
+{
+    engine().record("LeftOutWindowsShowDesktop");
+    return engine().result<bool>("LeftOutWindowsShowDesktop", {});
+}
+
 CBasePtr<CPictureObject> ShowPictureOnScreen(const QString& path)
 {
     engine().record("ShowPictureOnScreen", { path });

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -94,4 +95,24 @@ inline QImage pictureAt(const QString& path, double atS)
 inline QImage lastPicture(const QString& path)
 {
     return pictureAt(path, std::numeric_limits<double>::infinity());
+}
+
+// Peak signal to noise ratio of two RGB32 pictures of one size, in dB; 0 for pictures that differ in size.
+inline double PicturePsnr(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0.0;
+    double squares = 0.0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (const int shift : { 0, 8, 16 }) {
+                const int d = int((rowA[x] >> shift) & 0xff) - int((rowB[x] >> shift) & 0xff);
+                squares += d * d;
+            }
+        }
+    }
+    const double mean = squares / (3.0 * a.width() * a.height());
+    return mean == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
 }

@@ -12,6 +12,7 @@
 #include "video/ScreenWatcher.h"
 #include "video/StillPicture.h"
 #include "video/VideoEncoder.h"
+#include "windows/DesktopBeneath.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -295,8 +296,13 @@ std::unique_ptr<VideoRecorder::CaptureSession> VideoRecorder::openCapture()
     if (!watcher)
         return nullptr;
     auto session = std::make_unique<CaptureSession>(request, watcher->screenArea(), std::move(m_source));
-    if (request.maskedWindows)
-        session->masks.emplace(watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep);
+    if (request.maskedWindows) {
+        // Windows left out show what lies beneath them where the desktop keeps its pictures.
+        std::unique_ptr<DesktopBeneath> beneath
+            = request.maskKeep == WindowMasks::Keep::AllButListed ? DesktopBeneath::open(request.displayName) : nullptr;
+        session->masks.emplace(
+            watcher->connection(), watcher->root(), request.maskedWindows, request.maskKeep, std::move(beneath));
+    }
 
     // An area that goes with the pointer starts where the pointer is: its first
     // picture must not show where the program's rectangle was.
@@ -460,9 +466,12 @@ bool VideoRecorder::placeNextGrab(CaptureSession& session, const QRect& grabbedA
 std::optional<VideoRecorder::Change> VideoRecorder::possibleChange(
     CaptureSession& session, const Grab& grab, int64_t slot, int64_t timelineUs, bool windowGone)
 {
-    // Damage reported after this grab belongs to the next picture too.
+    const bool masksChanged = session.masks && session.masks->update();
+    // Damage reported after this grab belongs to the next picture too; what lies beneath the
+    // masks was read just now.
     const QRect damage = session.grabber->takeChanged().value_or(session.watcher->damage());
-    const QRect screenChanged = (damage | session.previousDamage) & grab.area;
+    const QRect beneath = session.masks ? session.masks->changedBeneath() : QRect();
+    const QRect screenChanged = (damage | session.previousDamage | beneath) & grab.area;
     session.previousDamage = damage;
     const bool pointerChanged = session.pointer.update(session.watcher->pointer(), timelineUs);
     QRect pointerArea;
@@ -471,7 +480,6 @@ std::optional<VideoRecorder::Change> VideoRecorder::possibleChange(
         const QRect drawn = session.pointer.paintedArea();
         pointerArea = drawn | std::exchange(session.lastPointerArea, drawn);
     }
-    const bool masksChanged = session.masks && session.masks->update();
     const bool areaMoved = grab.area != session.lastSentArea;
     const QRect whole(QPoint(0, 0), grab.area.size());
     const bool shifted = m_request.singleWindow && grab.windowOrigin != grab.area.topLeft();

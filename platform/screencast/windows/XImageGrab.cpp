@@ -32,27 +32,41 @@ QImage screencast::GrabScreenArea(XConnection& x, const QRect& requested)
         Log("Screencast", 2, "the X server sends pixels most significant byte first; the screen cannot be read");
         return QImage();
     }
-    const xcb_get_image_cookie_t cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(area.x()),
-        int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u);
-    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
-    if (!reply) {
+    QImage image = TakeImage(c, RequestImage(c, x.root(), area), area.size());
+    if (image.isNull()) {
         Log("Screencast", 2, "reading the screen at (%d,%d) %dx%d failed", area.x(), area.y(), area.width(),
             area.height());
         return QImage();
     }
-    // Depth 24 and 32 screens send a pixel as 32-bit BGRX, least significant byte
-    // first: exactly QImage's RGB32 on this machine.
+    // The root has no alpha, whatever its depth: its fourth byte is no coverage.
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+xcb_get_image_cookie_t screencast::RequestImage(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& area)
+{
+    return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+        uint16_t(area.width()), uint16_t(area.height()), ~0u);
+}
+
+QImage screencast::TakeImage(xcb_connection_t* c, xcb_get_image_cookie_t cookie, QSize size)
+{
+    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
+    if (!reply || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return QImage();
+    // Depth 24 and 32 send a pixel as 32-bit BGRX or BGRA, least significant byte
+    // first: exactly QImage's RGB32 and ARGB32 on this machine.
     if ((reply->depth != 24 && reply->depth != 32) || bitsPerPixel(c, reply->depth) != 32) {
-        Log("Screencast", 2, "the screen's pixel format (depth %d) cannot be read", reply->depth);
+        Log("Screencast", 2, "pictures of depth %d cannot be read", reply->depth);
         return QImage();
     }
     const int bytes = xcb_get_image_data_length(reply.get());
-    const int stride = area.width() * 4;
-    if (bytes < stride * area.height())
+    const int stride = size.width() * 4;
+    if (size.isEmpty() || bytes < stride * size.height())
         return QImage();
-    QImage image(area.size(), QImage::Format_RGB32);
+    QImage image(size, reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const uint8_t* data = xcb_get_image_data(reply.get());
-    for (int row = 0; row < area.height(); ++row)
+    for (int row = 0; row < size.height(); ++row)
         std::memcpy(image.scanLine(row), data + row * stride, size_t(stride));
     return image;
 }
