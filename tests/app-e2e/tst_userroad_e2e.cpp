@@ -103,25 +103,6 @@ bool settled(quint32 window, const QImage& before = QImage())
     return false;
 }
 
-double psnr(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 0.0;
-    double squares = 0.0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (const int shift : { 0, 8, 16 }) {
-                const int d = int((rowA[x] >> shift) & 0xff) - int((rowB[x] >> shift) & 0xff);
-                squares += d * d;
-            }
-        }
-    }
-    const double mse = squares / (3.0 * a.width() * a.height());
-    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 bool nearBlack(QRgb pixel)
 {
     return qRed(pixel) < 48 && qGreen(pixel) < 48 && qBlue(pixel) < 48;
@@ -775,7 +756,7 @@ void TstUserRoadE2e::previewPlaysAtOnceAndShowsTheHandlesPicture()
         for (const auto& [seconds, picture] : candidates) {
             const QImage expected = picture.scaled(trimmingArea.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                         .convertToFormat(QImage::Format_RGB32);
-            if (const double db = psnr(shown, expected); db > bestDb) {
+            if (const double db = PicturePsnr(shown, expected); db > bestDb) {
                 bestDb = db;
                 bestS = seconds;
             }

@@ -162,22 +162,6 @@ std::vector<double> keyPictureTimes(const QString& path)
     return times;
 }
 
-// Peak signal to noise ratio of two pictures of one size, in dB.
-double psnr(const QImage& a, const QImage& b)
-{
-    double squares = 0.0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            for (const int d : { qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q) })
-                squares += d * d;
-        }
-    }
-    const double mean = squares / (3.0 * a.width() * a.height());
-    return mean == 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
-}
-
 // The player's position as its time shows it, in seconds.
 double shownPosition(QWidget* host)
 {
@@ -269,7 +253,7 @@ double shownPsnr(QWidget* surface, const QImage& reference)
 {
     double best = 0.0;
     for (const QImage& shown : shownPictures(surface, reference.size()))
-        best = std::max(best, psnr(shown, reference));
+        best = std::max(best, PicturePsnr(shown, reference));
     return best;
 }
 
@@ -540,7 +524,7 @@ void TstScreencastPlayerX11::beginInsideAHeldPictureShowsIt()
     QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     const QImage held = pictureAt(path, 1.2);
     const QImage after = pictureAt(path, 1.5);
-    QVERIFY(psnr(held, after) < 30.0);
+    QVERIFY(PicturePsnr(held, after) < 30.0);
     showHostFor(held.size());
     PlayerReports reports;
     CBasePtr<CAVPlayerObject> player = CreateAVPlayer(&reports, path, m_host.get());

@@ -97,11 +97,14 @@ inline QImage lastPicture(const QString& path)
     return pictureAt(path, std::numeric_limits<double>::infinity());
 }
 
-// Peak signal to noise ratio of two RGB32 pictures of one size, in dB; 0 for pictures that differ in size.
-inline double PicturePsnr(const QImage& a, const QImage& b)
+// Peak signal to noise ratio of two pictures of one size, in dB; 0 for pictures that differ in size.
+inline double PicturePsnr(const QImage& first, const QImage& second)
 {
-    if (a.size() != b.size() || a.isNull())
+    if (first.size() != second.size() || first.isNull())
         return 0.0;
+    // Shared, not copied, where a picture is in that format already.
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
     double squares = 0.0;
     for (int y = 0; y < a.height(); ++y) {
         const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
