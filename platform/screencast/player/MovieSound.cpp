@@ -2,10 +2,10 @@
 
 #include "Log.h"
 #include "audio/AudioFormat.h"
+#include "player/SoundOutputFormat.h"
 #include "player/SoundQueue.h"
 
 #include <QAudioDeviceInfo>
-#include <QAudioFormat>
 #include <QAudioOutput>
 
 #include <algorithm>
@@ -18,18 +18,6 @@ using screencast::audio::SampleRate;
 // What the sound output holds ahead of what is heard: short, so that pause and
 // seek are heard at once, long enough not to run dry on a busy machine.
 constexpr int OutputBufferMs = 200;
-
-QAudioFormat engineFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(SampleRate);
-    format.setChannelCount(screencast::audio::Channels);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    return format;
-}
 
 } // namespace
 
@@ -70,7 +58,7 @@ screencast::player::MovieSound::~MovieSound()
 bool screencast::player::MovieSound::start(double positionS)
 {
     if (!m_output) {
-        m_output = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), engineFormat());
+        m_output = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), SoundOutputFormat());
         m_output->setBufferSize(int(qint64(OutputBufferMs) * SampleRate / 1000 * BytesPerFrame));
     }
     m_output->stop();

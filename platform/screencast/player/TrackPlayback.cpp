@@ -1,10 +1,10 @@
 #include "player/TrackPlayback.h"
 
 #include "Log.h"
+#include "player/SoundOutputFormat.h"
 #include "player/WaveformSurface.h"
 
 #include <QAudioDeviceInfo>
-#include <QAudioFormat>
 #include <QAudioOutput>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 namespace {
 
 using screencast::audio::BytesPerFrame;
-using screencast::audio::Channels;
 using screencast::audio::SampleRate;
 
 // As often as the video player reports its position.
@@ -21,18 +20,6 @@ constexpr int PositionIntervalMs = 50;
 // What the sound output holds ahead of what is heard: short, so that pause and
 // seek are heard at once and the time shown is near what is heard.
 constexpr int OutputBufferMs = 100;
-
-QAudioFormat trackFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(SampleRate);
-    format.setChannelCount(Channels);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    return format;
-}
 
 } // namespace
 
@@ -119,7 +106,7 @@ void screencast::player::TrackPlayback::play()
         m_startFrame = 0;
     m_mix.seekFrame(m_startFrame);
     if (!m_output) {
-        m_output = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), trackFormat());
+        m_output = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), SoundOutputFormat());
         m_output->setBufferSize(int(qint64(OutputBufferMs) * SampleRate / 1000 * BytesPerFrame));
         connect(m_output.get(), &QAudioOutput::stateChanged, this, &TrackPlayback::onOutputState);
     }
