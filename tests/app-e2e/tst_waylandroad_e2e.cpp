@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 using namespace programlayout;
@@ -52,6 +54,13 @@ QByteArray programLog()
     QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/VuviroVudorave/VuviroVudorave/sr.log"));
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+// The last count lines of text.
+QString lastLines(const QByteArray& text, int count)
+{
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(std::max(0, int(lines.size()) - count)).join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -114,10 +123,15 @@ void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
     QVERIFY2(pressRecord(program), "the program shows no frame to record from");
     const quint32 bar = waitForWindowOfWidth(program, BarSize.width(), WindowTimeoutMs);
     QVERIFY2(bar, "no control bar: the recording did not start");
+    // The recording starts once the bar is on the screen, and Stop is offered from its fourth second.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        programLog().contains("Screencast L1: recording "), "the recording did not start", WindowTimeoutMs);
+    QVERIFY2(!programLog().contains("the control bar is not on the screen"),
+        "the recording waited for a control bar that XWayland never showed");
     QTest::qWait(RecordMs);
     QVERIFY(RunningProgram::click(bar, StopButton));
     const quint32 preview = program.waitForWindow(PreviewSize, WindowTimeoutMs);
-    QVERIFY2(preview, "no preview");
+    QVERIFY2(preview, qPrintable("no preview; the program's log ends:\n" + lastLines(programLog(), 12)));
     // Save once the preview shows the recording's picture: the player is loaded by then, and a
     // player that hangs the program shows it here.
     QTRY_VERIFY2_WITH_TIMEOUT(
