@@ -330,6 +330,22 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     }
 
+    // Opens trimming and drags the begin handle from the start to targetS of a recording of
+    // durationS; the begin time the player then shows, -1 when it shows none.
+    double dragBeginTo(CAVPlayerObject& player, double targetS, double durationS)
+    {
+        if (player.beginTrimming() != 0)
+            return -1.0;
+        auto* timeline = m_host->findChild<QWidget*>(QStringLiteral("playerTimeline"));
+        const int grooveWidth = timeline->width() - 10;
+        const int middle = timeline->height() / 2;
+        drag(timeline, { 5, middle }, { 5 + int(std::lround(targetS / durationS * grooveWidth)), middle });
+        const auto* beginTime = m_host->findChild<QLabel*>(QStringLiteral("playerTrimBegin"));
+        const QTime begin
+            = QTime::fromString(beginTime->text().section(QLatin1Char(' '), -1), QStringLiteral("hh:mm:ss.zzz"));
+        return begin.isValid() ? begin.msecsSinceStartOfDay() / 1000.0 : -1.0;
+    }
+
     QTemporaryDir m_folder;
     NoNotices m_notices;
     std::unique_ptr<QWidget> m_host;
@@ -449,18 +465,9 @@ void TstScreencastPlayerX11::seekShowsTheExactPicture()
     QCOMPARE(surface->width(), pictureSize.width());
     QVERIFY(surface->height() > pictureSize.height());
 
-    QCOMPARE(player->beginTrimming(), 0);
-    auto* timeline = m_host->findChild<QWidget*>(QStringLiteral("playerTimeline"));
-    const int grooveWidth = timeline->width() - 10;
-    const double targetS = (keys[0] + keys[1]) / 2.0;
-    const int middle = timeline->height() / 2;
-    drag(timeline, { 5, middle }, { 5 + int(std::lround(targetS / durationS * grooveWidth)), middle });
-    auto* beginTime = m_host->findChild<QLabel*>(QStringLiteral("playerTrimBegin"));
-    const QTime begin
-        = QTime::fromString(beginTime->text().section(QLatin1Char(' '), -1), QStringLiteral("hh:mm:ss.zzz"));
-    QVERIFY(begin.isValid());
-    const double beginS = begin.msecsSinceStartOfDay() / 1000.0;
-    QVERIFY2(beginS > keys[0] + 0.1 && beginS < keys[1] - 0.1, qPrintable(beginTime->text()));
+    const double beginS = dragBeginTo(*player, (keys[0] + keys[1]) / 2.0, durationS);
+    QVERIFY(beginS >= 0.0);
+    QVERIFY2(beginS > keys[0] + 0.1 && beginS < keys[1] - 0.1, qPrintable(QString::number(beginS)));
 
     // The time shows whole milliseconds; the picture shown is one of those
     // a millisecond or two either side of it.
@@ -532,17 +539,8 @@ void TstScreencastPlayerX11::beginInsideAHeldPictureShowsIt()
     auto* surface = m_host->findChild<QWidget*>(QStringLiteral("playerSurface"));
     QVERIFY(surface);
 
-    QCOMPARE(player->beginTrimming(), 0);
-    auto* timeline = m_host->findChild<QWidget*>(QStringLiteral("playerTimeline"));
-    const int grooveWidth = timeline->width() - 10;
-    const int middle = timeline->height() / 2;
-    const double durationS = GetMediaFileInfo(path).duration;
-    drag(timeline, { 5, middle }, { 5 + int(std::lround(1.3 / durationS * grooveWidth)), middle });
-    auto* beginTime = m_host->findChild<QLabel*>(QStringLiteral("playerTrimBegin"));
-    const QTime begin
-        = QTime::fromString(beginTime->text().section(QLatin1Char(' '), -1), QStringLiteral("hh:mm:ss.zzz"));
-    const double beginS = begin.msecsSinceStartOfDay() / 1000.0;
-    QVERIFY2(beginS > 1.1 && beginS < 1.45, qPrintable(beginTime->text()));
+    const double beginS = dragBeginTo(*player, 1.3, GetMediaFileInfo(path).duration);
+    QVERIFY2(beginS > 1.1 && beginS < 1.45, qPrintable(QString::number(beginS)));
     double shown = 0.0;
     QTRY_VERIFY2_WITH_TIMEOUT((shown = shownPsnr(surface, held)) > 30.0,
         qPrintable(QStringLiteral("%1 dB at %2 s").arg(shown).arg(beginS)), 10000);

@@ -407,7 +407,10 @@ private slots:
     void leftOutWindowOverTheDesktopShowsItsPicture();
 
 private:
-    // Records the whole screen, own windows left out, for about durationMs; false when it could not.
+    // A recording of the whole screen, own windows left out, that has taken its first picture;
+    // null when it could not start.
+    CBasePtr<CScreenRecoderObject> startScreenRecording(const QString& path);
+    // Such a recording for about durationMs; false when it could not.
     bool recordScreen(const QString& path, int durationMs);
 
     QTemporaryDir m_dir { QDir::tempPath() + QStringLiteral("/mask-test-XXXXXX") };
@@ -450,16 +453,8 @@ void TestWindowMasks::leftOutWindowIsBlackWhereItStands()
     }
 
     const QString path = m_dir.filePath(QStringLiteral("%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
-    VideoOpt video;
-    video.capture = CRect { 0, 0, double(screenArea.width()), double(screenArea.height()) };
-    video.frameRate = 30;
-    video.codec = RP_H264;
-    video.quality = 3;
-    CBasePtr<CScreenRecoderObject> recorder
-        = scVideoRecord(nullptr, OutputVideo_MP4, path, video, AudioOpt(), MouseOpt(), false, WindowListOption_Exclude);
+    CBasePtr<CScreenRecoderObject> recorder = startScreenRecording(path);
     QVERIFY(recorder);
-    recorder->start();
-    QTRY_VERIFY(recorder->size() > 0); // the first picture is taken
     QTest::qWait(300);
     if (madeAfterStart)
         makeWindow();
@@ -542,7 +537,7 @@ void TestWindowMasks::windowMovedBetweenLooksIsMaskedAtBothPlaces()
     xcb_disconnect(connection);
 }
 
-bool TestWindowMasks::recordScreen(const QString& path, int durationMs)
+CBasePtr<CScreenRecoderObject> TestWindowMasks::startScreenRecording(const QString& path)
 {
     VideoOpt video;
     video.capture = CRect { 0, 0, double(screenArea.width()), double(screenArea.height()) };
@@ -552,9 +547,17 @@ bool TestWindowMasks::recordScreen(const QString& path, int durationMs)
     CBasePtr<CScreenRecoderObject> recorder
         = scVideoRecord(nullptr, OutputVideo_MP4, path, video, AudioOpt(), MouseOpt(), false, WindowListOption_Exclude);
     if (!recorder)
-        return false;
+        return nullptr;
     recorder->start();
     if (!QTest::qWaitFor([&] { return recorder->size() > 0; }, xserver::kTimeoutMs))
+        return nullptr;
+    return recorder;
+}
+
+bool TestWindowMasks::recordScreen(const QString& path, int durationMs)
+{
+    const CBasePtr<CScreenRecoderObject> recorder = startScreenRecording(path);
+    if (!recorder)
         return false;
     QTest::qWait(durationMs);
     return true;

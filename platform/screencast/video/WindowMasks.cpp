@@ -143,12 +143,8 @@ WindowMasks::Ancestry WindowMasks::ancestryOf(xcb_window_t window, xcb_window_t 
 
 void WindowMasks::paint(QPainter& painter, QRect pictureArea) const
 {
-    if (m_keep == Keep::OnlyListed) {
-        for (const QRect& rect : QRegion(pictureArea) - m_maskedListedArea)
-            painter.fillRect(rect.translated(-pictureArea.topLeft()), maskColour);
-        return;
-    }
-    const QRegion masked = m_maskedListedArea & pictureArea;
+    const QRegion masked
+        = m_keep == Keep::AllButListed ? m_maskedListedArea & pictureArea : QRegion(pictureArea) - m_maskedListedArea;
     if (m_showsBeneath) {
         m_beneath->paint(painter, masked, pictureArea.topLeft());
         return;
