@@ -19,7 +19,9 @@ namespace {
 using namespace programlayout;
 
 const QPoint SaveButton(905, 545);
-const int RecordMs = 4000;
+// Stop is offered once the bar's count, which moves on once a second, has reached 4 s: up to 5 s
+// after the start. A second more, so that a busy machine's late tick does not meet the click.
+const int RecordMs = 6000;
 // The first start in a fresh home builds the media framework's registry: slow.
 const int WindowTimeoutMs = 60000;
 
@@ -56,10 +58,14 @@ QByteArray programLog()
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
-// The last count lines of text.
-QString lastLines(const QByteArray& text, int count)
+// The last count lines of the log but the sound server's retries, which a desktop without one
+// repeats every two seconds.
+QString lastLines(const QByteArray& log, int count)
 {
-    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                    [](const QString& line) { return line.contains(QLatin1String("sound server:")); }),
+        lines.end());
     return lines.mid(std::max(0, int(lines.size()) - count)).join(QLatin1Char('\n'));
 }
 
@@ -123,7 +129,7 @@ void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
     QVERIFY2(pressRecord(program), "the program shows no frame to record from");
     const quint32 bar = waitForWindowOfWidth(program, BarSize.width(), WindowTimeoutMs);
     QVERIFY2(bar, "no control bar: the recording did not start");
-    // The recording starts once the bar is on the screen, and Stop is offered from its fourth second.
+    // The recording starts once the bar is on the screen; Stop is counted from there.
     QTRY_VERIFY2_WITH_TIMEOUT(
         programLog().contains("Screencast L1: recording "), "the recording did not start", WindowTimeoutMs);
     QVERIFY2(!programLog().contains("the control bar is not on the screen"),
@@ -131,7 +137,7 @@ void TstWaylandRoadE2e::recordButtonToSavedFileHoldsTheNativeWindow()
     QTest::qWait(RecordMs);
     QVERIFY(RunningProgram::click(bar, StopButton));
     const quint32 preview = program.waitForWindow(PreviewSize, WindowTimeoutMs);
-    QVERIFY2(preview, qPrintable("no preview; the program's log ends:\n" + lastLines(programLog(), 12)));
+    QVERIFY2(preview, qPrintable("no preview; the program's log ends:\n" + lastLines(programLog(), 8)));
     // Save once the preview shows the recording's picture: the player is loaded by then, and a
     // player that hangs the program shows it here.
     QTRY_VERIFY2_WITH_TIMEOUT(

@@ -139,7 +139,12 @@ void TstRecordingRoadX11::recordAndPreview(std::function<bool(DlgVideoClip*)> pr
     VideoRecCtlWdg* bar = topLevel<VideoRecCtlWdg>();
     QVERIFY(bar);
     QTest::qWait(kRecordMs);
-    QVERIFY(clickIfEnabled(child(bar, "btnStop")));
+    // Stop is offered once the bar's count, which starts when the bar is on the screen and moves on
+    // once a second, has reached 4 s: on a busy machine a moment after the wait.
+    QWidget* stop = child(bar, "btnStop");
+    QVERIFY(stop);
+    QTRY_VERIFY(stop->isEnabled());
+    QVERIFY(clickIfEnabled(stop));
     driver.start();
     // The preview runs inside this wait, driven by the timer, and ends with the saved file.
     QTRY_VERIFY_WITH_TIMEOUT(!driver.isActive() && !topLevel<DlgVideoClip>(), kSaveTimeoutMs);
